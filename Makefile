@@ -1,0 +1,45 @@
+# Thin wrapper around CMake. `make run` and `make test` do all set-up on a fresh Debian machine.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+CTEST_ARGS ?= --output-on-failure
+
+.PHONY: all deps build run test test-release test-asan bench fuzz install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Runs KORVA in demo/ on its bundled Line Key file, games and KORVA.Ini.
+run: build
+	@bash scripts/run-demo.sh $(BUILD)/korva
+
+test: test-release test-asan
+
+test-release: build
+	@cd $(BUILD) && ctest $(CTEST_ARGS) -j $(JOBS)
+
+# The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS) -j $(JOBS)
+
+bench: deps
+	@bash bench/run-bench.sh
+
+fuzz: deps
+	@bash fuzz/run-fuzz.sh
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	@rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

@@ -1,0 +1,97 @@
+#pragma once
+// The one chess position on which every game of a run is replayed: the board with its
+// en-passant marks, castling flags, remembered king squares, the pending move with its error
+// state, and the lists that check detection and move resolution leave behind.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "chess/types.h"
+
+namespace korva {
+
+class ErrorReporter;
+
+// The move being played: filled by parseToken, completed by resolveMove, used by makeMove.
+struct ParsedMove {
+    int16_t sourceFile = 0;
+    int16_t sourceRank = 0;
+    int16_t targetFile = 0;
+    int16_t targetRank = 0;
+    uint8_t errorCode = 0;    // MoveError of the last failed step; 0 = none
+    uint8_t side = 0;         // 1 White, 2 Black
+    uint8_t pieceKind = 0;    // 1..6 as Kind; 7 = castling
+    uint8_t promotion = 0;    // 0 none, else the kind a pawn becomes
+    uint8_t qualifier = 0;    // 0 none, 1 source rank named, 2 source file named
+    uint8_t castling = 0;     // 0 none, 1 king side, 2 queen side
+    uint8_t captureMark = 0;  // token holds "x"
+    uint8_t errorFlag = 0;    // a step of this move failed
+    uint8_t checkMark = 0;    // token announces check
+    uint8_t mateMark = 0;     // token announces mate
+};
+
+struct CastlingFlags {
+    uint8_t castled = 0;
+    uint8_t kingMoved = 0;
+    uint8_t aRookMoved = 0;
+    uint8_t hRookMoved = 0;
+};
+
+struct Attacker {
+    uint8_t kind = 0;
+    int16_t file = 0;
+    int16_t rank = 0;
+};
+
+struct SquareRef {
+    int16_t file = 0;
+    int16_t rank = 0;
+};
+
+class Position {
+public:
+    // create: the initial position. Broken invariants are reported through reporter.
+    explicit Position(ErrorReporter& reporter);
+    virtual ~Position() = default;  // destroy
+    Position(const Position&) = delete;
+    Position& operator=(const Position&) = delete;
+
+    void reset();
+    void copyImage(BoardImage& dest, bool clearMarked) const;
+    uint16_t positionKey() const;
+    void lastCandidates(int16_t& count, std::array<SquareRef, 10>& list) const;
+
+    bool parseToken(std::string_view token);  // token grammar
+    bool resolveMove();                       // move resolution
+    void makeMove();                          // making a move
+    bool inCheck(uint8_t side, bool listAll);
+    bool isMated(uint8_t side);
+
+    // Square (file, rank), both 1..8.
+    Square& at(int file, int rank) { return board[static_cast<std::size_t>((rank - 1) * 8 + (file - 1))]; }
+    const Square& at(int file, int rank) const {
+        return board[static_cast<std::size_t>((rank - 1) * 8 + (file - 1))];
+    }
+    ErrorReporter& reporter() const { return *reporter_; }
+
+    // Fields other steps read directly.
+    int16_t halfmoveCount = 0;
+    int16_t attackerCount = 0;
+    int16_t candidateCount = 0;
+    std::array<SquareRef, 10> candidates{};
+    std::array<Square, 64> board{};  // image order a1, b1, ... h1, a2, ... h8
+    std::array<CastlingFlags, 2> castlingFlags{};  // White, then Black
+    std::array<Attacker, 16> attackers{};
+    ParsedMove move;
+    std::array<SquareRef, 2> kingSquare{};  // White's, then Black's; rank 0 = none
+
+private:
+    ErrorReporter* reporter_;
+};
+
+// The 192 key weights: W[1] = 1, then the primes from 3 up to W[192] = 1163 (index 0 unused).
+const std::array<uint16_t, 193>& KeyWeights();
+
+}  // namespace korva

@@ -1,0 +1,17 @@
+#pragma once
+// The terminating-error path: failures that no caller can handle (broken invariants,
+// exhausted fixed limits, a report file that cannot be opened, a malformed file name).
+
+#include <string_view>
+
+namespace korva {
+
+// Shows "Terminating Error: " and the message, waits at "Press Enter to Halt...", and ends
+// the program: exit code 1 after Enter alone (or end of input), the fatal-error window when
+// anything was typed.
+[[noreturn]] void TerminatingError(std::string_view message);
+
+// The fatal-error window "FATALD", drawn as a framed box in the console; ends with 999.
+[[noreturn]] void ShowFatalWindow(std::string_view message);
+
+}  // namespace korva

@@ -1,0 +1,75 @@
+#pragma once
+// Text routines shared by every subsystem. Two kinds of text are in use: short texts of at
+// most 255 characters (names, messages, answers, report lines; positions count from 1) and
+// long texts such as a game's move text (offsets count from 0). Both are std::string here;
+// the routines for short texts cut their results at 255 characters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+inline constexpr std::size_t kMaxText = 255;
+inline constexpr std::size_t kMaxFileName = 63;
+
+// A text is collapsed when it holds no tab, has no blank at either end and no two blanks
+// next to each other. The empty text is collapsed.
+bool IsCollapsed(std::string_view s);
+// Tabs become blanks, blanks at both ends go, every run of blanks becomes one blank.
+void CollapseSpaces(std::string& s);
+void CollapseIfNeeded(std::string& s);
+// The same on a long text.
+void CollapseSpacesP(std::string& s);
+// Drops trailing blanks (not tabs).
+void TrimRight(std::string& s);
+
+// First position (from 1) at or after start that holds c; -1 when there is none, when start
+// is below 1 or beyond the end, or when s is empty.
+int PosFrom(char c, int start, std::string_view s);
+
+// The n-th blank-separated word (from 1) of s, collapsed first when needed; empty when there
+// is no such word.
+std::string GetWord(std::string_view s, int n);
+
+// The n-th field of a long text, fields separated by sep; a field in double quotes may hold
+// the separator and is given without its quotes. At most maxLen characters. Ends the run
+// with "GetWordP logic #101" or "GetWordP logic #102" on the broken cases.
+std::string GetWordP(char sep, std::string_view source, int n, std::size_t maxLen);
+
+void AppendText(std::string& dest, std::string_view source);
+void AppendChar(std::string& dest, char c);
+// Makes s exactly n characters long (n cut to 255), filling with fill.
+void PadRight(std::string& s, std::size_t n, char fill = ' ');
+
+// An optionally signed run of decimal digits; 0 for anything else or a value outside 32 bits.
+int32_t TextToIntOr0(std::string_view s);
+
+// v right-aligned in width characters with leading zeros (7 at width 4 gives 0007, -5 gives
+// -005); a number that does not fit gives width asterisks.
+std::string FormatZeroPadded(int16_t v, int width);
+
+// The first m characters of a long text (up to its end), at most 255.
+std::string ToTextP(std::string_view source, std::size_t m);
+// The characters from offset first to offset last inclusive, at most 255; empty when last
+// lies before first.
+std::string CopyFromP(std::string_view source, long first, long last);
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// True when prefix (cut to 31 characters) is not empty and s begins with it.
+bool StartsWith(std::string_view prefix, std::string_view s);
+
+// Replaces the first occurrence of oldText in a short text. A replacement that would never
+// end when repeated on a full text sets the text to "***programmer error***" and gives false.
+bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::string& t);
+// The same on a long text. A growing replacement needs a work area; without one the run ends
+// with "pgmr err 2846; 2nd nil".
+bool ReplaceFirstP(std::string_view newText, std::string_view oldText, std::string& t,
+                   std::string* work);
+
+// True when an ordinary, not hidden file of that name exists (names holding "*" or "?"
+// after their first character match like a shell pattern). An empty name, or one beginning
+// with a blank or "*", ends the run with "***bad file name".
+bool FileExists(std::string_view name);
+
+}  // namespace korva

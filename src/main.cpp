@@ -1,0 +1,8 @@
+// KORVA: repertoire analysis over game collections.
+#include "console/terminal_console.h"
+#include "run/run_driver.h"
+
+int main() {
+    korva::TerminalConsole console;
+    return korva::RunProgram(console);
+}

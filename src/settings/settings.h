@@ -1,0 +1,33 @@
+#pragma once
+// The Settings record: everything a run needs to know about its inputs and outputs. Its
+// 916-byte image is what KORVA.Ini encodes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace korva {
+
+inline constexpr std::size_t kSettingsImageSize = 916;
+inline constexpr int kSearchSlots = 10;
+inline constexpr const char* kVersionTag = "@1.5.1";
+inline constexpr const char* kSettingsFileName = "KORVA.Ini";
+
+enum Perspective : uint8_t { kPerspectiveWhite = 0, kPerspectiveBlack = 1, kPerspectiveBoth = 2 };
+inline constexpr int16_t kLineReportBit = 1;
+inline constexpr int16_t kTabbedReportBit = 2;
+
+struct Settings {
+    std::string versionTag;          // at most 7 characters
+    uint8_t includeKeyInSearch = 0;  // 0 or 1
+    uint8_t appendReports = 0;       // 0 or 1
+    uint8_t perspective = 0;         // 0 White, 1 Black, 2 Both
+    int16_t reports = 0;             // bit 1 Line report, bit 2 Tabbed report
+    std::string lineKeyFile;         // names: at most 63 characters
+    std::string lineReportFile;
+    std::string tabbedReportFile;
+    std::string reservedFile;
+    std::array<std::string, kSearchSlots> searchFiles;
+};
+
+}  // namespace korva
