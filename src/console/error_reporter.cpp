@@ -13,13 +13,15 @@ std::string ErrorReporter::ComposeLine(std::string_view codedMessage, int32_t nu
     std::string numberText = FormatZeroPadded(static_cast<int16_t>(number & 0xFFFF), 4);
     std::string referenceText = FormatZeroPadded(static_cast<int16_t>(reference & 0xFFFF), 4);
     char first = code.empty() ? '\0' : code[0];
-    std::string line = first == '9' ? "Fatal Error" : first == '8' ? "Severe Error" : "Warning";
-    line += ": ";
-    line += text;
-    line += " #";
-    line += numberText;
-    line += static_cast<unsigned char>(first) < '8' ? " Ref: " : " ";
-    line += referenceText;
+    std::string_view severity = first == '9'   ? std::string_view("Fatal Error")
+                                : first == '8' ? std::string_view("Severe Error")
+                                               : std::string_view("Warning");
+    std::string_view referenceLead =
+        static_cast<unsigned char>(first) < '8' ? std::string_view(" Ref: ") : std::string_view(" ");
+    std::string line;
+    line.reserve(severity.size() + text.size() + 20);
+    line.append(severity).append(": ").append(text).append(" #").append(numberText);
+    line.append(referenceLead).append(referenceText);
     if (line.size() > kMaxText) line.resize(kMaxText);
     return line;
 }

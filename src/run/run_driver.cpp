@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "console/prompts.h"
 #include "console/text_util.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
@@ -38,7 +39,7 @@ void TerminateRun(const RunErrors& errors) {
 
 void RunAnalysis() {
     Console& console = CurrentConsole();
-    console.setUp();
+    SetUpConsole();
     ShowBanner();
 
     Settings settings;

@@ -1,0 +1,27 @@
+#pragma once
+// The small prompts every dialogue uses, the underwrite field editor and the file prompt.
+
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+// Sets the console window up (title, place, size) before anything is written.
+void SetUpConsole();
+// Writes the bell character and flushes.
+void Beep();
+// Reads a line (3 characters kept): empty is no, "Q"/"q" quits the program, "Y"/"y" is yes,
+// anything else no.
+bool AskYesNo();
+// An empty line, " Press Enter to continue... ", and a wait for Enter.
+void PressEnterToContinue();
+
+// The underwrite field editor: shows the value under its label and lets the user overwrite
+// it position by position until Enter alone accepts it.
+void EditField(std::string_view label, std::string& value);
+// One pass of the file prompt: edit the name, then check that the file exists. Gives true
+// when the name is accepted; the caller repeats it until then. changed tells whether the
+// name differs from the one presented.
+bool FilePrompt(std::string_view label, std::string& name, bool& changed);
+
+}  // namespace korva
