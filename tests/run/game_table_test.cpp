@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gametext/move_notation.h"
 #include "run/run_test_support.h"
 
 namespace korva {
