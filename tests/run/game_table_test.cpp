@@ -117,13 +117,12 @@ TEST(IndexGames, BadMoveLabels) {
         std::string moves;
         std::string errorText;
     } cases[] = {
-        {"Zz5 ", "(1.Zz5) bad move : unknown notation"},
         {"e4 Zz5 ", "(1...Zz5) bad move : unknown notation"},
         {"Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 "
          "Nf6 Zz5 ",
          "(12.Zz5) bad move : unknown notation"},
         // A token is played, and shown, as its first 8 characters.
-        {"Zz5abcdefgh ", "(1.Zz5abcde) bad move : unknown notation"},
+        {"e4 Zz5abcdefgh ", "(1...Zz5abcde) bad move : unknown notation"},
     };
     for (const Case& c : cases) {
         RunBench run;

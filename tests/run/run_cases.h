@@ -3,6 +3,7 @@
 // during the run, and the exact console text and exit code. The same cases drive the run in
 // process (tests/run) and the built program end to end (tests/e2e).
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ struct RunCase {
     FileList outputs;                // files the run must leave, with their bytes
     bool needsGapInSlots = false;    // the settings step would close the gap before the run
 };
+
+inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 // The pieces the run writes.
 namespace text {
