@@ -202,3 +202,55 @@ TEST(CompareBoardImages, FirstDifferenceWithItsSign) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// Every game pushes three pawns straight ahead: White on file i, Black on file j, White on
+// file k (k differs from i), each one or two squares. White's two pushes in either order give
+// the same position, so the 3584 games hold 1792 positions after three halfmoves.
+TEST(CollectSnapshots, ManyTargetsInTheOrderOfTheirFirstGame) {
+    RunBench run;
+    run.keyLine("a3 a6 b3 ");
+    std::vector<std::string> games;
+    const std::string files = "abcdefgh";
+    for (char i : files) {
+        for (char j : files) {
+            for (char k : files) {
+                if (k == i) continue;
+                for (int steps = 0; steps < 8; ++steps) {
+                    games.push_back(std::string{i, char(steps & 1 ? '4' : '3'), ' ', j,
+                                                char(steps & 2 ? '5' : '6'), ' ', k,
+                                                char(steps & 4 ? '4' : '3'), ' '});
+                }
+            }
+        }
+    }
+    ASSERT_EQ(games.size(), 3584u);
+    run.games(games);
+    ASSERT_EQ(run.errors.errorText, "");
+    ASSERT_EQ(run.table.count(), 3584);
+    GameSet set = CreateGameSet(1, run.table.count());
+    for (int j = 1; j <= run.table.count(); ++j) AddToGameSet(set, j);
+
+    CollectSnapshots(3, set, run.table, run.position);
+
+    // The same list the plain way: replay every game, keep each board not seen before.
+    std::vector<PositionSnapshot> expected;
+    for (const std::string& moves : games) {
+        PositionSnapshot s;
+        ASSERT_TRUE(ReplayToHalfmove(ReplayWants::Both, 3, moves, run.position, s.key, s.image));
+        bool seen = false;
+        for (const PositionSnapshot& e : expected) seen = seen || e.image == s.image;
+        if (!seen) expected.push_back(s);
+    }
+    ASSERT_EQ(expected.size(), 1792u);
+    ASSERT_EQ(run.table.snapshotCount(), 1792);
+    for (std::size_t t = 0; t < expected.size(); ++t) {
+        ASSERT_EQ(run.table.snapshots[t].key, expected[t].key) << t;
+        ASSERT_EQ(run.table.snapshots[t].image, expected[t].image) << t;
+    }
+}
+
+}  // namespace
+}  // namespace korva
