@@ -70,7 +70,7 @@ pgn_extract_once() {  # dir
   (cd "$1" && "$PGN_EXTRACT" -s --quiet -xkey.var -o /dev/null "${FILES[@]}")
 }
 
-printf '%-28s %9s %9s %11s %8s %s\n' "key line" "korva s" "peak MiB" "pgn-extract" "ratio" "matched (korva / pgn-extract)"
+printf '%-28s %8s %9s %12s %7s %14s %14s\n' "key line" "korva s" "peak MiB" "pgn-extract s" "ratio" "korva matched" "pgn-extract"
 for key in "$CORPUS"/keys/*.txt; do
   name=$(basename "$key" .txt)
   dir="$WORK/$name"
@@ -83,10 +83,11 @@ for key in "$CORPUS"/keys/*.txt; do
   (cd "$dir" && yes '' | head -n 40 | KORVA_PHASE_TIMES=1 "$KORVA" >/dev/null 2>phases.txt) || true
   pe_s=$(median_of pgn_extract_once "$dir")
   matched_pe=$(cd "$dir" && "$PGN_EXTRACT" -s --quiet -xkey.var -o - "${FILES[@]}" | grep -c '^\[Event ' || true)
-  variations=$(grep -c '^ *[0-9]* {' "$dir/LineRpt1.txt" || true)
+  # The games accounted to the Line report's variations: every game that matched.
+  matched=$(sed -n 's/^[ 0-9][0-9] *{\([0-9]*\)[*/].*/\1/p' "$dir/LineRpt1.txt" | awk '{s += $1} END {print s + 0}')
   ratio=$(awk -v a="$korva_s" -v b="$pe_s" 'BEGIN {printf "%.3f", a / b}')
-  printf '%-28s %9s %9s %11s %8s %s\n' "$name" "$korva_s" "$peak" "$pe_s" "$ratio" \
-    "$(grep -o ' [0-9]* games indexed' "$dir/console.txt" | head -1 | tr -d ' a-z')-indexed, $variations variations / $matched_pe games"
+  printf '%-28s %8s %9s %12s %7s %14s %14s\n' "$name" "$korva_s" "$peak" "$pe_s" "$ratio" \
+    "$matched" "$matched_pe"
   sed -e 's/^/    /' "$dir/phases.txt"
 done
 
