@@ -1,8 +1,11 @@
 #pragma once
-// The game-collection reader: splits a text file into games, finds move 1 of each, keeps the
-// games of one file in its index (at most 4000) and turns an indexed game into a moveText.
+// The game-collection reader: splits a text file into games, finds move 1 of each,
+// keeps the games of one file in its index (at most 4000) and turns an indexed game into a
+// moveText.
 //
-// Lines end at CR, LF or a CR LF pair; Ctrl-Z (byte 26) ends the file.
+// Lines end at CR, LF or a CR LF pair; Ctrl-Z (byte 26) ends the file. A line is read as a
+// zero-terminated text would hold it: it ends at its first NUL byte, and the rest of the
+// line (up to its line end) is skipped, as is everything beyond 65,533 characters.
 
 #include <cstdint>
 #include <string>
@@ -17,8 +20,8 @@ inline constexpr std::size_t kLineBuffer = 65533;
 
 // One game as read.
 struct GameRecord {
-    std::string gameText;  // the normalised text: headers, moves, result token
-    bool held = false;     // false once ExtractMoveText has taken the text
+    std::string gameText;    // the normalised text: headers, moves, result token
+    bool held = false;       // false once ExtractMoveText has taken the text
     int32_t moveStart = 0;   // offset of the "1" of move 1 in gameText
     int32_t moveLength = 0;  // characters of the moves
 };
@@ -33,41 +36,43 @@ enum ReadFailure : int {
 
 // The lines of one text file held in memory.
 class LineSource {
-public:
+  public:
     explicit LineSource(std::string bytes);
-    // True when no further line can be read.
-    bool atEnd() const;
-    // The next line, without its line end; of a line longer than 65,533 characters the rest
-    // is skipped.
+    // True when no further line can be read: the position is at the end of the bytes or at
+    // the first Ctrl-Z. A file whose last line has a line end is at its end right after
+    // that line.
+    bool atEnd() const { return pos_ >= end_; }
+    // The next line, without its line end, cut at its first NUL byte and at 65,533
+    // characters (the rest of the line is skipped). At the end: an empty line.
     std::string_view readLine();
 
-private:
+  private:
     std::string bytes_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;  // the first Ctrl-Z, or the size
 };
 
-// Work buffers of the reader (one line, one game text).
+// Work buffer of the reader: the game text being gathered. Each line is squeezed straight
+// from the file's bytes into the end of it, so the line needs no buffer of its own.
 struct ReaderBuffers {
-    std::string line;
     std::string gameText;
-    std::string work;
 };
 
 void PrepareReader(ReaderBuffers& buffers);
 void ReleaseReader(ReaderBuffers& buffers);
 
 // Reads one game. Adds the lines it reads to lineCounter. True with the record, or false with
-// reason 1 to 4. atEnd is set when the end of the file was reached.
+// reason 1 to 4. atEnd is set when the end of the file was reached (never with reason 2).
 bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
               bool& atEnd, int& reason);
 
 // The game's moves as tokens each followed by one blank; the record's text is released.
+// A record that holds no text gives an empty text.
 std::string ExtractMoveText(GameRecord& record);
 
 // The reader's index of the games of the file being loaded.
 class GameReader {
-public:
+  public:
     // Opens and reads one file into the index. False with the message in message.
     bool LoadGameFile(const std::string& name, std::string& message);
     // Reads the games of an open file into the index, writing the console notices.
@@ -75,12 +80,25 @@ public:
     void ReleaseGameFile();
 
     int16_t recordCount() const { return static_cast<int16_t>(records_.size()); }
+    // Record number (1 to recordCount).
     GameRecord& record(int number) { return records_[static_cast<std::size_t>(number - 1)]; }
     std::string ExtractMoveText(int number) { return korva::ExtractMoveText(record(number)); }
 
-private:
+  private:
     std::vector<GameRecord> records_;
     ReaderBuffers buffers_;
 };
+
+// The steps of ReadGame and ExtractMoveText, open to tests.
+namespace reader_detail {
+// The 18 result tokens, in the order they are searched.
+extern const std::string_view kResultTokens[18];
+// The terminator test of one squeezed line: the length of its result token, or 0.
+std::size_t TerminatorTokenLength(std::string_view line);
+// Step 8 of ReadGame in one pass: every " ." becomes "." until none is left, then every ". ".
+void NormaliseGameText(std::string& text);
+// The offset of move 1 in a normalised game text, or -1.
+long FindMoveOne(std::string_view text);
+}  // namespace reader_detail
 
 }  // namespace korva

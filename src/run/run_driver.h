@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "run/run_errors.h"
+
 namespace korva {
 
 class Console;
-
-// The run's failure channel: the phases put their message here and the driver ends the run
-// through TerminateRun.
-struct RunErrors {
-    std::string errorText;    // at most 255 characters
-    std::string errorDetail;  // at most 255 characters
-};
 
 void ShowBanner();
 [[noreturn]] void TerminateRun(const RunErrors& errors);

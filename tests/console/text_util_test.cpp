@@ -1,14 +1,218 @@
 #include "console/text_util.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console/program_end.h"
+#include "console/scripted_console.h"
 
 namespace korva {
 namespace {
 
-TEST(CollapseSpaces, TabsAndRunsOfBlanks) {
-    std::string s = " \t a\tb   c  ";
-    CollapseSpaces(s);
-    EXPECT_EQ(s, "a b c");
+// Runs f on a scripted console with no input; gives the console text when f ended the
+// program (a terminating error then ends with exit code 1 at end of input).
+template <typename F>
+std::string TerminationText(F f) {
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    try {
+        f();
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.exitCode, 1);
+        return console.output();
+    }
+    ADD_FAILURE() << "the program did not end";
+    return {};
+}
+
+std::string Terminated(std::string_view message) {
+    return "\nTerminating Error: " + std::string(message) + "\nPress Enter to Halt...";
+}
+
+TEST(Collapse, Table) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", ""},           {" \t \t", ""},      {"a\tb", "a b"},     {"  a  b  ", "a b"},
+        {"abc", "abc"},     {"a \t b", "a b"},   {" x", "x"},         {"x ", "x"},
+    };
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        CollapseSpaces(s);
+        EXPECT_EQ(s, c.out) << '"' << c.in << '"';
+        EXPECT_EQ(IsCollapsed(c.in), s == c.in) << '"' << c.in << '"';
+        std::string p = c.in;
+        CollapseSpacesP(p);
+        EXPECT_EQ(p, c.out);
+    }
+}
+
+TEST(TrimRight, DropsBlanksNotTabs) {
+    std::string a = "ab  ";
+    TrimRight(a);
+    EXPECT_EQ(a, "ab");
+    std::string b = "ab\t ";
+    TrimRight(b);
+    EXPECT_EQ(b, "ab\t");
+    std::string c = "   ";
+    TrimRight(c);
+    EXPECT_EQ(c, "");
+}
+
+TEST(PosFrom, Bounds) {
+    EXPECT_EQ(PosFrom('b', 1, "abcb"), 2);
+    EXPECT_EQ(PosFrom('b', 3, "abcb"), 4);
+    EXPECT_EQ(PosFrom('b', 5, "abcb"), -1);
+    EXPECT_EQ(PosFrom('b', 0, "abcb"), -1);
+    EXPECT_EQ(PosFrom('b', 1, ""), -1);
+    EXPECT_EQ(PosFrom('z', 1, "abcb"), -1);
+}
+
+TEST(GetWord, Table) {
+    EXPECT_EQ(GetWord("Search file", 1), "Search");
+    EXPECT_EQ(GetWord("Search file", 2), "file");
+    EXPECT_EQ(GetWord("Search file", 3), "");
+    EXPECT_EQ(GetWord("Search file", 0), "");
+    EXPECT_EQ(GetWord("  7\t Games.pgn ", 2), "Games.pgn");
+    EXPECT_EQ(GetWord("", 1), "");
+    EXPECT_EQ(GetWord("   ", 1), "");
+}
+
+TEST(GetWordP, FieldsAndQuotes) {
+    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3", 2, 8), "e5");
+    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3", 3, 8), "Nf3");  // the end of the text ends a field
+    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3 ", 3, 8), "Nf3");
+    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3 ", 5, 8), "");
+    EXPECT_EQ(GetWordP(' ', "a \"b c\" d", 2, 8), "b c");
+    EXPECT_EQ(GetWordP(' ', "a \"b c\" d", 3, 8), "d");
+    EXPECT_EQ(GetWordP(' ', "abcdefghijk", 1, 8), "abcdefgh");
+    EXPECT_EQ(GetWordP(' ', "a \" b", 2, 8), "");  // a lone quote opens a field that never ends
+    EXPECT_EQ(GetWordP(' ', " a", 0, 8), "");     // field 0 of a text that begins with sep
+}
+
+TEST(GetWordP, BrokenFieldsEndTheRun) {
+    EXPECT_EQ(TerminationText([] { GetWordP(' ', "e4 e5", 0, 8); }),
+              Terminated("GetWordP logic #102"));
+    EXPECT_EQ(TerminationText([] { GetWordP(' ', "a \"\" b", 2, 8); }),
+              Terminated("GetWordP logic #101"));
+}
+
+TEST(TextToIntOr0, Table) {
+    struct Case {
+        const char* in;
+        int32_t out;
+    } cases[] = {{"12", 12},      {"-7", -7},          {"+3", 3},          {"", 0},
+                 {"1x", 0},       {" 1", 0},           {"-", 0},           {"2147483647", 2147483647},
+                 {"2147483648", 0}, {"-2147483648", INT32_MIN}, {"99999999999999", 0}};
+    for (const Case& c : cases) EXPECT_EQ(TextToIntOr0(c.in), c.out) << c.in;
+}
+
+TEST(FormatZeroPadded, Table) {
+    struct Case {
+        int16_t v;
+        int width;
+        const char* out;
+    } cases[] = {{7, 4, "0007"},   {0, 4, "0000"},   {100, 2, "**"},   {999, 4, "0999"},
+                 {-5, 4, "-005"},  {-123, 4, "-123"}, {-1234, 4, "****"}, {2, 3, "002"},
+                 {61, 3, "061"},   {12, 2, "12"},    {5, 1, "5"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatZeroPadded(c.v, c.width), c.out) << c.v << " at " << c.width;
+    }
+}
+
+TEST(ShortTexts, LimitsAt255) {
+    std::string full(255, 'a');
+    AppendChar(full, 'b');
+    EXPECT_EQ(full.size(), 255u);
+    std::string s(250, 'a');
+    AppendText(s, "0123456789");
+    EXPECT_EQ(s, std::string(250, 'a') + "01234");
+    std::string p = "ab";
+    PadRight(p, 5, '*');
+    EXPECT_EQ(p, "ab***");
+    PadRight(p, 1);
+    EXPECT_EQ(p, "a");
+    PadRight(p, 300);
+    EXPECT_EQ(p.size(), 255u);
+}
+
+TEST(CopyAndStart, Table) {
+    EXPECT_EQ(ToTextP("abcdef", 3), "abc");
+    EXPECT_EQ(ToTextP(std::string(300, 'x'), 400).size(), 255u);
+    EXPECT_EQ(CopyFromP("abcdef", 1, 3), "bcd");
+    EXPECT_EQ(CopyFromP("abcdef", 3, 2), "");
+    EXPECT_TRUE(StartsWith("ab", "abc"));
+    EXPECT_FALSE(StartsWith("", "abc"));
+    EXPECT_FALSE(StartsWith("abcd", "abc"));
+    EXPECT_TRUE(IsDigit('0') && IsDigit('9') && !IsDigit('a'));
+}
+
+TEST(ReplaceFirst, ShortTexts) {
+    std::string t = "a-b-c";
+    EXPECT_TRUE(ReplaceFirst("+", "-", t));
+    EXPECT_EQ(t, "a+b-c");
+    EXPECT_TRUE(ReplaceFirst("xyz", "b", t));
+    EXPECT_EQ(t, "a+xyz-c");
+    EXPECT_FALSE(ReplaceFirst("q", "w", t));
+    // On a full text a growing replacement that begins with what it replaces would never end.
+    std::string full(255, 'a');
+    EXPECT_FALSE(ReplaceFirst("aa", "a", full));
+    EXPECT_EQ(full, "***programmer error***");
+}
+
+TEST(ReplaceFirstP, LongTexts) {
+    std::string t = "1 . e4 1. e5";
+    std::string work;
+    EXPECT_TRUE(ReplaceFirstP(".", " .", t, nullptr));
+    EXPECT_EQ(t, "1. e4 1. e5");
+    EXPECT_TRUE(ReplaceFirstP("0-0", "00", t = "00 x", &work));
+    EXPECT_EQ(t, "0-0 x");
+    EXPECT_EQ(TerminationText([] {
+                  std::string s = "00";
+                  ReplaceFirstP("0-0", "00", s, nullptr);
+              }),
+              Terminated("pgmr err 2846; 2nd nil"));
+}
+
+class FileExistsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("korva-fe-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "Sub.txt");
+        std::ofstream(dir_ / "Games01.pgn") << "x";
+        std::ofstream(dir_ / ".hidden") << "x";
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_, old_;
+};
+
+TEST_F(FileExistsTest, OrdinaryFilesAndPatterns) {
+    EXPECT_TRUE(FileExists("Games01.pgn"));
+    EXPECT_TRUE(FileExists((dir_ / "Games01.pgn").string()));
+    EXPECT_FALSE(FileExists("Games02.pgn"));
+    EXPECT_FALSE(FileExists("Sub.txt"));  // a directory
+    EXPECT_FALSE(FileExists(".hidden"));
+    EXPECT_TRUE(FileExists("Games*.pgn"));
+    EXPECT_TRUE(FileExists("G?mes01.pgn"));
+    EXPECT_FALSE(FileExists("X*.pgn"));
+    EXPECT_FALSE(FileExists("S*"));  // only the directory matches
+}
+
+TEST(FileExists, MalformedNamesEndTheRun) {
+    for (const char* name : {"", " a.txt", "*", "*a.txt"}) {
+        EXPECT_EQ(TerminationText([&] { FileExists(name); }), Terminated("***bad file name"))
+            << '"' << name << '"';
+    }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// KORVA.Ini: the Settings record's 916-byte image, encoded into one line of bytes without a
+// zero byte, followed by CR LF.
+//
+// The image (first byte = position 0):
+//   0-5     fileCodes           zero in memory; the six code characters in the file
+//   6-13    versionTag          length byte + 7 characters
+//   14      includeKeyInSearch
+//   15      appendReports
+//   16      perspective
+//   17-18   reports             16-bit signed, low byte first
+//   19-82   lineKeyFile         length byte + 63 characters
+//   83-146  lineReportFile
+//   147-210 tabbedReportFile
+//   211-274 reservedFile
+//   275-914 searchFiles         10 slots of 64 bytes
+//   915     spare               zero
+//
+// Encoding: position 0 of the line is the code for one zero byte, positions 1-5 the codes for
+// runs of 256, 33, 8, 4 and 2 zero bytes; then image positions 6-914 with zero bytes written
+// as codes. The codes are the six smallest values from 1 to 254, other than 10 and 13, that do
+// not occur in positions 6-914.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+
+namespace korva {
+
+using SettingsImage = std::array<uint8_t, kSettingsImageSize>;
+
+SettingsImage ToImage(const Settings& settings);
+// Fills the record from an image; text lengths beyond a field's width are cut to it.
+void FromImage(const SettingsImage& image, Settings& settings);
+
+void SetDefaultSettings(Settings& settings);
+// Cuts every text to its field's width, so the record holds nothing an image cannot carry.
+void NormaliseSettings(Settings& settings);
+
+// Encodes the image (which it changes) into the line without its line end; nothing when no
+// code character is free.
+std::optional<std::string> EncodeSettings(SettingsImage& image);
+// Fills the record from a line (up to its first zero byte); false, with the record untouched,
+// when the line does not expand to exactly 915 characters.
+bool DecodeSettings(std::string_view line, Settings& settings);
+
+// Reads KORVA.Ini in the working directory: true when it was read, is current and was decoded
+// into the record. A missing, damaged or obsolete file leaves the record as it was.
+bool LoadSettings(Settings& settings);
+// Writes KORVA.Ini in the working directory, replacing the old file only once the new one is
+// complete. Reports no failure: when writing fails, the old file stays.
+void SaveSettings(const Settings& settings);
+
+}  // namespace korva

@@ -1,0 +1,525 @@
+#include "gametext/game_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "console/scripted_console.h"
+#include "console/text_util.h"
+#include "gametext/reader_test_util.h"
+
+namespace korva {
+namespace {
+
+using testing::MoveTextsOf;
+using testing::OneMoveText;
+using testing::ReadEveryGame;
+
+const std::string kEnterPrompt = "\n Press Enter to continue... ";
+
+// ----- lines ---------------------------------------------------------------------------
+
+TEST(LineSource, EveryLineEndAndTheEndOfTheFile) {
+    // CR, LF and CR LF each end one line; LF CR is two line ends.
+    LineSource file("a\rb\nc\r\nd\n\re");
+    std::vector<std::string> lines;
+    std::vector<bool> ends;
+    while (!file.atEnd()) {
+        lines.emplace_back(file.readLine());
+        ends.push_back(file.atEnd());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(ends, (std::vector<bool>{false, false, false, false, false, true}));
+    EXPECT_EQ(file.readLine(), "");  // reading on at the end gives empty lines
+
+    // A file whose last line has its line end is at its end right after that line.
+    LineSource ended("x\r\n");
+    EXPECT_FALSE(ended.atEnd());
+    EXPECT_EQ(ended.readLine(), "x");
+    EXPECT_TRUE(ended.atEnd());
+}
+
+TEST(LineSource, CtrlZEndsTheFile) {
+    LineSource file("a\r\nb\x1a\r\nc\r\n");
+    EXPECT_EQ(file.readLine(), "a");
+    EXPECT_EQ(file.readLine(), "b");
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_TRUE(LineSource("\x1a"
+                           "1. e4 *")
+                    .atEnd());
+    EXPECT_TRUE(LineSource("").atEnd());
+}
+
+TEST(LineSource, LongLineIsCutAndItsRestSkipped) {
+    std::string bytes(kLineBuffer + 100, 'a');
+    bytes += "\nnext";
+    LineSource file(bytes);
+    EXPECT_EQ(file.readLine(), std::string(kLineBuffer, 'a'));
+    EXPECT_EQ(file.readLine(), "next");
+}
+
+TEST(LineSource, NulEndsTheLineText) {
+    LineSource file(std::string("ab\0cd\r\nef", 9));
+    EXPECT_EQ(file.readLine(), "ab");
+    EXPECT_EQ(file.readLine(), "ef");
+}
+
+// ----- games -------------------------------------------------------------------------------
+
+TEST(ReadGame, WorkedExample) {
+    const std::string example = "[Event \"A\"]\r\n1. e4 e5 2. Nf3 1-0\r\n\r\n1. d4 d5 *";
+    for (const std::string& bytes : {example, example + "\r\n"}) {
+        testing::ReadOutcome out = ReadEveryGame(bytes);
+        ASSERT_EQ(out.games.size(), 2u);
+        EXPECT_TRUE(out.reasons.empty());
+        EXPECT_TRUE(out.atEnd);
+        EXPECT_EQ(out.lines, 4);
+        const GameRecord& first = out.games[0];
+        EXPECT_EQ(first.gameText, "[Event \"A\"]\r1.e4 e5 2.Nf3 1-0");
+        EXPECT_EQ(first.gameText.size(), 29u);
+        EXPECT_EQ(first.moveStart, 12);
+        EXPECT_EQ(first.moveLength, 13);
+        const GameRecord& second = out.games[1];
+        EXPECT_EQ(second.gameText, "1.d4 d5 *");
+        EXPECT_EQ(second.moveStart, 0);
+        EXPECT_EQ(second.moveLength, 7);
+        GameRecord copy = first;
+        EXPECT_EQ(ExtractMoveText(copy), "e4 e5 Nf3 ");
+        copy = second;
+        EXPECT_EQ(ExtractMoveText(copy), "d4 d5 ");
+    }
+}
+
+TEST(ReadGame, PgnShape) {
+    const std::string pgn =
+        "[Event \"x\"]\n[Site \"y\"]\n[Result \"0-1\"]\n\n"
+        "1. e4 e5 2. Nf3 Nc6 3. Bb5\n"
+        "a6 4. Ba4 Nf6 0-1\n";
+    testing::ReadOutcome out = ReadEveryGame(pgn);
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(out.games[0].gameText,
+              "[Event \"x\"]\r[Site \"y\"]\r[Result \"0-1\"]\r1.e4 e5 2.Nf3 Nc6 3.Bb5\ra6 "
+              "4.Ba4 Nf6 0-1");
+    EXPECT_EQ(OneMoveText(pgn), "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 ");
+}
+
+TEST(ReadGame, SqueezesEveryLine) {
+    EXPECT_EQ(OneMoveText("  \t1.\t e4   e5 \t\n\t \n   2.  Nf3\t\t1-0  \n"), "e4 e5 Nf3 ");
+}
+
+TEST(ReadGame, TerminatorTest) {
+    using reader_detail::TerminatorTokenLength;
+    struct Case {
+        std::string line;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"*", 1},
+        {"1. e4 Draw", 4},
+        {"1-0", 3},
+        {"a b 1/2-1/2", 7},
+        {"{ White won later 1-0", 3},
+        {"e4 \xBD-\xBD", 3},
+        {"e4 \xAB-\xBB", 3},
+        {"draw", 0},
+        {"1-0.", 0},
+        {"x1-0", 0},
+        {"[Result \"1-0\"]", 0},
+        {"1-0 ]", 0},
+        {"", 0},
+        {"e4 1/2-1/2x", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TerminatorTokenLength(c.line), c.length) << c.line;
+    for (std::string_view token : reader_detail::kResultTokens) {
+        EXPECT_EQ(TerminatorTokenLength("e4 " + std::string(token)), token.size()) << token;
+    }
+}
+
+TEST(ReadGame, ResultTokensEndGames) {
+    for (std::string_view token : reader_detail::kResultTokens) {
+        EXPECT_EQ(OneMoveText("1. e4 e5 " + std::string(token) + "\n"), "e4 e5 ") << token;
+    }
+    EXPECT_EQ(OneMoveText("1. e4 e5\n*\n"), "e4 e5 ");
+    EXPECT_EQ(OneMoveText("1. e4 e5 Draw"), "e4 e5 ");
+    // Neither "draw" nor "1-0." ends a game: the game goes on.
+    EXPECT_EQ(OneMoveText("1. e4 e5 draw\n2. Nf3 *"), "e4 e5 draw Nf3 ");
+    testing::ReadOutcome out = ReadEveryGame("1. e4 e5 1-0.\n");
+    EXPECT_TRUE(out.games.empty());
+    EXPECT_EQ(out.reasons, std::vector<int>{kReadNotTerminated});
+    // A tag holding the result does not end the game.
+    EXPECT_EQ(OneMoveText("[Result \"1-0\"]\n1. d4 1-0"), "d4 ");
+}
+
+TEST(ReadGame, CommentLineEndingInAResultToken) {
+    std::vector<std::string> texts = MoveTextsOf("1. e4 e5\n{ White won later 1-0\n1. d4 *\n");
+    EXPECT_EQ(texts, (std::vector<std::string>{"e4 e5 ", "d4 "}));
+}
+
+TEST(ReadGame, BlankLines) {
+    // Blank lines inside and between games are skipped.
+    EXPECT_EQ(MoveTextsOf("\n\n1. e4\n\n\ne5 *\n\n\n1. d4 *\n"),
+              (std::vector<std::string>{"e4 e5 ", "d4 "}));
+    // Blank lines after the last game: reason 1, no notice.
+    for (const char* tail : {"\n\n", "\n  \t \n\n", "\n \n \n", "\r\n\r\n"}) {
+        testing::ReadOutcome out = ReadEveryGame(std::string("1. e4 *") + tail);
+        EXPECT_EQ(out.games.size(), 1u);
+        EXPECT_EQ(out.reasons, std::vector<int>{kReadAtEnd}) << tail;
+        EXPECT_TRUE(out.atEnd);
+    }
+    // A blank last line inside an unfinished game: reason 3.
+    testing::ReadOutcome out = ReadEveryGame("1. e4 *\n1. d4\n\n");
+    EXPECT_EQ(out.reasons, std::vector<int>{kReadNotTerminated});
+    EXPECT_EQ(out.lines, 3);
+    // Nothing at all.
+    out = ReadEveryGame("");
+    EXPECT_EQ(out.reasons, std::vector<int>{kReadAtEnd});
+    EXPECT_EQ(out.lines, 1);
+}
+
+TEST(ReadGame, TextLimitOf7000Characters) {
+    // The limit counts the squeezed lines and their CRs as gathered, before the normalisation:
+    // "1. e4 e5" and its CR (9), a comment line of n characters and its CR, the line "*".
+    auto game = [](std::size_t n) { return "1. e4 e5\n{" + std::string(n - 2, 'x') + "}\n*\n"; };
+    testing::ReadOutcome out = ReadEveryGame(game(6989));
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(out.games[0].gameText.size(), 6999u);  // "1. e4" became "1.e4"
+    EXPECT_EQ(ExtractMoveText(out.games[0]), "e4 e5 ");
+
+    // One more: reason 2 on the last line, and the end-of-file flag stays clear.
+    out = ReadEveryGame(game(6990) + "1. d4 *\n");
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(out.games[0].gameText, "1.d4 *");
+    EXPECT_EQ(out.reasons, std::vector<int>{kReadTooLong});
+    EXPECT_EQ(out.lines, 4);
+
+    LineSource file(game(6990));
+    ReaderBuffers buffers;
+    PrepareReader(buffers);
+    GameRecord record;
+    int32_t lines = 0;
+    bool atEnd = true;
+    int reason = 0;
+    EXPECT_FALSE(ReadGame(file, buffers, lines, record, atEnd, reason));
+    EXPECT_EQ(reason, kReadTooLong);
+    EXPECT_FALSE(atEnd);
+    EXPECT_TRUE(file.atEnd());
+
+    // A line cut at 65,533 characters still makes its game fail.
+    out = ReadEveryGame("1. e4 " + std::string(70000, 'x') + " 1-0\n1. d4 *\n");
+    EXPECT_EQ(out.reasons, std::vector<int>{kReadTooLong});
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(out.games[0].gameText, "1.d4 *");
+}
+
+TEST(ReadGame, Reason4DropsTheGameAndReadingGoesOn) {
+    testing::ReadOutcome out = ReadEveryGame("[Event \"no moves\"]\ne4 e5 1-0\n1. d4 *\n");
+    EXPECT_EQ(out.reasons, std::vector<int>{kReadNoMoveOne});
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(out.games[0].gameText, "1.d4 *");
+    // At the end of the file the flag is set with reason 4.
+    out = ReadEveryGame("e4 e5 1-0");
+    EXPECT_EQ(out.reasons, std::vector<int>{kReadNoMoveOne});
+    EXPECT_TRUE(out.atEnd);
+}
+
+TEST(ReadGame, NulByteEndsTheLineText) {
+    // The rest of a line after a NUL is not read; the next line is read as usual.
+    std::string bytes("1. e4 e5 *\0 junk 1. c4\n1. d4\0 1-0\nd5 *\n", 40);
+    EXPECT_EQ(MoveTextsOf(bytes), (std::vector<std::string>{"e4 e5 ", "d4 d5 "}));
+    // A line that begins with a NUL is a blank line.
+    EXPECT_EQ(MoveTextsOf(std::string("1. e4\n\0\0x\ne5 *\n", 15)),
+              (std::vector<std::string>{"e4 e5 "}));
+}
+
+TEST(ReadGame, LineEndsGiveTheSameGames) {
+    const std::string lf =
+        "[Event \"x\"]\n[Date \"1997.01.15\"]\n\n1. e4 c5 2. Nf3 {a\ncomment} d6 3. d4\ncxd4 "
+        "1/2-1/2\n\n[Event \"y\"]\n\n1. d4 d5\n2. c4 *\n\n";
+    auto convert = [&lf](const std::string& end) {
+        std::string out;
+        for (char c : lf) {
+            if (c == '\n') {
+                out += end;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    testing::ReadOutcome reference = ReadEveryGame(lf);
+    ASSERT_EQ(reference.games.size(), 2u);
+    for (const std::string& end : {std::string("\r\n"), std::string("\r")}) {
+        testing::ReadOutcome out = ReadEveryGame(convert(end));
+        ASSERT_EQ(out.games.size(), 2u);
+        EXPECT_EQ(out.lines, reference.lines);
+        EXPECT_EQ(out.reasons, reference.reasons);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(out.games[i].gameText, reference.games[i].gameText);
+            EXPECT_EQ(out.games[i].moveStart, reference.games[i].moveStart);
+            EXPECT_EQ(out.games[i].moveLength, reference.games[i].moveLength);
+        }
+    }
+    EXPECT_EQ(MoveTextsOf(lf), (std::vector<std::string>{"e4 c5 Nf3 d6 d4 cxd4 ", "d4 d5 c4 "}));
+}
+
+// ----- normalisation and move 1 ----------------------------------------------------------
+
+// The normalisation as written: replace the first " ." by "." while there is one, then the
+// first ". " by "." while there is one.
+std::string NormaliseByRepeatedReplacement(std::string t) {
+    while (ReplaceFirstP(".", " .", t, nullptr)) {
+    }
+    while (ReplaceFirstP(".", ". ", t, nullptr)) {
+    }
+    return t;
+}
+
+TEST(Normalise, OnePassEqualsRepeatedReplacement) {
+    const char* cases[] = {"1. e4", "1 . e4", "1 .e4",   "1... e5",  "a  .  b",
+                           ". . .", " . ",    "x.  . y", "1.\re4 .", "",
+                           "   ",   "..  ..", "a . . b", " .a. "};
+    for (const char* c : cases) {
+        std::string t = c;
+        reader_detail::NormaliseGameText(t);
+        EXPECT_EQ(t, NormaliseByRepeatedReplacement(c)) << '"' << c << '"';
+    }
+    std::mt19937 random(12345);
+    const char alphabet[] = {' ', ' ', '.', '.', 'a', '1', '\r'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string t(random() % 14, ' ');
+        for (char& c : t) c = alphabet[random() % sizeof alphabet];
+        std::string expected = NormaliseByRepeatedReplacement(t);
+        std::string got = t;
+        reader_detail::NormaliseGameText(got);
+        ASSERT_EQ(got, expected) << '"' << t << '"';
+    }
+}
+
+TEST(FindMoveOne, Cases) {
+    using reader_detail::FindMoveOne;
+    struct Case {
+        const char* text;
+        long offset;
+    };
+    const Case cases[] = {
+        {"1.e4 e5", 0},
+        {"1 e4", 0},
+        {"1.d3", 0},
+        {"1.Nf3", 0},
+        {"1.Nc3", 0},
+        {"1.Nd2", -1},
+        {"1.Ne2", -1},
+        {"1.e5", -1},
+        {"1.g1f3", 0},
+        {"1.g1-f3", 0},
+        {"1.b1c3", 0},
+        {"1.g1e2", -1},
+        {"1.e2e4", 0},
+        {"x1.g1f3", 1},  // the coordinate knight form has no preceding-character test
+        {"11.e4", -1},
+        {"21.e4", -1},
+        {"x1.e4", -1},
+        {"[Date \"1997.01.15\"]\r11.e4 c5", -1},
+        {"[Date \"1997.01.15\"]\r11.e4 c5 1 e4", 29},
+        {"[Round \"1\"]\r1.e4", 12},
+        {"1.\re4", -1},
+        {"{1 e4}", -1},
+        {"{ 1 e4}", 2},
+        {"1.  e4", 0},  // the scratch path: squeezed and ". " replaced
+        {"1\t e4", 0},
+        {"1  Nf3", 0},
+        {"", -1},
+        {"1", -1},
+        {"1.", -1},
+        {"1.e", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindMoveOne(c.text), c.offset) << c.text;
+}
+
+TEST(ReadGame, MoveOneAfterADateTag) {
+    std::vector<std::string> texts = MoveTextsOf(
+        "[Date \"1997.01.15\"]\n11. e4 c5 1 e4 e5 *\n[Date \"1997.01.15\"]\n11. e4 *\n");
+    EXPECT_EQ(texts, (std::vector<std::string>{"e4 e5 "}));
+}
+
+// ----- the index and its notices -----------------------------------------------------------
+
+TEST(ReadGames, Notices) {
+    struct Case {
+        std::string bytes;
+        std::size_t games;
+        std::string console;
+        int enters;
+    };
+    const std::string tooLong = "1. e4\n" + std::string(7000, 'x') + "\n";
+    const Case cases[] = {
+        {"1. e4 *\n1. d4\n", 1, "\nNon-blank text follows last game\n" + kEnterPrompt, 1},
+        {"1. e4 *\nno moves 1-0\n1. d4 *\n", 2,
+         "\nError in game text at or about Line 2, Game 1 or 2\n\nMove 1 not found\n" +
+             kEnterPrompt,
+         1},
+        {"1. e4 *\n" + tooLong + "1. d4 *\n", 2,
+         "\nError in game text at or about Line 3, Game 1 or 2\n\n"
+         "Too much game text preceding terminator\n" +
+             kEnterPrompt,
+         1},
+        // The rest of an overlong game is read as the next game.
+        {tooLong + "e5 1-0\n", 0,
+         "\nError in game text at or about Line 2, Game 0 or 1\n\n"
+         "Too much game text preceding terminator\n" +
+             kEnterPrompt +
+             "\nError in game text at or about Line 3, Game 0 or 1\n\nMove 1 not found\n" +
+             kEnterPrompt,
+         2},
+        {"1. e4 *\n\n\n", 1, "", 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole console(std::vector<std::string>(5, ""));
+        ConsoleBinding binding(console);
+        GameReader reader;
+        LineSource file(c.bytes);
+        EXPECT_EQ(reader.ReadGames(file, kMaxGamesPerFile), c.games > 0);
+        EXPECT_EQ(static_cast<std::size_t>(reader.recordCount()), c.games);
+        EXPECT_EQ(console.output(), c.console);
+        EXPECT_EQ(console.reads(), c.enters);
+    }
+}
+
+TEST(ReadGames, NoticeWaitsForEnter) {
+    // End of input at the notice is the window being closed.
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource file("1. e4 *\n1. d4\n");
+    try {
+        reader.ReadGames(file, kMaxGamesPerFile);
+        FAIL() << "the program should have ended";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.exitCode, kExitNormal);
+    }
+}
+
+std::string Games(int n) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i)
+        bytes += "[Game \"" + std::to_string(i + 1) + "\"]\n\n1. e4 e5 *\n\n";
+    return bytes;
+}
+
+TEST(ReadGames, GameLimit) {
+    const std::string notice = "\nGames in file exceed 4000. Balance ignored.\n" + kEnterPrompt;
+    struct Case {
+        std::string bytes;
+        int limit;
+        int games;
+        std::string console;
+    };
+    const Case cases[] = {
+        {Games(4000) + "1. d4 *\nanything at all\n", 4000, 4000, notice},
+        {Games(4000), 4000, 4000, notice},  // also when nothing follows
+        {Games(3999), 4000, 3999, ""},
+        {Games(3), 2, 2, "\nGames in file exceed 2. Balance ignored.\n" + kEnterPrompt},
+    };
+    for (const Case& c : cases) {
+        ScriptedConsole console(std::vector<std::string>(3, ""));
+        ConsoleBinding binding(console);
+        GameReader reader;
+        LineSource file(c.bytes);
+        EXPECT_TRUE(reader.ReadGames(file, c.limit));
+        EXPECT_EQ(console.output(), c.console);
+        ASSERT_EQ(reader.recordCount(), c.games);
+        EXPECT_EQ(reader.record(c.games).gameText,
+                  "[Game \"" + std::to_string(c.games) + "\"]\r1.e4 e5 *");
+    }
+}
+
+class GameFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("korva-reader-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(GameFiles, Messages) {
+    ScriptedConsole console(std::vector<std::string>(3, ""));
+    ConsoleBinding binding(console);
+    GameReader reader;
+    std::string message;
+
+    const std::string missing = (dir_ / "missing.txt").string();
+    EXPECT_FALSE(reader.LoadGameFile(missing, message));
+    EXPECT_EQ(message, "I/O Result : 002 Could not open " + missing);
+    EXPECT_FALSE(reader.LoadGameFile(dir_.string(), message));
+    EXPECT_EQ(message, "I/O Result : 021 Could not open " + dir_.string());
+
+    const std::string empty = write("empty.txt", "");
+    EXPECT_FALSE(reader.LoadGameFile(empty, message));
+    EXPECT_EQ(message, "File " + empty + " does not hold any games");
+    const std::string ctrlZ = write("ctrlz.txt",
+                                    "\x1a"
+                                    "1. e4 *\n");
+    EXPECT_FALSE(reader.LoadGameFile(ctrlZ, message));
+    EXPECT_EQ(message, "File " + ctrlZ + " does not hold any games");
+
+    EXPECT_FALSE(reader.LoadGameFile(write("blank.txt", "\n  \n\t\n"), message));
+    EXPECT_EQ(message, "No games to get");
+    EXPECT_EQ(reader.recordCount(), 0);
+    EXPECT_EQ(console.output(), "");
+
+    message.clear();
+    EXPECT_TRUE(reader.LoadGameFile(write("games.txt", "1. e4 *\n1. d4 d5 *\n1. c4\n"), message));
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(console.output(), "\nNon-blank text follows last game\n" + kEnterPrompt);
+    ASSERT_EQ(reader.recordCount(), 2);
+    EXPECT_EQ(reader.ExtractMoveText(1), "e4 ");
+    EXPECT_FALSE(reader.record(1).held);
+    EXPECT_TRUE(reader.record(1).gameText.empty());
+    EXPECT_TRUE(reader.record(2).held);
+    reader.ReleaseGameFile();
+    EXPECT_EQ(reader.recordCount(), 0);
+    reader.ReleaseGameFile();
+    EXPECT_EQ(reader.recordCount(), 0);
+}
+
+TEST(Corpus, SampleCollectionsReadCompletely) {
+    for (const char* name : {"Sample1.pgn", "Sample2-rich.pgn"}) {
+        // The demo folder holds the two sample collections.
+        std::string path = std::string(KORVA_SOURCE_DIR) + "/demo/" + name;
+        ScriptedConsole console;
+        ConsoleBinding binding(console);
+        GameReader reader;
+        std::string message;
+        ASSERT_TRUE(reader.LoadGameFile(path, message)) << message;
+        EXPECT_EQ(console.output(), "");
+        ASSERT_EQ(reader.recordCount(), 300) << name;
+        for (int i = 1; i <= reader.recordCount(); ++i) {
+            std::string text = reader.ExtractMoveText(i);
+            ASSERT_GE(text.size(), 2u);
+            EXPECT_EQ(text.back(), ' ');
+            EXPECT_NE(text.front(), ' ');
+            EXPECT_EQ(text.find("  "), std::string::npos) << name << " game " << i;
+            EXPECT_EQ(text.find_first_of(".{}()[]$\r"), std::string::npos)
+                << name << " game " << i << ": " << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gametext/game_reader.h"
+#include "gametext/reader_test_util.h"
+
+namespace korva {
+namespace {
+
+using testing::OneMoveText;
+
+TEST(ExtractMoveText, FromGameLines) {
+    struct Case {
+        const char* game;
+        const char* moveText;
+    };
+    const Case cases[] = {
+        {"1. e4 e5 2. Nf3 1-0", "e4 e5 Nf3 "},
+        {"1 . e4 e5 2 .Nf3 *", "e4 e5 Nf3 "},
+        // Comments nest; glyphs run to the next blank.
+        {"1.e4 c5 2.Nf3 {the main line (see below)} d6 $1 3.d4 1/2-1/2", "e4 c5 Nf3 d6 d4 "},
+        {"1. e4 e5 2. Nf3 $1 1-0", "e4 e5 Nf3 "},
+        {"1. e4 e5 2. Nf3 $14\n1-0", "e4 e5 Nf3 "},
+        {"1. e4 (1. d4 d5 (1... Nf6)) 1... e5 [%clk 0:01] 2. Nf3 *", "e4 e5 Nf3 "},
+        {"1. e4 {a\ncomment over (two\nlines)} e5 *", "e4 e5 "},
+        // Any closing bracket closes any opening one.
+        {"1. e4 (e5] d5 *", "e4 d5 "},
+        // The depth may go below 0: an opening bracket then only brings it back to 0.
+        {"1. e4 } ( e5 ) Nf3 *", "e4 ( e5 Nf3 "},
+        // Without an opening bracket or a glyph nothing is stripped.
+        {"1. e4 e5) Nf3 *", "e4 e5) Nf3 "},
+        // A "$" inside a comment starts no glyph; a bracket inside a glyph is blanked.
+        {"1. e4 {$1} e5 *", "e4 e5 "},
+        {"1. e4 $1{ e5 Nf3 *", "e4 e5 Nf3 "},
+        {"1. e4 $1(x) e5 *", "e4 e5 "},
+        // Move numbers, castling with zeros.
+        {"1.e4 e5 2.Nf3 Nc6 10...Bb4 11 O-O 12.0-0 *", "e4 e5 Nf3 Nc6 Bb4 O-O 0-0 "},
+        {"1. e4 e5 12. 0-0 0-0-0 *", "e4 e5 0-0 0-0-0 "},
+        {"1. e4 e5 2. Nf3 Nc6\n3. Bb5 *", "e4 e5 Nf3 Nc6 Bb5 "},
+        {"1. e4 {x} 1... e5 *", "e4 e5 "},
+        {"1.e4 e5 2.Qh5+ Nc6 3.Bc4 Nf6 4.Qxf7# 1-0", "e4 e5 Qh5+ Nc6 Bc4 Nf6 Qxf7# "},
+        {"1. e4 e5 2. exd8=Q 1-0", "e4 e5 exd8=Q "},
+        // Headers and a leading comment are not part of the moves.
+        {"[Event \"1. d4 club\"]\n{1. d4 was expected}\n1. c4 *", "c4 "},
+        // The en-passant remark: "e.p." goes, "ep" stays a token.
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p. Nf6 *", "e4 d5 e5 f5 exf6 Nf6 "},
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p. 3... Nf6 *", "e4 d5 e5 f5 exf6 Nf6 "},
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p. 1-0", "e4 d5 e5 f5 exf6 "},
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p.\n1-0", "e4 d5 e5 f5 exf6 "},
+        {"1. e4 d5 2. e5 f5 3. exf6 e.p. {good} Nf6 *", "e4 d5 e5 f5 exf6 Nf6 "},
+        {"1. e4 d5 2. e5 f5 3. exf6 ep Nf6 *", "e4 d5 e5 f5 exf6 ep Nf6 "},
+        {"1. e4 d5 2. e5 f5 3. exf6ep Nf6 *", "e4 d5 e5 f5 exf6ep Nf6 "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OneMoveText(c.game), c.moveText) << c.game;
+}
+
+TEST(ExtractMoveText, ReleasesTheText) {
+    testing::ReadOutcome out = testing::ReadEveryGame("1. e4 e5 *");
+    ASSERT_EQ(out.games.size(), 1u);
+    GameRecord& record = out.games[0];
+    EXPECT_TRUE(record.held);
+    EXPECT_EQ(ExtractMoveText(record), "e4 e5 ");
+    EXPECT_FALSE(record.held);
+    EXPECT_TRUE(record.gameText.empty());
+    EXPECT_EQ(ExtractMoveText(record), "");
+}
+
+}  // namespace
+}  // namespace korva

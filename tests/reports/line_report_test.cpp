@@ -1,0 +1,125 @@
+#include "reports/line_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report_test_support.h"
+
+namespace korva::test {
+namespace {
+
+class LineReportTest : public ReportFilesTest {
+  protected:
+    void SetUp() override {
+        ReportFilesTest::SetUp();
+        settings_.lineReportFile = PathOf("Lines.txt");
+    }
+    std::string Write(const VariationResults& results) {
+        WriteLineReport(table_, results, settings_);
+        return ReadFile(settings_.lineReportFile);
+    }
+    GameTable table_;
+    Settings settings_;
+};
+
+// The four variations of the key line 1.e4 c5 2.Nf3 d6 3.d4, among entries that were merged
+// away or never matched (their texts are empty): the key entry is counted among them.
+TEST_F(LineReportTest, WorkedExample) {
+    SetEntries(table_, {{""},
+                        {"Nf3 c5 e4 d6 d4 ", 2, 2},
+                        {""},
+                        {"Nf3 d6 e4 c5 d4 ", 1, 1},
+                        {"e4 c5 Nf3 d6 d4 ", 12, 10},
+                        {"e4 d6 Nf3 c5 ", 1, 1}});
+    table_.keyEntry = 5;
+    EXPECT_EQ(Write({16, 12, 10}),
+              "\n"
+              " 1   {2/2} 1.Nf3 c5 e4 d6 d4 *\n"
+              " 2   {1/1} 1.Nf3 d6 e4 c5 d4 *\n"
+              " 3 {12*10} 1.e4 c5 Nf3 d6 d4 *\n"
+              " 4   {1/1} 1.e4 d6 Nf3 c5 *\n");
+}
+
+TEST_F(LineReportTest, NoSurvivingEntryGivesTheEmptyLineOnly) {
+    SetEntries(table_, {{""}, {""}});
+    EXPECT_EQ(Write({0, 0, 0}), "\n");
+}
+
+// No merge: both maxima 0, so the counter field is five wide and every {1/1} fills it.
+TEST_F(LineReportTest, NoMergeGivesTheNarrowestCounterField) {
+    SetEntries(table_, {{"d4 "}, {"e4 "}});
+    EXPECT_EQ(Write({3, 0, 0}),
+              "\n"
+              " 1 {1/1} 1.d4 *\n"
+              " 2 {1/1} 1.e4 *\n");
+}
+
+// The running number counts the printed lines modulo 100.
+TEST_F(LineReportTest, RunningNumbersWrapAtOneHundred) {
+    table_.games.clear();
+    for (int i = 0; i < 101; ++i) AddEntry(table_, {"e4 "});
+    std::string report = Write({3, 0, 0});
+    EXPECT_NE(report.find("\n 9 {1/1} 1.e4 *\n10 {1/1}"), std::string::npos);
+    EXPECT_NE(report.find("\n99 {1/1} 1.e4 *\n 0 {1/1} 1.e4 *\n 1 {1/1} 1.e4 *\n"),
+              std::string::npos);
+    EXPECT_EQ(report.size(), 1 + 101 * std::string(" 1 {1/1} 1.e4 *\n").size());
+}
+
+// The whole line is cut at 255 characters; " *" goes only as far as it fits. The moves start
+// in column 12 (" 1 ", "{1/1}", " 1.").
+TEST_F(LineReportTest, LongLinesAreCutAt255) {
+    std::string sevens;
+    for (int k = 0; k < 40; ++k) sevens += "abcdefg ";
+    struct Case {
+        std::string moves;
+        std::string ending;  // the last characters of the line
+        std::size_t length;
+    } cases[] = {
+        // The 255th character is a letter: no room for the result token.
+        {sevens, "abcd", 255},
+        // The 255th character is a blank: trimmed to 254, then one blank of " *" fits.
+        {"abc " + sevens, "abcdefg ", 255},
+        // Trimmed to 253 characters, the line takes the whole " *".
+        {"ab " + sevens.substr(0, 240), "abcdefg *", 255},
+    };
+    for (const Case& c : cases) {
+        SetEntries(table_, {{c.moves}});
+        std::string report = Write({static_cast<uint16_t>(c.moves.size()), 0, 0});
+        ASSERT_EQ(report.substr(0, 12), "\n 1 {1/1} 1.");
+        ASSERT_EQ(report.back(), '\n');
+        std::string line = report.substr(1, report.size() - 2);
+        EXPECT_EQ(line.size(), c.length) << c.moves;
+        EXPECT_TRUE(line.ends_with(c.ending)) << line;
+    }
+}
+
+TEST_F(LineReportTest, AppendingAddsAfterTheContentAndCreatingReplacesIt) {
+    SetEntries(table_, {{"e4 "}});
+    WriteFile(settings_.lineReportFile, "earlier\n");
+    settings_.appendReports = 1;
+    EXPECT_EQ(Write({3, 0, 0}), "earlier\n\n 1 {1/1} 1.e4 *\n");
+    EXPECT_EQ(Write({3, 0, 0}), "earlier\n\n 1 {1/1} 1.e4 *\n\n 1 {1/1} 1.e4 *\n");
+    settings_.appendReports = 0;
+    EXPECT_EQ(Write({3, 0, 0}), "\n 1 {1/1} 1.e4 *\n");
+}
+
+// A report file that cannot be opened ends the run with its name; nothing is created.
+TEST_F(LineReportTest, UnopenableFileEndsTheRun) {
+    SetEntries(table_, {{"e4 "}});
+    struct Case {
+        std::string name;
+        uint8_t append;
+    } cases[] = {{PathOf("Missing.txt"), 1}, {PathOf("no-such-dir/Lines.txt"), 0}};
+    for (const Case& c : cases) {
+        settings_.lineReportFile = c.name;
+        settings_.appendReports = c.append;
+        Ended ended = RunEnding([&] { WriteLineReport(table_, {3, 0, 0}, settings_); });
+        EXPECT_EQ(ended.exitCode, 1);
+        EXPECT_EQ(ended.output, TerminatingText(c.name));
+        EXPECT_FALSE(std::filesystem::exists(c.name));
+    }
+}
+
+}  // namespace
+}  // namespace korva::test

@@ -1,0 +1,252 @@
+#include "reports/stop_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "report_test_support.h"
+
+namespace korva::test {
+namespace {
+
+// Keys of the key line 1.e4 c5 2.Nf3 d6 3.d4: 101 after e4, 102 after c5, 103 after Nf3, 104
+// after d6, 105 after d4. Departures: 1...e5 gives 201, 2...e6 301, 2...Nc6 302, 3.c3 401.
+// The games in indexing order; game 8 never matched, game 7 followed the whole line, game 4
+// left it with White's move, game 9 reached the line by another order of moves.
+void AddWorkedExampleGames(GameTable& table, GameSet& set) {
+    SetEntries(table, {{"e4 c5 Nf3 Nc6 Bb5 ", 1, 1, 3, {101, 102, 103, 302, 303}},
+                       {"e4 e5 Nf3 ", 1, 1, 1, {101, 201, 202}},
+                       {"e4 c5 Nf3 e6 d4 ", 1, 1, 3, {101, 102, 103, 301, 304}},
+                       {"e4 c5 Nf3 d6 c3 ", 1, 1, 4, {101, 102, 103, 104, 401}},
+                       {"e4 c5 Nf3 Nc6 ", 1, 1, 3, {101, 102, 103, 302}},
+                       {"e4 e5 ", 1, 1, 1, {101, 201}},
+                       {"e4 c5 Nf3 d6 d4 Nf6 ", 1, 1, 5, {101, 102, 103, 104, 105}},
+                       {"d4 d5 Nf3 ", 1, 1, 0, {501, 502, 503}},
+                       {"Nf3 c5 e4 Nc6 ", 1, 1, 3, {601, 602, 103, 302}},
+                       {"e4 c5 Nf3 Nc6 d4 ", 1, 1, 3, {101, 102, 103, 302, 305}},
+                       {"e4 e5 Nc3 ", 1, 1, 1, {101, 201, 203}},
+                       {"e4 c5 Nf3 e6 ", 1, 1, 3, {101, 102, 103, 301}},
+                       {"e4 c5 Nf3 Nc6 ", 1, 1, 3, {101, 102, 103, 302}}});
+    set = CreateGameSet(1, table.count());
+    for (int i = 1; i <= table.count(); ++i) {
+        if (i != 8) AddToGameSet(set, i);
+    }
+}
+
+std::vector<std::string> LineTexts(const GameTable& table) {
+    std::vector<std::string> texts;
+    for (const SummaryLine& line : table.summaryLines) texts.push_back(line.lineText);
+    return texts;
+}
+
+// Builds the summary of the given records and gives the console's text.
+std::string Summarize(GameTable& table, std::vector<StopRecord> records) {
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    table.stopRecords = std::move(records);
+    BuildStopSummary(table);
+    return console.output();
+}
+
+TEST(StopSummary, WorkedExample) {
+    GameTable table;
+    GameSet set;
+    AddWorkedExampleGames(table, set);
+    Settings settings;
+    settings.perspective = kPerspectiveWhite;
+    BuildStopRecords(table, set, settings);
+    ASSERT_EQ(table.stopRecords.size(), 10u);
+    const StopRecord& first = table.stopRecords[0];
+    EXPECT_EQ(first.depth, 3);
+    EXPECT_EQ(first.keyAtDepth, 103);
+    EXPECT_EQ(first.keyAfterDeparture, 302);
+    EXPECT_EQ(first.departureMove, "Nc6");
+
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    BuildStopSummary(table);
+    EXPECT_EQ(console.output(), " Stop summary recs = 2\n");
+    EXPECT_EQ(LineTexts(table),
+              (std::vector<std::string>{"a - 1...e5 {3}", "b - 2...Nc6 {5}, e6 {2}"}));
+    ASSERT_EQ(table.summaryLines.size(), 2u);
+    EXPECT_EQ(table.summaryLines[0].depth, 1);
+    EXPECT_EQ(table.summaryLines[0].keyAtDepth, 101);
+    EXPECT_EQ(table.summaryLines[1].depth, 3);
+    EXPECT_EQ(table.summaryLines[1].keyAtDepth, 103);
+}
+
+TEST(StopSummary, PerspectiveChoosesTheSideThatLeft) {
+    struct Case {
+        uint8_t perspective;
+        std::size_t records;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {kPerspectiveWhite, 10, {"a - 1...e5 {3}", "b - 2...Nc6 {5}, e6 {2}"}},
+        {kPerspectiveBlack, 1, {"a - 3.c3 {1}"}},
+        {kPerspectiveBoth, 11, {"a - 1...e5 {3}", "b - 2...Nc6 {5}, e6 {2}", "c - 3.c3 {1}"}},
+    };
+    for (const Case& c : cases) {
+        GameTable table;
+        GameSet set;
+        AddWorkedExampleGames(table, set);
+        Settings settings;
+        settings.perspective = c.perspective;
+        BuildStopRecords(table, set, settings);
+        EXPECT_EQ(table.stopRecords.size(), c.records);
+        Summarize(table, table.stopRecords);
+        EXPECT_EQ(LineTexts(table), c.lines) << int{c.perspective};
+    }
+}
+
+TEST(StopSummary, NoRecordsNoSummaryNoConsoleLine) {
+    GameTable table;
+    SetEntries(table, {{"e4 c5 ", 1, 1, 2, {101, 102}}});
+    GameSet set = CreateGameSet(1, 1);
+    AddToGameSet(set, 1);
+    BuildStopRecords(table, set, Settings{});
+    EXPECT_TRUE(table.stopRecords.empty());
+    EXPECT_EQ(Summarize(table, {}), "");
+    EXPECT_TRUE(table.summaryLines.empty());
+}
+
+// The departing move is the token of the next halfmove as the replay played it: en-passant
+// remarks are no halfmoves, and tokens are cut to 8 characters.
+TEST(StopSummary, DepartureIsTheTokenOfTheNextHalfmove) {
+    struct Case {
+        std::string moveText;
+        int16_t depth;
+        std::string departure;
+    } cases[] = {
+        {"e4 d5 e5 f5 exf6 ep Nf6 ", 5, "Nf6"},
+        {"e4 d5 e5 f5 exf6 e.p. Nf6 ", 5, "Nf6"},
+        {"e4 Qxe4+!!?! ", 1, "Qxe4+!!?"},
+        {"ep e4 e5 ", 1, "e5"},
+    };
+    for (const Case& c : cases) {
+        GameTable table;
+        SetEntries(table, {{c.moveText, 1, 1, c.depth, {1, 2, 3, 4, 5, 6}}});
+        GameSet set = CreateGameSet(1, 1);
+        AddToGameSet(set, 1);
+        BuildStopRecords(table, set, Settings{});
+        ASSERT_EQ(table.stopRecords.size(), 1u) << c.moveText;
+        EXPECT_EQ(table.stopRecords[0].departureMove, c.departure) << c.moveText;
+    }
+}
+
+// Records with the same three keys are one departure, whatever their texts: the slot shows
+// the text of the record the sort put first.
+TEST(StopSummary, SameKeysCountAsOneDepartureWithTheFirstSortedText) {
+    struct Case {
+        std::vector<std::string> texts;  // in the records' original order
+        std::string line;
+    } cases[] = {
+        {{"Ne2", "Nge2"}, "a - 2.Nge2 {2}"},
+        {{"Nge2", "Ne2", "Nge2"}, "a - 2.Ne2 {3}"},
+    };
+    for (const Case& c : cases) {
+        GameTable table;
+        std::vector<StopRecord> records;
+        for (const std::string& text : c.texts) records.push_back({2, 10, 20, text});
+        EXPECT_EQ(Summarize(table, records), " Stop summary recs = 1\n");
+        EXPECT_EQ(LineTexts(table), std::vector<std::string>{c.line});
+    }
+}
+
+TEST(StopSummary, WalkOpensLinesAndFillsSlots) {
+    struct Case {
+        const char* what;
+        std::vector<StopRecord> records;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one record", {{1, 5, 6, "e5"}}, {"a - 1...e5 {1}"}},
+        {"the last record adds a slot",
+         {{2, 7, 9, "d4"}, {2, 7, 8, "Nc3"}},
+         {"a - 2.Nc3 {1}, d4 {1}"}},
+        {"the last record opens a line",
+         {{3, 7, 9, "d5"}, {2, 7, 8, "Nc3"}},
+         {"a - 2.Nc3 {1}", "b - 2...d5 {1}"}},
+        {"equal counts keep the order they were met in",
+         {{1, 5, 30, "c5"}, {1, 5, 20, "d5"}, {1, 5, 10, "e5"}, {1, 5, 30, "c5"}, {1, 5, 20, "d5"}},
+         {"a - 1...d5 {2}, c5 {2}, e5 {1}"}},
+        {"a position is its depth and key together",
+         {{4, 5, 1, "Nf3"}, {2, 5, 1, "Nf3"}, {2, 6, 1, "Nf3"}, {2, 5, 2, "Nc3"}},
+         {"a - 2.Nf3 {1}, Nc3 {1}", "b - 2.Nf3 {1}", "c - 3.Nf3 {1}"}},
+    };
+    for (const Case& c : cases) {
+        GameTable table;
+        Summarize(table, c.records);
+        EXPECT_EQ(LineTexts(table), c.lines) << c.what;
+    }
+}
+
+// A position left by more than 20 different moves keeps them all; the text is built within
+// 255 characters and then loses its final two.
+TEST(StopSummary, ManyDeparturesAreCutAt255) {
+    GameTable table;
+    std::vector<StopRecord> records;
+    for (uint16_t k = 1; k <= 30; ++k) {
+        std::string move = (k < 10 ? "d0" : "d") + std::to_string(k);
+        records.push_back({1, 5, k, move});
+    }
+    Summarize(table, records);
+    ASSERT_EQ(table.summaryLines.size(), 1u);
+    EXPECT_EQ(table.summaryLines[0].slots.size(), 30u);
+    // "a - 1..." and 27 departures of nine characters make 251; the 28th fits as "d28 ".
+    std::string expected = "a - 1...";
+    for (int k = 1; k <= 27; ++k) expected += (k < 10 ? "d0" : "d") + std::to_string(k) + " {1}, ";
+    expected += "d2";
+    EXPECT_EQ(table.summaryLines[0].lineText, expected);
+}
+
+TEST(StopSummary, SixtyOneLabelledLinesAndNoMore) {
+    std::vector<StopRecord> records;
+    for (uint16_t key = 1; key <= 61; ++key) records.push_back({1, key, 0, "e5"});
+    GameTable table;
+    EXPECT_EQ(Summarize(table, records), " Stop summary recs = 61\n");
+    ASSERT_EQ(table.summaryLines.size(), 61u);
+    std::string labels;
+    for (const SummaryLine& line : table.summaryLines) labels += line.lineText[0];
+    EXPECT_EQ(labels, "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(table.summaryLines[26].lineText, "1 - 1...e5 {1}");
+
+    records.push_back({1, 62, 0, "e5"});
+    GameTable full;
+    Ended ended = RunEnding([&] {
+        full.stopRecords = records;
+        BuildStopSummary(full);
+    });
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(ended.output, TerminatingText("Max stop summary lines exceed 061"));
+}
+
+TEST(StopSummary, TwoThousandRecordsAndNoMore) {
+    for (int games : {2000, 2001}) {
+        GameTable table;
+        table.games.clear();
+        for (int i = 0; i < games; ++i) AddEntry(table, {"e4 e5 ", 1, 1, 1, {1, 2}});
+        GameSet set = CreateGameSet(1, games);
+        for (int i = 1; i <= games; ++i) AddToGameSet(set, i);
+        Settings settings;
+        if (games == 2000) {
+            BuildStopRecords(table, set, settings);
+            EXPECT_EQ(table.stopRecords.size(), 2000u);
+        } else {
+            Ended ended = RunEnding([&] { BuildStopRecords(table, set, settings); });
+            EXPECT_EQ(ended.exitCode, 1);
+            EXPECT_EQ(ended.output, TerminatingText("Remote alt stop moves exceed max"));
+        }
+    }
+}
+
+TEST(HalfmoveNumberText, PeriodsTellTheSide) {
+    struct Case {
+        int m;
+        const char* text;
+    } cases[] = {{1, "1."}, {2, "1..."}, {5, "3."}, {6, "3..."}, {20, "10..."}, {99, "50."}};
+    for (const Case& c : cases) EXPECT_EQ(HalfmoveNumberText(c.m), c.text) << c.m;
+}
+
+}  // namespace
+}  // namespace korva::test

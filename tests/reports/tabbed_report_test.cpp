@@ -1,0 +1,180 @@
+#include "reports/tabbed_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/scripted_console.h"
+#include "report_test_support.h"
+#include "reports/line_report.h"
+#include "reports/stop_summary.h"
+
+namespace korva::test {
+namespace {
+
+// The key line 1.e4 c5 2.Nf3 d6 3.d4 with the keys 101..105 after its halfmoves. Summary line
+// a is the position after 1.e4 (key 101), line b the one after 2.Nf3 (key 103).
+void AddWorkedExampleSummary(GameTable& table) {
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    table.stopRecords = {{3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 301, "e6"},
+                         {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"},
+                         {3, 103, 301, "e6"},  {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},
+                         {3, 103, 302, "Nc6"}};
+    BuildStopSummary(table);
+}
+
+// The variations after the variation table: the first reaches position b by transposition
+// after its third halfmove, the fourth plays 2.Nf3 c5 to the key line's position after 2...d6.
+void AddWorkedExampleEntries(GameTable& table) {
+    table.keyHalfmoves = 5;
+    SetEntries(table, {{""},
+                       {"Nf3 c5 e4 d6 d4 ", 2, 2, 5, {501, 502, 103, 104, 105}},
+                       {"Nf3 d6 e4 c5 d4 ", 1, 1, 5, {501, 602, 603, 104, 105}},
+                       {""},
+                       {"e4 c5 Nf3 d6 d4 ", 12, 10, 5, {101, 102, 103, 104, 105}},
+                       {"e4 d6 Nf3 c5 ", 1, 1, 4, {101, 402, 403, 104}}});
+    table.keyEntry = 5;
+}
+
+class TabbedReportTest : public ReportFilesTest {
+  protected:
+    void SetUp() override {
+        ReportFilesTest::SetUp();
+        settings_.tabbedReportFile = PathOf("Tabbed.txt");
+        settings_.lineReportFile = PathOf("Lines.txt");
+    }
+    std::string Write() {
+        WriteTabbedReport(table_, settings_);
+        return ReadFile(settings_.tabbedReportFile);
+    }
+    GameTable table_;
+    Settings settings_;
+};
+
+TEST_F(TabbedReportTest, WorkedExample) {
+    AddWorkedExampleSummary(table_);
+    AddWorkedExampleEntries(table_);
+    MarkKeyLineSummary(table_);
+    EXPECT_EQ(Write(),
+              "\n"
+              "a * 1...e5 {3}\n"
+              "b * 2...Nc6 {5}, e6 {2}\n"
+              "\n"
+              "1.\t\t2.\t\t3.\n"
+              "-------- \t-------- \t-------- \n"
+              " 1\n"
+              "Nf3\tc5\te4\td6\td4\t{2/2}\n"
+              "\t\t\t(b)\t\t\n"
+              " 2\n"
+              "Nf3\td6\te4\tc5\td4\t{1/1}\n"
+              "\t\t\t\t\t\n"
+              " 3\n"
+              "e4*\tc5\tNf3\td6\td4\t{12/10}\n"
+              "\t(a)\t\t(b)\t\t\n"
+              " 4\n"
+              "e4\td6\tNf3\tc5\t{1/1}\n"
+              "\t(a)\t\t\t\n");
+    EXPECT_FALSE(table_.headerAtBottom);
+
+    // The same variations in the Line report: only the counter marks the key line's entry.
+    WriteLineReport(table_, {16, 12, 10}, settings_);
+    EXPECT_EQ(ReadFile(settings_.lineReportFile),
+              "\n"
+              " 1   {2/2} 1.Nf3 c5 e4 d6 d4 *\n"
+              " 2   {1/1} 1.Nf3 d6 e4 c5 d4 *\n"
+              " 3 {12*10} 1.e4 c5 Nf3 d6 d4 *\n"
+              " 4   {1/1} 1.e4 d6 Nf3 c5 *\n");
+}
+
+TEST_F(TabbedReportTest, MarkingTouchesOnlyLinesOnTheKeyEntry) {
+    table_.summaryLines = {{1, 101, "a - 1...e5 {3}", {}},
+                           {2, 999, "b - 2.d4 {1}", {}},
+                           {3, 103, "c - 2...Nc6 {5}", {}},
+                           {4, 103, "d - 3.c3 {1}", {}}};
+    AddWorkedExampleEntries(table_);
+    MarkKeyLineSummary(table_);
+    MarkKeyLineSummary(table_);
+    std::string texts;
+    for (const SummaryLine& line : table_.summaryLines) texts += line.lineText + "|";
+    EXPECT_EQ(texts, "a * 1...e5 {3}|b - 2.d4 {1}|c * 2...Nc6 {5}|d - 3.c3 {1}|");
+    EXPECT_EQ(SummaryLabel(table_, 5, 1), "(a)");
+    EXPECT_EQ(SummaryLabel(table_, 5, 2), "");
+    EXPECT_EQ(SummaryLabel(table_, 2, 3), "(c)");
+}
+
+// Without variations the file holds the summary and the header; without stop records it
+// starts with two empty lines.
+TEST_F(TabbedReportTest, NoSurvivingEntry) {
+    table_.keyHalfmoves = 4;
+    SetEntries(table_, {{""}});
+    EXPECT_EQ(Write(), "\n\n1.\t\t2.\n-------- \t-------- \n");
+    AddWorkedExampleSummary(table_);
+    EXPECT_EQ(Write(),
+              "\na - 1...e5 {3}\nb - 2...Nc6 {5}, e6 {2}\n\n1.\t\t2.\n-------- \t-------- \n");
+}
+
+// More than 12 variations bring the header back below them, dashes first.
+TEST_F(TabbedReportTest, HeaderAgainAfterMoreThanTwelveVariations) {
+    table_.keyHalfmoves = 1;
+    for (int variations : {12, 13}) {
+        table_.games.clear();
+        for (int i = 0; i < variations; ++i) AddEntry(table_, {"e4 ", 1, 1, 1, {101}});
+        std::string expected = "\n\n1.\n-------- \n";
+        for (int n = 1; n <= variations; ++n) {
+            expected += (n < 10 ? " " : "") + std::to_string(n) + "\ne4\t{1/1}\n\t\n";
+        }
+        if (variations == 13) expected += "-------- \n1.\n";
+        EXPECT_EQ(Write(), expected) << variations;
+        EXPECT_EQ(table_.headerAtBottom, variations == 13);
+    }
+}
+
+// The header and label rows are cut at 255 characters; a moves row is never cut.
+TEST_F(TabbedReportTest, LongKeyLine) {
+    table_.keyHalfmoves = 300;
+    std::string moves;
+    std::string row;
+    std::vector<uint16_t> keys;
+    for (int k = 1; k <= 300; ++k) {
+        moves += "Nf3 ";
+        row += "Nf3\t";
+        keys.push_back(static_cast<uint16_t>(k));
+    }
+    SetEntries(table_, {{moves, 1, 1, 300, keys}});
+    table_.summaryLines = {{299, 299, "a - 150.Nf3 {1}", {}}};
+    std::string header;
+    for (int m = 1; m <= 150; ++m) header += std::to_string(m) + ".\t\t";
+    std::string dashes;
+    for (int m = 1; m <= 150; ++m) dashes += "-------- \t";
+    std::string report = Write();
+    EXPECT_EQ(report, "\na - 150.Nf3 {1}\n\n" + header.substr(0, 255) + "\n" +
+                          dashes.substr(0, 255) + "\n 1\n" + row + "{1/1}\n" +
+                          std::string(255, '\t') + "\n");
+}
+
+TEST_F(TabbedReportTest, AppendingAndUnopenableFiles) {
+    table_.keyHalfmoves = 1;
+    SetEntries(table_, {{"e4 ", 1, 1, 1, {101}}});
+    WriteFile(settings_.tabbedReportFile, "earlier\n");
+    settings_.appendReports = 1;
+    EXPECT_EQ(Write(), "earlier\n\n\n1.\n-------- \n 1\ne4\t{1/1}\n\t\n");
+    settings_.appendReports = 0;
+    EXPECT_EQ(Write(), "\n\n1.\n-------- \n 1\ne4\t{1/1}\n\t\n");
+
+    struct Case {
+        std::string name;
+        uint8_t append;
+    } cases[] = {{PathOf("Missing.txt"), 1}, {PathOf("no-such-dir/Tabbed.txt"), 0}};
+    for (const Case& c : cases) {
+        settings_.tabbedReportFile = c.name;
+        settings_.appendReports = c.append;
+        Ended ended = RunEnding([&] { WriteTabbedReport(table_, settings_); });
+        EXPECT_EQ(ended.exitCode, 1);
+        EXPECT_EQ(ended.output, TerminatingText(c.name));
+        EXPECT_FALSE(std::filesystem::exists(c.name));
+    }
+}
+
+}  // namespace
+}  // namespace korva::test
