@@ -6,7 +6,7 @@
 #include "console/files.h"
 #include "console/termination.h"
 #include "console/text_util.h"
-#include "reports/report_common.h"
+#include "reports/running_number.h"
 
 namespace korva {
 

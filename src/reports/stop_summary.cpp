@@ -8,18 +8,12 @@
 #include "console/console.h"
 #include "console/termination.h"
 #include "console/text_util.h"
-#include "reports/report_common.h"
 
 namespace korva {
 
 namespace {
 
 constexpr std::size_t kMaxMoveToken = 8;
-
-// An en-passant remark: the replay skips a token that begins with "ep" or "e.p".
-bool IsRemarkToken(std::string_view token) {
-    return token.starts_with("ep") || token.starts_with("e.p");
-}
 
 // The token that the replay played as halfmove h, cut to 8 characters as the replay cuts
 // it. En-passant remarks ("ep", "e.p.") are skipped by the replay without counting as a
@@ -32,7 +26,7 @@ std::string HalfmoveToken(std::string_view moveText, int h) {
         if (blank == std::string_view::npos) blank = moveText.size();
         std::string_view token = moveText.substr(at, std::min(blank - at, kMaxMoveToken));
         at = blank + 1;
-        if (IsRemarkToken(token)) continue;
+        if (LooksLikeRemark(token)) continue;
         ++halfmove;
         if (halfmove == h) return std::string(token);
     }
@@ -126,8 +120,8 @@ void BuildStopRecords(GameTable& table, const GameSet& set, const Settings& sett
         }
         StopRecord& record = table.stopRecords.emplace_back();
         record.depth = static_cast<int16_t>(h);
-        record.keyAtDepth = KeyAfterHalfmove(entry, h);
-        record.keyAfterDeparture = KeyAfterHalfmove(entry, h + 1);
+        record.keyAtDepth = entry.keyAt(h);
+        record.keyAfterDeparture = entry.keyAt(h + 1);
         record.departureMove = HalfmoveToken(entry.moveText, h + 1);
     }
 }

@@ -5,7 +5,7 @@
 
 #include "console/termination.h"
 #include "console/text_util.h"
-#include "reports/report_common.h"
+#include "reports/running_number.h"
 
 namespace korva {
 
@@ -15,7 +15,7 @@ namespace {
 // of that depth and key, as an index into the list; -1 when there is none. There are at most
 // 61 lines, so a scan is enough.
 int FindSummaryLine(const GameTable& table, const GameEntry& entry, int k) {
-    const uint16_t key = KeyAfterHalfmove(entry, k);
+    const uint16_t key = entry.keyAt(k);
     const int count = static_cast<int>(table.summaryLines.size());
     for (int j = 0; j < count; ++j) {
         const SummaryLine& line = table.summaryLines[static_cast<std::size_t>(j)];

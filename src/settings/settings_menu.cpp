@@ -1,15 +1,238 @@
 #include "settings/settings_menu.h"
 
+#include <string>
+
+#include "console/console.h"
+#include "console/files.h"
+#include "console/program_end.h"
+#include "console/prompts.h"
+#include "console/text_util.h"
+#include "settings/first_time_setup.h"
+#include "settings/settings_file.h"
+
 namespace korva {
 
-// Until the settings dialogue exists: the defaults.
+namespace {
+
+constexpr std::size_t kAnswerChars = 31;
+constexpr std::size_t kItemAnswerChars = 255;
+constexpr int kFirstSearchItem = 6;
+const std::string kItemIndent(15, ' ');
+
+std::string ReadCollapsedAnswer(std::string_view prompt) {
+    Console& console = CurrentConsole();
+    console.write(prompt);
+    console.flush();
+    std::string answer = ReadAnswer(kAnswerChars);
+    CollapseIfNeeded(answer);
+    return answer;
+}
+
+// Closes up the search slots so that the filled ones come first, in their order.
+void CompactSearchFiles(Settings& settings) {
+    bool moved = true;
+    while (moved) {
+        moved = false;
+        for (int k = 0; k + 1 < kSearchSlots; ++k) {
+            if (settings.searchFiles[k].empty() && !settings.searchFiles[k + 1].empty()) {
+                settings.searchFiles[k] = std::move(settings.searchFiles[k + 1]);
+                settings.searchFiles[k + 1].clear();
+                moved = true;
+            }
+        }
+    }
+}
+
+int FilledSlots(const Settings& settings) {
+    int n = 0;
+    while (n < kSearchSlots && !settings.searchFiles[n].empty()) ++n;
+    return n;
+}
+
+std::string ItemNumber(int item) {
+    std::string text = std::to_string(item);
+    return text.size() < 2 ? " " + text : text;
+}
+
+void ShowMenu(const Settings& settings, int filled) {
+    Console& console = CurrentConsole();
+    console.writeLine();
+    console.writeLine("   ( To clear a Search file, enter a single * )");
+    console.writeLine();
+    console.writeLine(" Enter an item number you want changed, else press Enter.");
+    console.writeLine();
+    console.writeLine(kItemIndent + "Perspective     1 : " + PerspectiveName(settings.perspective));
+    console.writeLine(kItemIndent + "Reports         2 : " + ReportsText(settings));
+    console.writeLine(kItemIndent + "Line file       3 : " + settings.lineKeyFile);
+    console.writeLine(kItemIndent + "Line report     4 : " + settings.lineReportFile);
+    console.writeLine(kItemIndent + "Tabbed report   5 : " + settings.tabbedReportFile);
+    console.writeLine();
+    for (int k = 0; k < filled; ++k) {
+        console.writeLine(kItemIndent + "Search file    " + ItemNumber(kFirstSearchItem + k) +
+                          " : " + settings.searchFiles[k]);
+    }
+    if (filled < kSearchSlots) {
+        console.writeLine(kItemIndent + "Search file    " + ItemNumber(kFirstSearchItem + filled) +
+                          " :");
+    }
+}
+
+// An item number out of range: try again, or quit, perhaps deleting KORVA.Ini first.
+bool HandleInvalidItem(int highest) {
+    Console& console = CurrentConsole();
+    console.writeLine();
+    console.writeLine(" Number must be from 1 to " + std::to_string(highest));
+    console.writeLine();
+    console.write(" Try again? y/n > ");
+    console.flush();
+    if (AskYesNo()) return true;
+    console.writeLine();
+    console.write(" Quit? y/n > ");
+    console.flush();
+    if (!AskYesNo()) return true;
+    console.writeLine();
+    console.write(std::string(" Clear ") + kSettingsFileName + "? y/n > ");
+    console.flush();
+    if (AskYesNo()) DeleteFile(kSettingsFileName);
+    QuitProgram();
+}
+
+void ChangePerspective(Settings& settings) {
+    std::string answer = ReadCollapsedAnswer(" W=White / B=Black / 2=Both > ");
+    if (answer.empty()) answer.assign(1, '2');
+    if (answer[0] == 'W' || answer[0] == 'w') {
+        settings.perspective = kPerspectiveWhite;
+    } else if (answer[0] == 'B' || answer[0] == 'b') {
+        settings.perspective = kPerspectiveBlack;
+    } else {
+        settings.perspective = kPerspectiveBoth;
+    }
+}
+
+void ChangeReports(Settings& settings) {
+    std::string answer = ReadCollapsedAnswer(" L=Line / T=Tabbed / B=Both > ");
+    if (!answer.empty()) {
+        if (answer[0] == 'T' || answer[0] == 't') {
+            settings.reports = kTabbedReportBit;
+        } else if (answer[0] == 'L' || answer[0] == 'l') {
+            settings.reports = kLineReportBit;
+        } else {
+            settings.reports = kLineReportBit | kTabbedReportBit;
+        }
+    }
+    Console& console = CurrentConsole();
+    console.writeLine();
+    console.write(" Append? y/n > ");
+    console.flush();
+    settings.appendReports = AskYesNo() ? 1 : 0;
+}
+
+// The Line file and the two report files cannot be cleared: "*" there is an error.
+void MarkIfCleared(std::string& name) {
+    if (name == "*") {
+        Beep();
+        name.assign("ERROR", 5);
+    }
+}
+
+void ChangeLineKeyFile(Settings& settings) {
+    bool changed = false;
+    while (!FilePrompt("Line file", settings.lineKeyFile, changed)) {
+    }
+    MarkIfCleared(settings.lineKeyFile);
+}
+
+// Report files are written, not read, so they get no existence check. An empty name counts
+// as "*", as it does in the file prompt.
+void ChangeReportFile(std::string_view label, std::string& name) {
+    CollapseIfNeeded(name);
+    EditField(label, name);
+    if (name.empty()) name.assign(1, '*');
+    MarkIfCleared(name);
+}
+
+void ChangeSearchFile(Settings& settings, int slot, const std::string& answer) {
+    std::string& name = settings.searchFiles[slot - 1];
+    std::string offered = GetWord(answer, 2);
+    if (offered.size() > kMaxFileName) offered.resize(kMaxFileName);
+    if (!offered.empty()) name = offered;
+    bool changed = false;
+    while (!FilePrompt("Search file", name, changed)) {
+    }
+    if (name == "*") name.clear();
+}
+
+}  // namespace
+
+std::string PerspectiveName(uint8_t perspective) {
+    switch (perspective) {
+        case kPerspectiveWhite:
+            return "White";
+        case kPerspectiveBlack:
+            return "Black";
+        default:
+            return "Both";
+    }
+}
+
+std::string ReportsText(const Settings& settings) {
+    std::string text;
+    if (settings.reports & kLineReportBit) text += "Line/";
+    if (settings.reports & kTabbedReportBit) text += "Tabbed/";
+    if (!text.empty()) text.pop_back();
+    if (settings.appendReports == 1) text += " (Append)";
+    return text;
+}
+
+bool SettingsMenu(Settings& settings) {
+    CompactSearchFiles(settings);
+    const int filled = FilledSlots(settings);
+    const int highest = filled < kSearchSlots ? kFirstSearchItem + filled : 15;
+    ShowMenu(settings, filled);
+
+    Console& console = CurrentConsole();
+    console.writeLine();
+    console.write(std::string(9, ' ') + "Change item number? > ");
+    console.flush();
+    // Looked at as typed: only the item number is taken from its first word.
+    const std::string answer = ReadAnswer(kItemAnswerChars);
+    if (answer.empty()) return false;
+    if (answer == "0" || answer == "Q" || answer == "q") QuitProgram();
+
+    std::string firstWord = GetWord(answer, 1);
+    if (firstWord.size() > kMaxFileName) firstWord.resize(kMaxFileName);
+    const int32_t item = TextToIntOr0(firstWord);
+    if (item < 1 || item > highest) return HandleInvalidItem(highest);
+
+    console.writeLine();
+    switch (item) {
+        case 1:
+            ChangePerspective(settings);
+            break;
+        case 2:
+            ChangeReports(settings);
+            break;
+        case 3:
+            ChangeLineKeyFile(settings);
+            break;
+        case 4:
+            ChangeReportFile("Line report", settings.lineReportFile);
+            break;
+        case 5:
+            ChangeReportFile("Tabbed report", settings.tabbedReportFile);
+            break;
+        default:
+            ChangeSearchFile(settings, item - kFirstSearchItem + 1, answer);
+            break;
+    }
+    return true;
+}
+
 void LoadOrBuildSettings(Settings& settings) {
-    settings.versionTag = kVersionTag;
-    settings.reports = 3;
-    settings.lineKeyFile = "LinesZ8.txt";
-    settings.lineReportFile = "LineRpt1.txt";
-    settings.tabbedReportFile = "LineRpt2.txt";
-    settings.searchFiles[0] = "Trial01.txt";
+    if (!LoadSettings(settings)) RunFirstTimeSetup(settings);
+    while (SettingsMenu(settings)) {
+    }
+    SaveSettings(settings);
 }
 
 }  // namespace korva

@@ -68,7 +68,8 @@ inline void AddEntry(GameTable& table, const EntrySpec& spec) {
     entry->totalCount = spec.totalCount;
     entry->exactCount = spec.exactCount;
     entry->matchDepth = spec.matchDepth;
-    entry->positionKeys = spec.keys;
+    entry->positionKeys.assign(1, 0);  // element 0 is unused
+    entry->positionKeys.insert(entry->positionKeys.end(), spec.keys.begin(), spec.keys.end());
     entry->halfmoves =
         spec.halfmoves >= 0 ? spec.halfmoves : static_cast<int16_t>(spec.keys.size());
     table.games.push_back(std::move(entry));

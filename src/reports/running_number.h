@@ -1,0 +1,16 @@
+#pragma once
+// The running number both reports put before each variation.
+
+#include <string>
+
+namespace korva {
+
+// The number modulo 100 in two characters, right-aligned (1 gives " 1", 99 gives "99", 100 gives "
+// 0").
+inline std::string RunningNumberText(int n) {
+    std::string text = std::to_string(n % 100);
+    if (text.size() < 2) text.insert(0, 1, ' ');
+    return text;
+}
+
+}  // namespace korva

@@ -1,0 +1,171 @@
+#include "settings/first_time_setup.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "console/prompts.h"
+#include "console/text_util.h"
+#include "settings/settings_file.h"
+
+namespace korva {
+
+namespace {
+
+// The game table's limit, as the user is told it.
+constexpr int kGameLimit = 8000;
+constexpr std::size_t kAnswerChars = 31;
+
+std::string ReadCollapsedAnswer(std::string_view prompt) {
+    Console& console = CurrentConsole();
+    console.write(prompt);
+    console.flush();
+    std::string answer = ReadAnswer(kAnswerChars);
+    CollapseIfNeeded(answer);
+    return answer;
+}
+
+// Pieces joined into one line of text.
+std::string Join(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text.append(piece);
+    return text;
+}
+
+void WriteLines(std::initializer_list<std::string_view> lines) {
+    Console& console = CurrentConsole();
+    for (std::string_view line : lines) console.writeLine(line);
+}
+
+void AskLineKeyFile(Settings& settings) {
+    WriteLines({" Line Key file : a string of chess notation to establish the search.",
+                "                 Only the first variation in the file will be used.", ""});
+    bool changed = false;
+    while (!FilePrompt("Line Key file", settings.lineKeyFile, changed)) {
+    }
+}
+
+void AskIncludeKeyInSearch(Settings& settings) {
+    CurrentConsole().writeLine();
+    WriteLines({" The line must appear in at least one game of the collection of games",
+                " being searched. If unsure that this condition will be met, it is",
+                " advisable to include the line file as the first file to be searched.", ""});
+    // Read directly, not as a yes/no question: "q" means no here.
+    std::string answer = ReadCollapsedAnswer(" Include the line file in the search? y/n > ");
+    settings.includeKeyInSearch = answer.empty() || answer[0] == 'Y' || answer[0] == 'y';
+}
+
+void AskPerspective(Settings& settings) {
+    Console& console = CurrentConsole();
+    console.writeLine();
+    WriteLines({" Analysis reports can be from a White or Black perspective or both.",
+                " The default (press Enter) is both, else enter color...", ""});
+    std::string answer = ReadCollapsedAnswer(" Perspective? W/B > ");
+    if (answer.empty()) {
+        settings.perspective = kPerspectiveBoth;
+    } else if (answer[0] == 'W' || answer[0] == 'w') {
+        settings.perspective = kPerspectiveWhite;
+    } else if (answer[0] == 'B' || answer[0] == 'b') {
+        settings.perspective = kPerspectiveBlack;
+    } else {
+        settings.perspective = kPerspectiveBoth;
+        console.writeLine();
+        console.writeLine(Join({" ", std::string_view(answer).substr(0, 1), "?? (both assumed)"}));
+    }
+}
+
+// The numbered series of search files. Each accepted name proposes the next name of its
+// series for the next slot; "*" or an empty slot ends the series.
+void AskSearchFiles(Settings& settings) {
+    const int firstSlot = settings.includeKeyInSearch ? 2 : 1;
+    const int slotsToFill = kSearchSlots - firstSlot + 1;
+    Console& console = CurrentConsole();
+    console.writeLine();
+    console.writeLine(Join({" Up to ", std::to_string(slotsToFill),
+                            " game collection files can be searched to a maximum of"}));
+    console.writeLine(Join({" ", std::to_string(kGameLimit),
+                            " games. The following list of \"numbered\" filenames likely"}));
+    WriteLines({" do not exist, but the assumed names can be overwritten.", "",
+                " After the last file of the series, type a single * to halt the",
+                " repeating prompt. To accept a file name as presented, press Enter...", ""});
+
+    int promptNumber = 1;
+    for (int slot = firstSlot; slot <= kSearchSlots; ++slot, ++promptNumber) {
+        std::string& name = settings.searchFiles[slot - 1];
+        const std::string label = Join({"File ", std::to_string(promptNumber)});
+        bool changed = false;
+        while (!FilePrompt(label, name, changed)) {
+        }
+        if (name == "*") {
+            name.clear();
+        } else if (slot < kSearchSlots && !changed) {
+            settings.searchFiles[slot] = NextNumberedName(name);
+        }
+        if (name.empty()) break;
+    }
+}
+
+void AskReports(Settings& settings) {
+    Console& console = CurrentConsole();
+    console.writeLine();
+    WriteLines({" Two reports are presently available. The first is known as the \"Line",
+                " Report\" and the second is \"Tabbed.\" Enter 1 for the first report",
+                " (only), 2 for the second (only), or press Enter for both...", ""});
+    std::string answer = ReadCollapsedAnswer(" Type 1 or 2 or press Enter for both > ");
+    if (answer.empty()) answer.assign(1, '3');
+    if (answer[0] != '1' && answer[0] != '2' && answer[0] != '3') {
+        console.writeLine();
+        console.writeLine(Join({" ", std::string_view(answer).substr(0, 1), "?? (both assumed)"}));
+        settings.reports = 3;
+    } else {
+        settings.reports = static_cast<int16_t>(static_cast<uint16_t>(TextToIntOr0(answer)));
+    }
+    // Report files are written, not read: no existence check.
+    if (settings.reports & kLineReportBit) {
+        EditField("Line report file name", settings.lineReportFile);
+    }
+    if (settings.reports & kTabbedReportBit) {
+        EditField("Tabbed report file name", settings.tabbedReportFile);
+    }
+}
+
+}  // namespace
+
+void RunFirstTimeSetup(Settings& settings) {
+    SetDefaultSettings(settings);
+    Console& console = CurrentConsole();
+    console.writeLine();
+    console.writeLine(
+        Join({" ", kSettingsFileName, " is missing or obsolete. This will be a one-time"}));
+    WriteLines({" initialization to build the file.", ""});
+    WriteLines({" Defaults will be presented with the opportunity to keep them (press",
+                " Enter) or underwrite with changes. Once changed, they will be",
+                " presented again for verification. If correct, press Enter. Full path",
+                " names for files can be used at any time.", ""});
+    WriteLines({" If unsure of certain choices, take the default. You will have the",
+                " opportunity to make corrections later.", ""});
+
+    AskLineKeyFile(settings);
+    AskIncludeKeyInSearch(settings);
+    AskPerspective(settings);
+    if (settings.includeKeyInSearch) {
+        settings.searchFiles[1] = settings.searchFiles[0];
+        settings.searchFiles[0] = settings.lineKeyFile;
+    }
+    AskSearchFiles(settings);
+    AskReports(settings);
+}
+
+std::string NextNumberedName(std::string_view rawName) {
+    const std::string name(rawName.substr(0, std::min(rawName.size(), kMaxFileName)));
+    const int dot = PosFrom('.', 1, name);  // from 1; -1 when there is none
+    if (dot <= 3 || !IsDigit(name[dot - 2])) return name;
+    const int digits = IsDigit(name[dot - 3]) ? 2 : 1;
+    const std::size_t numberAt = static_cast<std::size_t>(dot - 1 - digits);  // from 0
+    const int number = TextToIntOr0(std::string_view(name).substr(numberAt, digits));
+    const std::string extension = name.substr(static_cast<std::size_t>(dot - 1), 4);
+    return name.substr(0, numberAt) + FormatZeroPadded(static_cast<int16_t>(number + 1), digits) +
+           extension;
+}
+
+}  // namespace korva

@@ -1,0 +1,468 @@
+#include "settings/settings_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/temp_work_dir.h"
+#include "settings/dialogue_run.h"
+#include "settings/settings_file.h"
+
+namespace korva {
+namespace {
+
+using testing::DialogueRun;
+using testing::EditorShows;
+using testing::RunDialogue;
+using testing::TempWorkDir;
+
+const std::string k15(15, ' ');
+const std::string kMenuHead =
+    "\n"
+    "   ( To clear a Search file, enter a single * )\n"
+    "\n"
+    " Enter an item number you want changed, else press Enter.\n"
+    "\n";
+const std::string kItemQuestion = "\n         Change item number? > ";
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Settings SomeSettings() {
+    Settings s;
+    SetDefaultSettings(s);
+    s.perspective = 2;
+    s.searchFiles = {"Trial01.txt", "Trial02.txt"};
+    return s;
+}
+
+TEST(PerspectiveName, NamesEachValue) {
+    EXPECT_EQ(PerspectiveName(0), "White");
+    EXPECT_EQ(PerspectiveName(1), "Black");
+    EXPECT_EQ(PerspectiveName(2), "Both");
+    EXPECT_EQ(PerspectiveName(7), "Both");
+}
+
+TEST(ReportsText, ShowsTheSelectedReports) {
+    struct Case {
+        int16_t reports;
+        uint8_t append;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {3, 0, "Line/Tabbed"},  {2, 1, "Tabbed (Append)"},
+        {1, 0, "Line"},         {0, 0, ""},
+        {0, 1, " (Append)"},    {12, 0, ""},
+        {-1, 0, "Line/Tabbed"}, {3, 2, "Line/Tabbed"},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.reports = c.reports;
+        s.appendReports = c.append;
+        EXPECT_EQ(ReportsText(s), c.text) << c.reports << " " << int(c.append);
+    }
+}
+
+class SettingsMenuTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"LinesZ8.txt", "Trial01.txt", "Trial02.txt", "Trial03.txt"}) {
+            TempWorkDir::WriteFile(name);
+        }
+    }
+    // One showing of the menu with its answers.
+    DialogueRun Show(std::vector<std::string> input) {
+        return RunDialogue(std::move(input), [this] { again_ = SettingsMenu(settings_); });
+    }
+    TempWorkDir dir_;
+    Settings settings_ = SomeSettings();
+    bool again_ = false;
+};
+
+TEST_F(SettingsMenuTest, CompactsTheSearchSlotsAndShowsTheMenu) {
+    settings_.searchFiles = {"Trial01.txt", "", "Trial02.txt", "Trial03.txt"};
+    DialogueRun run = Show({""});
+    EXPECT_FALSE(again_);
+    EXPECT_EQ(run.output,
+              kMenuHead + k15 + "Perspective     1 : Both\n" + k15 +
+                  "Reports         2 : Line/Tabbed\n" + k15 + "Line file       3 : LinesZ8.txt\n" +
+                  k15 + "Line report     4 : LineRpt1.txt\n" + k15 +
+                  "Tabbed report   5 : LineRpt2.txt\n"
+                  "\n" +
+                  k15 + "Search file     6 : Trial01.txt\n" + k15 +
+                  "Search file     7 : Trial02.txt\n" + k15 + "Search file     8 : Trial03.txt\n" +
+                  k15 + "Search file     9 :\n" + kItemQuestion);
+    const std::array<std::string, kSearchSlots> compacted = {"Trial01.txt", "Trial02.txt",
+                                                             "Trial03.txt"};
+    EXPECT_EQ(settings_.searchFiles, compacted);
+
+    // The highest valid number is then 9.
+    DialogueRun invalid = Show({"10", "y"});
+    EXPECT_TRUE(again_);
+    EXPECT_NE(invalid.output.find(kItemQuestion + "\n Number must be from 1 to 9\n\n"),
+              std::string::npos);
+}
+
+TEST_F(SettingsMenuTest, CompactionMovesEveryGapToTheEnd) {
+    settings_.searchFiles = {"", "", "A", "", "B", "", "", "", "", "C"};
+    Show({""});
+    const std::array<std::string, kSearchSlots> compacted = {"A", "B", "C"};
+    EXPECT_EQ(settings_.searchFiles, compacted);
+}
+
+TEST_F(SettingsMenuTest, TenFilledSlotsRunToItemFifteen) {
+    settings_.searchFiles = {"G0", "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
+    DialogueRun run = Show({"16", "y"});
+    EXPECT_TRUE(again_);
+    EXPECT_NE(run.output.find(k15 + "Search file     9 : G3\n"), std::string::npos);
+    EXPECT_NE(run.output.find(k15 + "Search file    15 : G9\n" + kItemQuestion +
+                              "\n Number must be from 1 to 15\n\n Try again? y/n > "),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Search file    16"), std::string::npos);
+    EXPECT_EQ(run.unread, 0u);
+}
+
+TEST_F(SettingsMenuTest, QuitAnswers) {
+    for (const char* answer : {"0", "q", "Q"}) {
+        DialogueRun run = Show({answer, "should not be read"});
+        ASSERT_TRUE(run.end.has_value()) << answer;
+        EXPECT_EQ(run.end->exitCode, 0) << answer;
+        EXPECT_EQ(run.end->window, WindowEnd::Closed) << answer;
+        EXPECT_EQ(run.unread, 1u) << answer;
+    }
+}
+
+TEST_F(SettingsMenuTest, InvalidItemNumbers) {
+    // Answers looked at as typed: none of these is an item number of this menu (1 to 8).
+    for (const char* answer : {"00", "quit", " q", "   ", "9", "-1", "x3", "3x", "99999999999"}) {
+        DialogueRun run = Show({answer, "y"});
+        EXPECT_FALSE(run.end.has_value()) << answer;
+        EXPECT_TRUE(again_) << answer;
+        EXPECT_NE(run.output.find("\n Number must be from 1 to 8\n\n Try again? y/n > "),
+                  std::string::npos)
+            << answer;
+    }
+}
+
+TEST_F(SettingsMenuTest, AnItemNumberFollowedByBlanksIsValid) {
+    DialogueRun run = Show({" 1 ", "w"});
+    EXPECT_TRUE(again_);
+    EXPECT_EQ(settings_.perspective, 0);
+}
+
+TEST_F(SettingsMenuTest, TheOutOfRangeQuestions) {
+    TempWorkDir::WriteFile("KORVA.Ini", "old");
+    struct Case {
+        std::vector<std::string> input;
+        bool quits;
+        bool fileStays;
+        const char* tail;
+    };
+    const std::vector<Case> cases = {
+        {{"20", "y"}, false, true, "\n Number must be from 1 to 8\n\n Try again? y/n > "},
+        {{"20", "n", "n"}, false, true, " Try again? y/n > \n Quit? y/n > "},
+        {{"20", "", ""}, false, true, " Try again? y/n > \n Quit? y/n > "},
+        {{"20", "n", "y", "n"}, true, true, "\n Quit? y/n > \n Clear KORVA.Ini? y/n > "},
+        {{"20", "n", "y", ""}, true, true, "\n Quit? y/n > \n Clear KORVA.Ini? y/n > "},
+        {{"20", "q"}, true, true, " Try again? y/n > "},
+        {{"20", "n", "y", "y"}, true, false, "\n Quit? y/n > \n Clear KORVA.Ini? y/n > "},
+    };
+    for (const Case& c : cases) {
+        DialogueRun run = Show(c.input);
+        EXPECT_EQ(run.end.has_value(), c.quits) << c.input.size();
+        if (run.end) {
+            EXPECT_EQ(run.end->exitCode, 0);
+        } else {
+            EXPECT_TRUE(again_);
+        }
+        EXPECT_EQ(std::filesystem::exists("KORVA.Ini"), c.fileStays) << c.input.size();
+        const std::string tail = c.tail;
+        EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+        EXPECT_EQ(run.unread, 0u);
+    }
+}
+
+TEST_F(SettingsMenuTest, Perspective) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"w", 0}, {"White", 0}, {"b", 1}, {"B", 1}, {"", 2}, {"2", 2}, {"x", 2}, {" b", 1}};
+    for (const auto& [answer, value] : cases) {
+        settings_.perspective = 1 - value % 2;
+        DialogueRun run = Show({"1", answer});
+        EXPECT_TRUE(again_);
+        EXPECT_EQ(settings_.perspective, value) << answer;
+        const std::string tail = kItemQuestion + "\n W=White / B=Black / 2=Both > ";
+        EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+    }
+}
+
+TEST_F(SettingsMenuTest, Reports) {
+    struct Case {
+        std::string answer, append;
+        int16_t before, reports;
+        uint8_t appendReports;
+    };
+    const std::vector<Case> cases = {
+        {"b", "n", 1, 3, 0}, {"B", "y", 2, 3, 1},  {"t", "", 3, 2, 0},  {"Line", "Y", 3, 1, 1},
+        {"", "y", 1, 1, 1},  {"", "n", 12, 12, 0}, {"x", "n", 1, 3, 0},
+    };
+    for (const Case& c : cases) {
+        settings_.reports = c.before;
+        settings_.appendReports = 1 - c.appendReports;
+        DialogueRun run = Show({"2", c.answer, c.append});
+        EXPECT_TRUE(again_);
+        EXPECT_EQ(settings_.reports, c.reports) << c.answer;
+        EXPECT_EQ(settings_.appendReports, c.appendReports) << c.answer;
+        const std::string tail =
+            kItemQuestion + "\n L=Line / T=Tabbed / B=Both > \n Append? y/n > ";
+        EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail) << c.answer;
+        EXPECT_EQ(run.unread, 0u) << c.answer;
+    }
+    // The next showing tells the selection.
+    settings_.reports = 2;
+    settings_.appendReports = 1;
+    DialogueRun run = Show({""});
+    EXPECT_NE(run.output.find(k15 + "Reports         2 : Tabbed (Append)\n"), std::string::npos);
+}
+
+TEST_F(SettingsMenuTest, LineFile) {
+    DialogueRun run = Show({"3", "Trial01.txt", ""});
+    EXPECT_TRUE(again_);
+    EXPECT_EQ(settings_.lineKeyFile, "Trial01.txt");
+    EXPECT_EQ(run.output.find('\a'), std::string::npos);
+    EXPECT_NE(run.output.find(kItemQuestion + "\n" + EditorShows("Line file", "LinesZ8.txt")),
+              std::string::npos);
+}
+
+TEST_F(SettingsMenuTest, ClearingTheLineFileGivesErrorWithABell) {
+    DialogueRun run = Show({"3", "*"});
+    EXPECT_TRUE(again_);
+    EXPECT_EQ(settings_.lineKeyFile, "ERROR");
+    EXPECT_EQ(run.output.back(), '\a');
+    DialogueRun next = Show({""});
+    EXPECT_NE(next.output.find(k15 + "Line file       3 : ERROR\n"), std::string::npos);
+}
+
+TEST_F(SettingsMenuTest, ReportFiles) {
+    struct Case {
+        std::vector<std::string> input;
+        std::string lineReport, tabbedReport;
+        bool bell;
+        const char* editor;
+    };
+    const std::vector<Case> cases = {
+        // No existence check: a new report file can be named.
+        {{"4", "New.txt", ""}, "New.txt", "LineRpt2.txt", false, "Line report"},
+        {{"5", "       7", ""}, "LineRpt1.txt", "LineRpt7.txt", false, "Tabbed report"},
+        {{"4", "*"}, "ERROR", "LineRpt2.txt", true, "Line report"},
+        {{"5", "*"}, "LineRpt1.txt", "ERROR", true, "Tabbed report"},
+        {{"4", ""}, "LineRpt1.txt", "LineRpt2.txt", false, "Line report"},
+    };
+    for (const Case& c : cases) {
+        settings_ = SomeSettings();
+        DialogueRun run = Show(c.input);
+        EXPECT_TRUE(again_);
+        EXPECT_EQ(settings_.lineReportFile, c.lineReport);
+        EXPECT_EQ(settings_.tabbedReportFile, c.tabbedReport);
+        EXPECT_EQ(run.output.find('\a') != std::string::npos, c.bell);
+        EXPECT_EQ(run.output.find("could not be found"), std::string::npos);
+        const std::string editor = c.editor;
+        const std::string value = editor == "Line report" ? "LineRpt1.txt" : "LineRpt2.txt";
+        EXPECT_NE(run.output.find(kItemQuestion + "\n" + EditorShows(editor, value)),
+                  std::string::npos);
+    }
+}
+
+TEST_F(SettingsMenuTest, AnEmptyReportNameCountsAsCleared) {
+    settings_.lineReportFile = "";
+    DialogueRun run = Show({"4", ""});
+    EXPECT_EQ(settings_.lineReportFile, "ERROR");
+    EXPECT_EQ(run.output.back(), '\a');
+}
+
+TEST_F(SettingsMenuTest, SearchFiles) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> input;
+        std::array<std::string, kSearchSlots> slots;
+    };
+    const std::vector<Case> cases = {
+        {"a slot changed in the editor", {"7", "      3", ""}, {"Trial01.txt", "Trial03.txt"}},
+        {"a name offered with the item number",
+         {"7 Trial03.txt", ""},
+         {"Trial01.txt", "Trial03.txt"}},
+        {"the empty slot filled",
+         {"8", "Trial03.txt", ""},
+         {"Trial01.txt", "Trial02.txt", "Trial03.txt"}},
+        {"the empty slot with Enter stays empty", {"8", ""}, {"Trial01.txt", "Trial02.txt"}},
+        {"a slot cleared with *", {"6", "*"}, {"", "Trial02.txt"}},
+        {"a slot cleared by offering *", {"6 *", ""}, {"", "Trial02.txt"}},
+        {"a missing file excluded",
+         {"8 Trial04.txt", "", "n", "y"},
+         {"Trial01.txt", "Trial02.txt"}},
+        {"a missing file tried again",
+         {"6 Trial04.txt", "", "y", "      2", ""},
+         {"Trial02.txt", "Trial02.txt"}},
+    };
+    for (const Case& c : cases) {
+        settings_ = SomeSettings();
+        DialogueRun run = Show(c.input);
+        ASSERT_FALSE(run.end.has_value()) << c.what;
+        EXPECT_TRUE(again_) << c.what;
+        EXPECT_EQ(settings_.searchFiles, c.slots) << c.what;
+        EXPECT_NE(run.output.find(kItemQuestion + "\n\n Underwrite"), std::string::npos) << c.what;
+        EXPECT_NE(run.output.find(" Search file > "), std::string::npos) << c.what;
+        EXPECT_EQ(run.unread, 0u) << c.what;
+    }
+}
+
+TEST_F(SettingsMenuTest, TheOfferedNameIsShownInTheEditor) {
+    DialogueRun run = Show({"7   Trial03.txt  ", ""});
+    EXPECT_NE(run.output.find(EditorShows("Search file", "Trial03.txt")), std::string::npos);
+}
+
+TEST_F(SettingsMenuTest, AMalformedOfferedNameEndsTheRun) {
+    DialogueRun run = Show({"7 *bad", "", ""});
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_EQ(run.end->exitCode, 1);
+    EXPECT_NE(run.output.find("\nTerminating Error: ***bad file name\n"), std::string::npos);
+}
+
+// The whole settings step, with KORVA.Ini read back after it.
+class SettingsStepTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"LinesZ8.txt", "Trial01.txt", "Trial02.txt"}) {
+            TempWorkDir::WriteFile(name);
+        }
+    }
+    DialogueRun Step(std::vector<std::string> input) {
+        settings_ = Settings{};
+        return RunDialogue(std::move(input), [this] { LoadOrBuildSettings(settings_); });
+    }
+    // KORVA.Ini decoded into a fresh record.
+    static Settings Saved() {
+        Settings saved;
+        EXPECT_TRUE(LoadSettings(saved));
+        return saved;
+    }
+    TempWorkDir dir_;
+    Settings settings_;
+};
+
+const std::vector<std::string> kSetupAcceptingDefaults = {"",  "",  "", "", "", "",
+                                                          "n", "y", "", "", ""};
+
+TEST_F(SettingsStepTest, FirstStartRunsTheSetupShowsTheMenuAndSaves) {
+    std::vector<std::string> input = kSetupAcceptingDefaults;
+    input.push_back("");  // accept the menu
+    DialogueRun run = Step(input);
+    ASSERT_FALSE(run.end.has_value()) << run.output;
+    EXPECT_EQ(run.unread, 0u);
+    const std::string opening = "\n KORVA.Ini is missing or obsolete. This will be a one-time\n";
+    EXPECT_EQ(run.output.substr(0, opening.size()), opening);
+    const std::string menu =
+        kMenuHead + k15 + "Perspective     1 : Both\n" + k15 + "Reports         2 : Line/Tabbed\n" +
+        k15 + "Line file       3 : LinesZ8.txt\n" + k15 + "Line report     4 : LineRpt1.txt\n" +
+        k15 + "Tabbed report   5 : LineRpt2.txt\n\n" + k15 + "Search file     6 : LinesZ8.txt\n" +
+        k15 + "Search file     7 : Trial01.txt\n" + k15 + "Search file     8 : Trial02.txt\n" +
+        k15 + "Search file     9 :\n" + kItemQuestion;
+    ASSERT_GE(run.output.size(), menu.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - menu.size()), menu);
+
+    const std::string file = ReadFile("KORVA.Ini");
+    EXPECT_EQ(file.size(), 130u);
+    Settings saved = Saved();
+    EXPECT_EQ(saved.versionTag, "@1.5.1");
+    EXPECT_EQ(saved.lineKeyFile, "LinesZ8.txt");
+    EXPECT_EQ(saved.includeKeyInSearch, 1);
+    EXPECT_EQ(saved.appendReports, 0);
+    EXPECT_EQ(saved.perspective, 2);
+    EXPECT_EQ(saved.reports, 3);
+    EXPECT_EQ(saved.lineReportFile, "LineRpt1.txt");
+    EXPECT_EQ(saved.tabbedReportFile, "LineRpt2.txt");
+    EXPECT_EQ(saved.reservedFile, "");
+    const std::array<std::string, kSearchSlots> slots = {"LinesZ8.txt", "Trial01.txt",
+                                                         "Trial02.txt"};
+    EXPECT_EQ(saved.searchFiles, slots);
+    EXPECT_EQ(settings_.searchFiles, slots);
+}
+
+TEST_F(SettingsStepTest, QuittingDuringTheSetupWritesNothing) {
+    DialogueRun run = Step({"", "", "", "", "", "", "", ""});
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_EQ(run.end->exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists("KORVA.Ini"));
+}
+
+TEST_F(SettingsStepTest, LaterStartsGoStraightToTheMenuAndSaveTheChanges) {
+    std::vector<std::string> input = kSetupAcceptingDefaults;
+    input.push_back("");
+    Step(input);
+
+    // Second start: change the perspective, the reports and a slot, then accept.
+    DialogueRun run = Step({"1", "w", "2", "t", "y", "8 *", "", ""});
+    ASSERT_FALSE(run.end.has_value()) << run.output;
+    EXPECT_EQ(run.unread, 0u);
+    EXPECT_EQ(run.output.find("missing or obsolete"), std::string::npos);
+    EXPECT_EQ(run.output.substr(0, kMenuHead.size()), kMenuHead);
+    EXPECT_NE(run.output.find(k15 + "Reports         2 : Tabbed (Append)\n"), std::string::npos);
+    Settings saved = Saved();
+    EXPECT_EQ(saved.perspective, 0);
+    EXPECT_EQ(saved.reports, 2);
+    EXPECT_EQ(saved.appendReports, 1);
+    EXPECT_EQ(saved.includeKeyInSearch, 1);
+    EXPECT_EQ(saved.lineKeyFile, "LinesZ8.txt");
+    EXPECT_EQ(saved.lineReportFile, "LineRpt1.txt");
+    EXPECT_EQ(saved.tabbedReportFile, "LineRpt2.txt");
+    const std::array<std::string, kSearchSlots> slots = {"LinesZ8.txt", "Trial01.txt"};
+    EXPECT_EQ(saved.searchFiles, slots);
+
+    // Third start: accepted at once, saved unchanged.
+    const std::string before = ReadFile("KORVA.Ini");
+    DialogueRun third = Step({""});
+    ASSERT_FALSE(third.end.has_value());
+    EXPECT_EQ(ReadFile("KORVA.Ini"), before);
+    EXPECT_EQ(settings_.searchFiles, slots);
+}
+
+TEST_F(SettingsStepTest, QuittingAtTheMenuKeepsTheOldFile) {
+    std::vector<std::string> input = kSetupAcceptingDefaults;
+    input.push_back("");
+    Step(input);
+    const std::string before = ReadFile("KORVA.Ini");
+    DialogueRun run = Step({"1", "w", "q"});
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_EQ(ReadFile("KORVA.Ini"), before);
+    EXPECT_EQ(Saved().perspective, 2);
+}
+
+TEST_F(SettingsStepTest, ClearingKorvaIniLeadsToTheSetupNextTime) {
+    std::vector<std::string> input = kSetupAcceptingDefaults;
+    input.push_back("");
+    Step(input);
+    DialogueRun run = Step({"77", "n", "y", "y"});
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_FALSE(std::filesystem::exists("KORVA.Ini"));
+    DialogueRun next = Step({});
+    EXPECT_NE(next.output.find("missing or obsolete"), std::string::npos);
+}
+
+TEST_F(SettingsStepTest, AnObsoleteFileLeadsToTheSetupFromTheDefaults) {
+    TempWorkDir::WriteFile("KORVA.Ini", "\x01\x02\x03\x04\x05\x06@1.4.0 old settings\r\n");
+    std::vector<std::string> input = kSetupAcceptingDefaults;
+    input.push_back("");
+    DialogueRun run = Step(input);
+    ASSERT_FALSE(run.end.has_value()) << run.output;
+    EXPECT_NE(run.output.find("missing or obsolete"), std::string::npos);
+    EXPECT_EQ(ReadFile("KORVA.Ini").size(), 130u);
+}
+
+}  // namespace
+}  // namespace korva
