@@ -51,7 +51,7 @@ struct SquareRef {
 };
 
 class Position {
-public:
+  public:
     // create: the initial position. Broken invariants are reported through reporter.
     explicit Position(ErrorReporter& reporter);
     virtual ~Position() = default;  // destroy
@@ -69,11 +69,21 @@ public:
     bool inCheck(uint8_t side, bool listAll);
     bool isMated(uint8_t side);
 
-    // Square (file, rank), both 1..8.
-    Square& at(int file, int rank) { return board[static_cast<std::size_t>((rank - 1) * 8 + (file - 1))]; }
-    const Square& at(int file, int rank) const {
-        return board[static_cast<std::size_t>((rank - 1) * 8 + (file - 1))];
+    // The board, read square by square: (file, rank), both 1..8, or all 64 in image order.
+    const Square& at(int file, int rank) const { return board_.squares[Index(file, rank)]; }
+    const std::array<Square, 64>& squares() const { return board_.squares; }
+    // Every change of the board goes through these two, which keep the piece sets and the
+    // key in step with the squares.
+    void setSquare(int file, int rank, const Square& square) {
+        put(static_cast<int>(Index(file, rank)), square);
     }
+    void setBoard(const std::array<Square, 64>& squares);
+
+    // The squares (bit = image index) holding a piece of side and kind; all pieces.
+    uint64_t pieces(uint8_t side, uint8_t kind) const { return board_.pieces[side & 3][kind & 7]; }
+    uint64_t occupied() const { return board_.occupied; }
+    uint64_t marked() const { return board_.marked; }
+
     ErrorReporter& reporter() const { return *reporter_; }
 
     // Fields other steps read directly.
@@ -81,13 +91,28 @@ public:
     int16_t attackerCount = 0;
     int16_t candidateCount = 0;
     std::array<SquareRef, 10> candidates{};
-    std::array<Square, 64> board{};  // image order a1, b1, ... h1, a2, ... h8
     std::array<CastlingFlags, 2> castlingFlags{};  // White, then Black
     std::array<Attacker, 16> attackers{};
     ParsedMove move;
     std::array<SquareRef, 2> kingSquare{};  // White's, then Black's; rank 0 = none
 
-private:
+  private:
+    static std::size_t Index(int file, int rank) {
+        return static_cast<std::size_t>((rank - 1) * 8 + (file - 1));
+    }
+    // The board as squares (the image order a1, b1, ... h1, a2, ... h8), with the squares of
+    // each side and kind as bit sets and the key, both kept up to date square by square.
+    struct Board {
+        std::array<Square, 64> squares{};
+        std::array<std::array<uint64_t, 8>, 4> pieces{};  // [side][kind]
+        uint64_t occupied = 0;                            // kind not 0
+        uint64_t marked = 0;                              // passedMark not 0
+        uint16_t key = 0;
+    };
+    void put(int index, const Square& square);
+    bool attacked(int square, uint8_t bySide) const;
+
+    Board board_;
     ErrorReporter* reporter_;
 };
 

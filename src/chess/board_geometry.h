@@ -1,0 +1,141 @@
+#pragma once
+// Fixed tables of the 8 x 8 board, built at compile time, so that the rules walk lines and
+// visit knight and king squares without bounds tests. A square is its index 0..63 in image
+// order, (rank - 1) * 8 + (file - 1); a set of squares is a 64-bit word with bit i for
+// square i.
+//
+// Directions, numbered as the rules scan them: the diagonals up-left, up-right, down-right,
+// down-left (0..3), then the straight lines up, right, down, left (4..7). A ray is the list
+// of squares from the one next to its origin to the edge of the board.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "chess/types.h"
+
+namespace korva::geometry {
+
+inline constexpr int FileOf(int sq) {
+    return sq % 8 + 1;
+}
+inline constexpr int RankOf(int sq) {
+    return sq / 8 + 1;
+}
+inline constexpr int IndexOf(int file, int rank) {
+    return (rank - 1) * 8 + (file - 1);
+}
+inline constexpr bool OnBoard(int file, int rank) {
+    return file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
+}
+inline constexpr uint64_t Bit(int sq) {
+    return uint64_t{1} << sq;
+}
+
+enum Direction : uint8_t {
+    kUpLeft = 0,
+    kUpRight = 1,
+    kDownRight = 2,
+    kDownLeft = 3,
+    kUp = 4,
+    kRight = 5,
+    kDown = 6,
+    kLeft = 7,
+};
+
+inline constexpr std::array<int8_t, 8> kDirFile = {-1, +1, +1, -1, 0, +1, 0, -1};
+inline constexpr std::array<int8_t, 8> kDirRank = {+1, +1, -1, -1, +1, 0, -1, 0};
+// Whether the square index grows along the direction (up-left +7, up-right +9, up +8,
+// right +1): the nearest square of a set on such a ray is its lowest bit, else its highest.
+inline constexpr std::array<bool, 8> kDirGrows = {true, true, false, false,
+                                                  true, true, false, false};
+
+// The eight neighbours in the order the king search and the mate test visit them:
+// (+1,+1), (+1,0), (+1,-1), (0,-1), (-1,-1), (-1,0), (-1,+1), (0,+1).
+inline constexpr std::array<uint8_t, 8> kKingOrder = {kUpRight,  kRight, kDownRight, kDown,
+                                                      kDownLeft, kLeft,  kUpLeft,    kUp};
+// The check test's adjacent squares: straight (up, right, down, left), then diagonal
+// (+1,+1), (+1,-1), (-1,-1), (-1,+1).
+inline constexpr std::array<uint8_t, 4> kAdjacentStraight = {kUp, kRight, kDown, kLeft};
+inline constexpr std::array<uint8_t, 4> kAdjacentDiagonal = {kUpRight, kDownRight, kDownLeft,
+                                                             kUpLeft};
+
+// Knight jumps in the order every knight scan uses.
+inline constexpr std::array<int8_t, 8> kKnightFile = {+1, +2, +2, +1, -1, -2, -2, -1};
+inline constexpr std::array<int8_t, 8> kKnightRank = {+2, +1, -1, -2, -2, -1, +1, +2};
+
+struct Tables {
+    std::array<std::array<std::array<uint8_t, 7>, 8>, 64> ray{};  // squares, nearest first
+    std::array<std::array<uint8_t, 8>, 64> rayLength{};
+    std::array<std::array<uint64_t, 8>, 64> rayMask{};
+    std::array<std::array<uint8_t, 8>, 64> knight{};  // on-board knight squares, in order
+    std::array<uint8_t, 64> knightCount{};
+    std::array<uint64_t, 64> knightMask{};
+    std::array<uint64_t, 64> kingMask{};
+    // The squares from which a pawn of side (1 White, 2 Black) captures onto the square.
+    std::array<std::array<uint64_t, 64>, 3> pawnAttackers{};
+};
+
+inline constexpr Tables BuildTables() {
+    Tables t;
+    for (int sq = 0; sq < 64; ++sq) {
+        const int file = FileOf(sq);
+        const int rank = RankOf(sq);
+        for (int d = 0; d < 8; ++d) {
+            int f = file + kDirFile[d];
+            int r = rank + kDirRank[d];
+            uint8_t n = 0;
+            while (OnBoard(f, r)) {
+                t.ray[sq][d][n++] = static_cast<uint8_t>(IndexOf(f, r));
+                t.rayMask[sq][d] |= Bit(IndexOf(f, r));
+                f += kDirFile[d];
+                r += kDirRank[d];
+            }
+            t.rayLength[sq][d] = n;
+            if (n > 0) t.kingMask[sq] |= Bit(t.ray[sq][d][0]);
+        }
+        uint8_t n = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int f = file + kKnightFile[k];
+            const int r = rank + kKnightRank[k];
+            if (!OnBoard(f, r)) continue;
+            t.knight[sq][n++] = static_cast<uint8_t>(IndexOf(f, r));
+            t.knightMask[sq] |= Bit(IndexOf(f, r));
+        }
+        t.knightCount[sq] = n;
+        for (int df : {-1, +1}) {
+            if (OnBoard(file + df, rank - 1)) {
+                t.pawnAttackers[kWhite][sq] |= Bit(IndexOf(file + df, rank - 1));
+            }
+            if (OnBoard(file + df, rank + 1)) {
+                t.pawnAttackers[kBlack][sq] |= Bit(IndexOf(file + df, rank + 1));
+            }
+        }
+    }
+    return t;
+}
+
+inline constexpr Tables kTables = BuildTables();
+
+// The square next to sq in direction d, or -1 off the board.
+inline int Neighbour(int sq, int d) {
+    const auto s = static_cast<std::size_t>(sq);
+    const auto dir = static_cast<std::size_t>(d);
+    return kTables.rayLength[s][dir] ? kTables.ray[s][dir][0] : -1;
+}
+
+// The nearest square of a non-empty set lying on a ray of direction d.
+inline int Nearest(uint64_t onRay, int d) {
+    return kDirGrows[static_cast<std::size_t>(d)] ? std::countr_zero(onRay)
+                                                  : 63 - std::countl_zero(onRay);
+}
+
+// The first occupied square along direction d from sq, or -1 when the walk leaves the board.
+// A marked square has kind 0 and so counts as empty.
+inline int FirstOccupied(uint64_t occupied, int sq, int d) {
+    const uint64_t onRay =
+        kTables.rayMask[static_cast<std::size_t>(sq)][static_cast<std::size_t>(d)] & occupied;
+    return onRay ? Nearest(onRay, d) : -1;
+}
+
+}  // namespace korva::geometry

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "chess/move_error.h"
+#include "chess_test_util.h"
+
+namespace korva {
+namespace {
+
+using testing::Placement;
+using testing::Play;
+using testing::PlayLine;
+using testing::SetBoard;
+using testing::TestPosition;
+
+struct MakeCase {
+    const char* line;   // played first from the initial position
+    const char* token;  // then this one
+    int code;           // 0: made
+};
+
+TEST(MakeMove, MarksAndTheirTests) {
+    const MakeCase cases[] = {
+        {"e4 f5", "Qh5", kCheckNotIndicated},
+        {"e4 f5", "Qh5++", kKingNotMated},
+        {"e4 f5", "Qh5+", 0},
+        {"e4 f5 Qh5+", "Nc6", kKingIsChecked},
+        {"e4 f5 Qh5+", "g6", 0},
+        {"f3 e5 g4", "Qh4", kCheckNotIndicated},
+        {"f3 e5 g4", "Qh4+", kUnannouncedMate},
+        {"f3 e5 g4", "Qh4++", 0},
+        {"e4 e5", "Nf3+", kKingNotChecked},
+        {"e4 e5", "Nf3++", kKingNotChecked},
+        {"e4 e5", "Nf3!?", 0},
+        {"e4 e5 Nf3 d6 Bb5+ c6", "Bxc6+", 0},
+        {"e4 e5 Nf3 d6 Bb5+ Nd7", "Nxe5", 0},  // the d7 knight is pinned, not the pawn
+        {"e4 e5 Nf3 d6 Bb5+ Nd7 Nc3", "Nb6", kKingIsChecked},
+        {"e4 e5 Ke2 Ke7", "Ke3", 0},
+        {"e4 f5 exf5 g5", "fxg6", 0},                // en passant onto the marked g6
+        {"e4 f5 exf5 g5 d3 h6", "fxg6", kNoVictim},  // the mark has gone
+    };
+    for (const MakeCase& c : cases) {
+        TestPosition t;
+        ASSERT_EQ(PlayLine(t.pos, c.line), "") << c.line;
+        const int16_t halfmoves = t.pos.halfmoveCount;
+        BoardImage before, after;
+        t.pos.copyImage(before, false);
+        const std::array<CastlingFlags, 2> flags = t.pos.castlingFlags;
+        const int code = Play(t.pos, c.token);
+        EXPECT_EQ(code, c.code) << c.line << " | " << c.token;
+        t.pos.copyImage(after, false);
+        EXPECT_TRUE(testing::Consistent(t.pos)) << c.token;
+        if (c.code != 0) {
+            EXPECT_EQ(before, after) << c.token;
+            EXPECT_EQ(t.pos.halfmoveCount, halfmoves) << c.token;
+            EXPECT_EQ(std::memcmp(&flags, &t.pos.castlingFlags, sizeof flags), 0) << c.token;
+        } else {
+            EXPECT_NE(before, after) << c.token;
+            EXPECT_EQ(t.pos.halfmoveCount, halfmoves + 1) << c.token;
+        }
+    }
+}
+
+TEST(MakeMove, TwoSquareAdvanceMarksThePassedSquare) {
+    TestPosition t;
+    ASSERT_EQ(Play(t.pos, "e4"), 0);
+    EXPECT_EQ(t.pos.halfmoveCount, 1);
+    const Square& e3 = t.pos.at(5, 3);
+    EXPECT_EQ(e3.kind, kEmpty);
+    EXPECT_EQ(e3.side, kWhite);
+    EXPECT_EQ(e3.passedMark, 1);
+    EXPECT_EQ(t.pos.at(5, 4).kind, kPawn);
+    EXPECT_EQ(t.pos.at(5, 2).kind, kEmpty);
+    EXPECT_EQ(t.pos.positionKey(), 61794);
+
+    // The next move made clears it; a one-square advance sets none.
+    ASSERT_EQ(Play(t.pos, "e6"), 0);
+    EXPECT_EQ(t.pos.at(5, 3).side, kNoSide);
+    EXPECT_EQ(t.pos.at(5, 3).passedMark, 0);
+    EXPECT_EQ(t.pos.at(5, 6).passedMark, 0);
+}
+
+TEST(MakeMove, EnPassantRemovesThePassedPawn) {
+    TestPosition t;
+    SetBoard(t.pos, "4k3/8/8/8/3p4/8/4P3/4K3");
+    ASSERT_EQ(Play(t.pos, "e4"), 0);
+    ASSERT_EQ(Play(t.pos, "dxe3"), 0);
+    EXPECT_EQ(Placement(t.pos), "4k3/8/8/8/8/4p3/8/4K3");
+    EXPECT_EQ(t.pos.at(5, 3).passedMark, 0);
+    EXPECT_EQ(t.pos.at(5, 3).side, kBlack);
+}
+
+TEST(MakeMove, RejectedMoveKeepsThePreviousMark) {
+    TestPosition t;
+    SetBoard(t.pos, "4k3/8/8/8/3p4/8/4P3/4K3");
+    ASSERT_EQ(Play(t.pos, "e4"), 0);
+    // A check mark on a quiet move is refused, and the board comes back with e3 marked.
+    EXPECT_EQ(Play(t.pos, "d3+"), kKingNotChecked);
+    EXPECT_EQ(t.pos.at(5, 3).passedMark, 1);
+    EXPECT_EQ(t.pos.at(5, 3).side, kWhite);
+    EXPECT_EQ(Play(t.pos, "dxe3"), 0);
+    EXPECT_EQ(Placement(t.pos), "4k3/8/8/8/8/4p3/8/4K3");
+}
+
+TEST(MakeMove, Promotion) {
+    TestPosition t;
+    SetBoard(t.pos, "8/1k4P1/8/8/8/8/8/4K3");
+    ASSERT_EQ(Play(t.pos, "g8Q"), 0);
+    EXPECT_EQ(t.pos.at(7, 8).kind, kQueen);
+    EXPECT_EQ(t.pos.at(7, 8).side, kWhite);
+    EXPECT_EQ(t.pos.at(7, 7).kind, kEmpty);
+
+    SetBoard(t.pos, "5r2/1k4P1/8/8/8/8/8/4K3");
+    ASSERT_EQ(Play(t.pos, "gxf8N"), 0);
+    EXPECT_EQ(Placement(t.pos), "5N2/1k6/8/8/8/8/8/4K3");
+
+    SetBoard(t.pos, "8/1k6/8/8/8/8/6p1/4K3", kBlack);
+    ASSERT_EQ(Play(t.pos, "g1R+"), 0);
+    EXPECT_EQ(Placement(t.pos), "8/1k6/8/8/8/8/8/4K1r1");
+}
+
+TEST(MakeMove, CastlingMovesBothPiecesAndSetsFlags) {
+    TestPosition t;
+    SetBoard(t.pos, "r3k2r/8/8/8/8/8/8/R3K2R");
+    ASSERT_EQ(Play(t.pos, "O-O"), 0);
+    EXPECT_EQ(Placement(t.pos), "r3k2r/8/8/8/8/8/8/R4RK1");
+    EXPECT_EQ(t.pos.castlingFlags[0].castled, 1);
+    ASSERT_EQ(Play(t.pos, "O-O-O"), 0);
+    EXPECT_EQ(Placement(t.pos), "2kr3r/8/8/8/8/8/8/R4RK1");
+    EXPECT_EQ(t.pos.castlingFlags[1].castled, 1);
+    EXPECT_EQ(Play(t.pos, "Kg2"), 0);
+    EXPECT_EQ(Play(t.pos, "Kc7"), 0);
+    // After castling a rook leaving a1 sets nothing; castling again is refused all the same.
+    EXPECT_EQ(Play(t.pos, "Rab1"), 0);
+    EXPECT_EQ(t.pos.castlingFlags[0].aRookMoved, 0);
+    EXPECT_EQ(t.pos.castlingFlags[0].kingMoved, 1);
+    ASSERT_TRUE(t.pos.parseToken("O-O") && !t.pos.resolveMove());
+    EXPECT_EQ(t.pos.move.errorCode, kCastlingPiecesMoved);
+}
+
+TEST(MakeMove, RookThereAndBackStillCountsAsMoved) {
+    TestPosition t;
+    ASSERT_EQ(PlayLine(t.pos, "e4 e5 Nf3 Nc6 Bc4 Bc5 Rg1 Nf6 Rh1 d6"), "");
+    EXPECT_EQ(t.pos.castlingFlags[0].hRookMoved, 1);
+    EXPECT_EQ(t.pos.castlingFlags[0].aRookMoved, 0);
+    EXPECT_EQ(t.pos.castlingFlags[0].kingMoved, 0);
+    EXPECT_EQ(Play(t.pos, "O-O"), kCastlingPiecesMoved);
+}
+
+TEST(MakeMove, KingMoveAndRookCapture) {
+    TestPosition t;
+    // The h8 rook is taken on its square: Black's flags do not change.
+    SetBoard(t.pos, "r3k2r/8/8/8/8/8/8/R3K2R");
+    ASSERT_EQ(Play(t.pos, "Rxh8+"), 0);
+    EXPECT_EQ(t.pos.castlingFlags[0].hRookMoved, 1);
+    EXPECT_EQ(t.pos.castlingFlags[1].hRookMoved, 0);
+    ASSERT_EQ(Play(t.pos, "Ke7"), 0);
+    EXPECT_EQ(t.pos.castlingFlags[1].kingMoved, 1);
+    EXPECT_EQ(t.pos.castlingFlags[1].aRookMoved, 0);
+}
+
+}  // namespace
+}  // namespace korva
