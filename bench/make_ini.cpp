@@ -1,6 +1,7 @@
 // Writes KORVA.Ini into the working directory for a benchmark run:
-//   korva_make_ini LINE_KEY_FILE REPORTS SEARCH_FILE...
-// with the default report names, perspective White and no append.
+//   korva_make_ini LINE_KEY_FILE REPORTS PERSPECTIVE SEARCH_FILE...
+// (REPORTS 1 Line, 2 Tabbed, 3 both; PERSPECTIVE 0 White, 1 Black, 2 Both) with the default
+// report names and no append.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,8 +10,9 @@
 #include "settings/settings_file.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 13) {
-        std::fprintf(stderr, "usage: %s LINE_KEY_FILE REPORTS [SEARCH_FILE...] (at most 10)\n",
+    if (argc < 4 || argc > 14) {
+        std::fprintf(stderr,
+                     "usage: %s LINE_KEY_FILE REPORTS PERSPECTIVE [SEARCH_FILE...] (at most 10)\n",
                      argv[0]);
         return 2;
     }
@@ -18,8 +20,9 @@ int main(int argc, char** argv) {
     korva::SetDefaultSettings(settings);
     settings.lineKeyFile = argv[1];
     settings.reports = static_cast<int16_t>(std::atoi(argv[2]));
+    settings.perspective = static_cast<uint8_t>(std::atoi(argv[3]));
     settings.searchFiles = {};
-    for (int k = 3; k < argc; ++k) settings.searchFiles[static_cast<std::size_t>(k - 3)] = argv[k];
+    for (int k = 4; k < argc; ++k) settings.searchFiles[static_cast<std::size_t>(k - 4)] = argv[k];
     korva::SaveSettings(settings);
     return 0;
 }

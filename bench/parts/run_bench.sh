@@ -16,6 +16,9 @@ KORVA="$BUILD/korva"
 MAKE_INI="$BUILD/bench/korva_make_ini"
 CORPUS="$ROOT/../shared/corpus/bench"
 RUNS=${RUN_BENCH_RUNS:-5}
+# Black's perspective: with White's, the short key lines leave more than 2000 stop records in
+# 8000 games, which ends a run through its fixed limit.
+PERSPECTIVE=${RUN_BENCH_PERSPECTIVE:-1}
 PGN_EXTRACT=/usr/games/pgn-extract
 
 bash scripts/install-deps.sh pgn-extract time >/dev/null
@@ -36,7 +39,7 @@ prepare() {  # dir key files...
   mkdir -p "$dir"
   for f in "${FILES[@]}"; do ln -sf "$CORPUS/$f" "$dir/$f"; done
   cp "$key" "$dir/Key.txt"
-  (cd "$dir" && "$MAKE_INI" Key.txt 3 "$@")
+  (cd "$dir" && "$MAKE_INI" Key.txt 3 "$PERSPECTIVE" "$@")
 }
 
 # One run of korva in dir: Enter at the settings menu, at each file's 4000-game notice and at
