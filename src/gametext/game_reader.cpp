@@ -1,5 +1,8 @@
 #include "gametext/game_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -8,55 +11,46 @@
 #include "console/files.h"
 #include "console/prompts.h"
 #include "console/text_util.h"
+#include "gametext/byte_words.h"
 
 namespace korva {
 
 namespace reader_detail {
 
-// Searched in this order. The two byte tokens are "½-½" and "«-»" in the Windows code page
-// 1252 in which many old collections were written.
-const std::string_view kResultTokens[18] = {
-    "1-0", "1/2-1/2", "1/2", "0-1",  "(1-0)", "(0-1)",     "(draw)",    "1:0", "0:1",
-    "0.5", "(DRAW)",  "*",   "DRAW", "Draw",  "\xBD-\xBD", "\xAB-\xBB", "+-+", "4:4",
-};
+namespace {
+
+// A word of up to seven characters as one number: its characters in bytes 0 to 6, its
+// length in byte 7.
+constexpr uint64_t PackWord(std::string_view word) {
+    uint64_t packed = uint64_t{word.size()} << 56;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        packed |= uint64_t{static_cast<unsigned char>(word[k])} << (8 * k);
+    }
+    return packed;
+}
+
+constexpr auto kPackedTokens = [] {
+    std::array<uint64_t, 18> packed{};
+    for (std::size_t i = 0; i < 18; ++i) packed[i] = PackWord(kResultTokens[i]);
+    return packed;
+}();
+
+// The length of the result token that word is, or 0. Compared as numbers with every token
+// at once, since nearly every line's last word is none of them.
+std::size_t MatchResultToken(std::string_view word) {
+    if (word.empty() || word.size() > 7) return 0;
+    const uint64_t packed = PackWord(word);
+    bool found = false;
+    for (uint64_t token : kPackedTokens) found |= packed == token;
+    return found ? word.size() : 0;
+}
+
+}  // namespace
 
 std::size_t TerminatorTokenLength(std::string_view line) {
     if (!line.empty() && line.back() == ']') return 0;
     std::size_t blank = line.rfind(' ');
-    std::string_view word = blank == std::string_view::npos ? line : line.substr(blank + 1);
-    if (word.empty() || word.size() > 7) return 0;
-    for (std::string_view token : kResultTokens) {
-        if (word == token) return token.size();
-    }
-    return 0;
-}
-
-// Repeating "replace the first ' .' by '.'" until none is left deletes exactly the runs of
-// blanks that a period follows; repeating "replace the first '. ' by '.'" afterwards deletes
-// the surviving runs that a period precedes. Neither phase can make a new match for the
-// other, so one pass over the runs of blanks gives the same bytes.
-void NormaliseGameText(std::string& text) {
-    char* s = text.data();
-    const std::size_t n = text.size();
-    std::size_t w = 0;
-    std::size_t r = 0;
-    while (r < n) {
-        char c = s[r];
-        if (c != ' ') {
-            s[w++] = c;
-            ++r;
-            continue;
-        }
-        std::size_t e = r;
-        while (e < n && s[e] == ' ') ++e;
-        bool periodAfter = e < n && s[e] == '.';
-        bool periodBefore = w > 0 && s[w - 1] == '.';
-        if (!periodAfter && !periodBefore) {
-            while (r < e) s[w++] = s[r++];
-        }
-        r = e;
-    }
-    text.resize(w);
+    return MatchResultToken(blank == std::string_view::npos ? line : line.substr(blank + 1));
 }
 
 namespace {
@@ -129,21 +123,32 @@ std::string_view LineSource::readLine() {
     const char* data = bytes_.data();
     const std::size_t start = pos_;
     std::size_t i = start;
-    std::size_t textEnd = std::string_view::npos;  // the first NUL of the line, if any
-    for (; i < end_; ++i) {
+    std::size_t nul = std::string_view::npos;  // the first NUL of the line, if any
+    for (;;) {
+        // Eight characters at a time up to the first that may end the line (CR, LF and NUL
+        // are below 14), then that one.
+        if (byte_words::kUsable && i + 8 <= end_) {
+            const uint64_t low = byte_words::BytesBelow(byte_words::Load(data + i), 14);
+            if (low == 0) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(low)) / 8;
+        } else if (i >= end_) {
+            break;
+        } else if (static_cast<unsigned char>(data[i]) > '\r') {
+            ++i;
+            continue;
+        }
         const char c = data[i];
-        if (static_cast<unsigned char>(c) > '\r') continue;
         if (c == '\r' || c == '\n') break;
-        if (c == '\0' && textEnd == std::string_view::npos) textEnd = i;
+        if (c == '\0' && nul == std::string_view::npos) nul = i;
+        ++i;
     }
-    const std::size_t lineEnd = i;
-    if (i < end_) {
-        i += (data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n') ? 2 : 1;
-    }
+    const std::size_t textEnd = nul == std::string_view::npos ? i : nul;
+    if (i < end_) i += (data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n') ? 2 : 1;
     pos_ = i;
-    std::size_t length = (textEnd == std::string_view::npos ? lineEnd : textEnd) - start;
-    if (length > kLineBuffer) length = kLineBuffer;
-    return std::string_view(data + start, length);
+    return std::string_view(data + start, std::min(textEnd - start, kLineBuffer));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -151,36 +156,114 @@ std::string_view LineSource::readLine() {
 
 namespace {
 
-// Appends the line squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank at either
-// end, one blank for every run); gives the squeezed length.
-std::size_t AppendSqueezed(std::string& text, std::string_view raw) {
+// One line as it went into the game text.
+struct GatheredLine {
+    std::size_t squeezedLength;  // its length after squeezing, before the normalisation
+    std::string_view lastWord;   // its last word (the whole line when it holds no blank)
+    char lastChar;               // its last character, 0 for a blank line
+};
+
+// A squeezed line's blanks are single and lie between two other characters of the same
+// line, so deleting every blank next to a period line by line gives the same bytes as
+// replacing " ." and then ". " over the whole game text.
+
+// Any line: squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank at either end,
+// one blank for every run), then normalised.
+GatheredLine AppendAnyLine(std::string& text, std::string_view raw) {
     const std::size_t old = text.size();
-    text.resize(old + raw.size());
-    char* const begin = text.data() + old;
-    char* out = begin;
-    bool pendingBlank = false;
     for (char c : raw) {
         if (c == ' ' || c == '\t') {
-            pendingBlank = out != begin;
-            continue;
+            if (text.size() > old && text.back() != ' ') text.push_back(' ');
+        } else {
+            text.push_back(c);
         }
-        if (pendingBlank) {
-            *out++ = ' ';
-            pendingBlank = false;
-        }
-        *out++ = c;
     }
-    const std::size_t length = static_cast<std::size_t>(out - begin);
-    text.resize(old + length);
-    return length;
+    if (text.size() > old && text.back() == ' ') text.pop_back();
+    const std::size_t squeezed = text.size() - old;
+    std::size_t lastBlank = text.rfind(' ');
+    std::size_t lastWord =
+        lastBlank == std::string::npos || lastBlank < old ? 0 : lastBlank + 1 - old;
+    const char lastChar = squeezed > 0 ? text.back() : '\0';
+    char* const s = text.data() + old;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < squeezed; ++r) {
+        const bool drop = s[r] == ' ' && (s[r - 1] == '.' || s[r + 1] == '.');
+        if (r == lastWord) lastWord = w;
+        s[w] = s[r];
+        w += !drop;
+    }
+    if (lastWord >= w) lastWord = w;
+    text.resize(old + w);
+    return {squeezed, std::string_view(text).substr(old + lastWord), lastChar};
+}
+
+// A line without a tab, without two blanks together and without a blank at either end is
+// its own squeezed form; only the blanks next to a period go. Eight characters at a time,
+// without branches on the characters: PGN text has a blank every few characters, too
+// irregularly for a branch to be predicted. False (and nothing appended) for another line.
+bool AppendPlainLine(std::string& text, std::string_view raw) {
+    using namespace byte_words;
+    const std::size_t n = raw.size();
+    if (n == 0 || raw.front() == ' ' || raw.back() == ' ') return false;
+    const std::size_t old = text.size();
+    text.resize(old + n + 8);
+    char* const out = text.data() + old;
+    const char* const in = raw.data();
+    std::size_t w = 0;
+    // The masks hold 1 in byte k for character k of a chunk of eight; these carries hold it in
+    // byte 0 for the character before the chunk.
+    uint64_t prevBlank = 0;
+    uint64_t prevPeriod = 0;
+    for (std::size_t i = 0; i < n; i += 8) {
+        const std::size_t count = n - i < 8 ? n - i : 8;
+        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
+        const uint64_t blank = BytesEqual(x, ' ') >> 7;
+        const uint64_t period = BytesEqual(x, '.') >> 7;
+        const uint64_t blankBefore = (blank << 8) | prevBlank;
+        if ((BytesEqual(x, '\t') | (blank & blankBefore)) != 0) {
+            text.resize(old);
+            return false;
+        }
+        const uint64_t periodBefore = (period << 8) | prevPeriod;
+        const uint64_t periodAfter =
+            (period >> 8) | (i + 8 < n && in[i + 8] == '.' ? uint64_t{1} << 56 : 0);
+        const uint64_t gone = blank & (periodBefore | periodAfter);
+        if ((gone & (gone - 1)) == 0) {
+            // At most one character goes (nearly always): the bytes above it move down.
+            const uint64_t below = gone - 1;  // every byte when none goes
+            Store(out + w, (x & below) | ((x >> 8) & ~below));
+            w += 8 - (gone != 0);
+        } else {
+            const uint64_t keep = ~gone & kOnes;
+            for (int k = 0; k < 8; ++k) {
+                out[w] = static_cast<char>(x >> (8 * k));
+                w += (keep >> (8 * k)) & 1;
+            }
+        }
+        w -= 8 - count;  // the filling, kept at the end
+        prevBlank = blank >> 56;
+        prevPeriod = period >> 56;
+    }
+    text.resize(old + w);
+    return true;
+}
+
+GatheredLine AppendLine(std::string& text, std::string_view raw) {
+    if (byte_words::kUsable && AppendPlainLine(text, raw)) {
+        const std::size_t lastBlank = raw.rfind(' ');
+        return {raw.size(), lastBlank == std::string_view::npos ? raw : raw.substr(lastBlank + 1),
+                raw.back()};
+    }
+    return AppendAnyLine(text, raw);
 }
 
 }  // namespace
 
 void PrepareReader(ReaderBuffers& buffers) {
     buffers.gameText.clear();
-    // The longest text ever gathered: 7000 characters, then one whole line and its CR.
-    buffers.gameText.reserve(kMaxGameText + kLineBuffer + 1);
+    // The longest text ever gathered: 7000 characters, then one whole line, its CR and the
+    // eight characters that a line may be written ahead.
+    buffers.gameText.reserve(kMaxGameText + kLineBuffer + 1 + 8);
 }
 
 void ReleaseReader(ReaderBuffers& buffers) {
@@ -194,17 +277,21 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
     atEnd = false;
     reason = 0;
     std::size_t tokenLength = 0;
+    std::size_t gathered = 0;  // the length of the text before its normalisation
     for (;;) {
         std::string_view raw = file.readLine();
         ++lineCounter;
-        const std::size_t lineStart = text.size();
-        const std::size_t lineLength = AppendSqueezed(text, raw);
+        const GatheredLine line = AppendLine(text, raw);
         const bool end = file.atEnd();
-        if (!end && lineLength == 0) continue;
-        tokenLength = TerminatorTokenLength(std::string_view(text).substr(lineStart, lineLength));
+        if (!end && line.squeezedLength == 0) continue;
+        tokenLength = line.lastChar == ']' ? 0 : MatchResultToken(line.lastWord);
         const bool terminator = tokenLength > 0;
-        if (!terminator) text.push_back('\r');
-        if (text.size() > kMaxGameText) {
+        gathered += line.squeezedLength;
+        if (!terminator) {
+            text.push_back('\r');
+            ++gathered;
+        }
+        if (gathered > kMaxGameText) {
             reason = kReadTooLong;
             return false;
         }
@@ -217,7 +304,6 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
         if (end) atEnd = true;
         break;
     }
-    NormaliseGameText(text);
     const long moveStart = FindMoveOne(text);
     if (moveStart < 0) {
         reason = kReadNoMoveOne;

@@ -91,12 +91,14 @@ class GameReader {
 
 // The steps of ReadGame and ExtractMoveText, open to tests.
 namespace reader_detail {
-// The 18 result tokens, in the order they are searched.
-extern const std::string_view kResultTokens[18];
+// The 18 result tokens, in the order they are searched. The two byte tokens are "½-½" and
+// "«-»" in the Windows code page 1252 in which many old collections were written.
+inline constexpr std::string_view kResultTokens[18] = {
+    "1-0", "1/2-1/2", "1/2", "0-1",  "(1-0)", "(0-1)",     "(draw)",    "1:0", "0:1",
+    "0.5", "(DRAW)",  "*",   "DRAW", "Draw",  "\xBD-\xBD", "\xAB-\xBB", "+-+", "4:4",
+};
 // The terminator test of one squeezed line: the length of its result token, or 0.
 std::size_t TerminatorTokenLength(std::string_view line);
-// Step 8 of ReadGame in one pass: every " ." becomes "." until none is left, then every ". ".
-void NormaliseGameText(std::string& text);
 // The offset of move 1 in a normalised game text, or -1.
 long FindMoveOne(std::string_view text);
 }  // namespace reader_detail

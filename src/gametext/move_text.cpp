@@ -1,9 +1,11 @@
 // ExtractMoveText: a game's moves as bare tokens, each followed by one blank.
 
-#include <cstring>
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/text_util.h"
+#include "gametext/byte_words.h"
 #include "gametext/game_reader.h"
 
 namespace korva {
@@ -44,68 +46,148 @@ void StripCommentsAndGlyphs(std::string& m) {
 // The en-passant remark written "e.p.": the normalisation and the move-number removal would
 // turn it into the tokens "e" and "p" or glue it to the next move ("e.p.Nf6"), so it goes
 // first. A word that is exactly "e.p" goes; a word that begins with "e.p." loses those four
-// characters, and what follows is the next token.
+// characters, and what follows is the next token. Found by its "p", which no move holds.
 void RemoveEnPassantRemarks(std::string& m) {
     const std::size_t n = m.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (m[i] == ' ') {
-            ++i;
-            continue;
+    std::size_t blankedUpTo = 0;  // blanks before this offset may be ours, not word ends
+    for (std::size_t k = m.find('p', 2); k != std::string::npos; k = m.find('p', k + 1)) {
+        const std::size_t start = k - 2;
+        if (m[k - 1] != '.' || m[start] != 'e') continue;
+        if (start > 0 && (m[start - 1] != ' ' || start - 1 < blankedUpTo)) continue;
+        const char after = k + 1 < n ? m[k + 1] : ' ';
+        if (after == ' ') {
+            m.replace(start, 3, 3, ' ');
+        } else if (after == '.') {
+            m.replace(start, 4, 4, ' ');
+            blankedUpTo = start + 4;
         }
-        std::size_t e = i;
-        while (e < n && m[e] != ' ') ++e;
-        const std::size_t length = e - i;
-        if (m[i] == 'e' && length >= 3 && m[i + 1] == '.' && m[i + 2] == 'p') {
-            if (length == 3) {
-                m.replace(i, 3, 3, ' ');
-            } else if (m[i + 3] == '.') {
-                m.replace(i, 4, 4, ' ');
-            }
-        }
-        i = e;
     }
 }
 
 // Move-number removal (periods become blanks, digits that begin a word go unless the word
-// begins with 0, digits after a removed digit go), squeezed in the same pass.
+// begins with 0, digits after a removed digit go), squeezed in the same pass. Without
+// branches on the characters, as the moves alternate blanks and tokens irregularly.
 void RemoveMoveNumbersAndSqueeze(std::string& m) {
-    enum State { kInWord, kAfterSeparator, kAfterRemovedDigit };
-    State state = kInWord;
-    char* s = m.data();
+    // 0: inside a word, 1: after a separator, 2: after a removed digit.
+    unsigned state = 0;
+    char* const s = m.data();
     const std::size_t n = m.size();
     std::size_t w = 0;
-    bool pendingBlank = false;
+    bool prevBlank = true;  // drops leading blanks
     for (std::size_t r = 0; r < n; ++r) {
-        char c = s[r];
-        bool blank = false;
-        if (c == ' ' || c == '.') {
-            blank = true;
-            state = kAfterSeparator;
-        } else if (IsDigit(c) && state == kAfterSeparator) {
-            if (c == '0') {
-                state = kInWord;
-            } else {
-                blank = true;
-                state = kAfterRemovedDigit;
-            }
-        } else if (IsDigit(c) && state == kAfterRemovedDigit) {
-            blank = true;
-        } else {
-            state = kInWord;
-        }
-        // The closing squeeze counts a tab as a blank (none occurs: the lines were squeezed).
-        if (blank || c == '\t') {
-            pendingBlank = w > 0;
-            continue;
-        }
-        if (pendingBlank) {
-            s[w++] = ' ';
-            pendingBlank = false;
-        }
-        s[w++] = c;
+        const char c = s[r];
+        const bool separator = (c == ' ') | (c == '.');
+        const bool digit = static_cast<unsigned char>(c - '0') < 10;
+        const bool removed = digit & (((state == 1) & (c != '0')) | (state == 2));
+        state = static_cast<unsigned>(separator) + 2u * static_cast<unsigned>(removed);
+        // The squeeze counts a tab as a blank (none occurs: the lines were squeezed).
+        const bool blank = separator | removed | (c == '\t');
+        s[w] = blank ? ' ' : c;
+        w += !(blank & prevBlank);
+        prevBlank = blank;
     }
+    if (w > 0 && s[w - 1] == ' ') --w;
     m.resize(w);
+}
+
+// Per character: 1 when it calls for comment and glyph stripping, 2 for the "p" of an
+// en-passant remark, 4 for a NUL.
+constexpr auto kCharFlags = [] {
+    std::array<uint8_t, 256> flags{};
+    for (unsigned char c : {'$', '{', '(', '['}) flags[c] = 1;
+    flags['p'] = 2;
+    flags[0] = 4;
+    return flags;
+}();
+
+// Every step in turn, for any moves.
+std::string AnyMoveText(std::string_view moves) {
+    std::string m;
+    m.reserve(moves.size() + 1);
+    m.resize(moves.size());
+    char* const d = m.data();
+    unsigned flags = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const char c = moves[i];
+        d[i] = c == '\r' ? ' ' : c;
+        flags |= kCharFlags[static_cast<unsigned char>(c)];
+    }
+    // The text is zero-terminated: nothing after a NUL belongs to it.
+    if (flags & 4) m.resize(m.find('\0'));
+    if (flags & 1) StripCommentsAndGlyphs(m);
+    if (!m.empty()) m[0] = ' ';
+    if (flags & 2) RemoveEnPassantRemarks(m);
+    RemoveMoveNumbersAndSqueeze(m);
+    m.push_back(' ');
+    return m;
+}
+
+// Per character, for plain moves: 1 a separator (blank, period, CR), 2 a digit 1 to 9, 4 the
+// digit 0, 8 a character that calls for every step in turn ("$", "{", "(", "[", the "p" of an
+// en-passant remark, NUL, tab).
+constexpr auto kPlainClass = [] {
+    std::array<uint8_t, 256> cls{};
+    for (unsigned char c : {' ', '.', '\r'}) cls[c] = 1;
+    for (unsigned char c = '1'; c <= '9'; ++c) cls[c] = 2;
+    cls['0'] = 4;
+    for (unsigned char c : {'$', '{', '(', '[', 'p', '\0', '\t'}) cls[c] = 8;
+    return cls;
+}();
+
+// Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
+// blanks, the move numbers go and the rest is squeezed, eight characters at a time and
+// without branches on the characters. A digit goes when it begins a word with 1 to 9 or
+// follows a digit that went. False for other moves.
+bool PlainMoveText(std::string_view moves, std::string& out) {
+    using namespace byte_words;
+    const std::size_t n = moves.size();
+    if (n > 0 && (kPlainClass[static_cast<unsigned char>(moves[0])] & 8) != 0) return false;
+    out.resize(n + 8);
+    char* const o = out.data();
+    const char* const in = moves.data();
+    std::size_t w = 0;
+    // The masks hold 1 in byte k for character k of a chunk of eight; these carries hold it
+    // in byte 0 for the character before the chunk. The first character, the "1" of move 1,
+    // counts as a blank.
+    uint64_t prevSeparator = 1;
+    uint64_t prevRemoved = 0;
+    uint64_t prevBlank = 1;
+    for (std::size_t i = 1; i < n; i += 8) {
+        const std::size_t count = n - i < 8 ? n - i : 8;
+        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
+        uint64_t cls = 0;
+        for (int k = 0; k < 8; ++k) {
+            cls |= uint64_t{kPlainClass[(x >> (8 * k)) & 0xFF]} << (8 * k);
+        }
+        if ((cls & (kOnes * 8)) != 0) return false;
+        const uint64_t separator = cls & kOnes;
+        const uint64_t nonzero = (cls >> 1) & kOnes;
+        const uint64_t digit = nonzero | ((cls >> 2) & kOnes);
+        // The digits that go: a word's first digit 1 to 9, then every digit right after one
+        // that went (spread through runs of up to eight digits).
+        uint64_t removed = (nonzero & ((separator << 8) | prevSeparator)) | (digit & prevRemoved);
+        uint64_t run = digit;
+        removed |= run & (removed << 8);
+        run &= run << 8;
+        removed |= run & (removed << 16);
+        run &= run << 16;
+        removed |= run & (removed << 32);
+        const uint64_t blank = separator | removed;
+        const uint64_t keep = ~(blank & ((blank << 8) | prevBlank)) & kOnes;
+        const uint64_t y = (x & ~(blank * 0xFF)) | (blank * ' ');
+        for (int k = 0; k < 8; ++k) {
+            o[w] = static_cast<char>(y >> (8 * k));
+            w += (keep >> (8 * k)) & 1;
+        }
+        w -= 8 - count;  // the filling, kept at the end
+        prevSeparator = separator >> 56;
+        prevRemoved = removed >> 56;
+        prevBlank = blank >> 56;
+    }
+    if (w > 0 && o[w - 1] == ' ') --w;
+    out.resize(w);
+    out.push_back(' ');
+    return true;
 }
 
 }  // namespace
@@ -117,27 +199,9 @@ std::string ExtractMoveText(GameRecord& record) {
     if (start > text.size()) start = text.size();
     std::size_t length = record.moveLength > 0 ? static_cast<std::size_t>(record.moveLength) : 0;
     if (length > text.size() - start) length = text.size() - start;
-    // The text is zero-terminated: nothing after a NUL belongs to it.
-    if (const void* nul = std::memchr(text.data() + start, 0, length)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(nul) - (text.data() + start));
-    }
-
+    const std::string_view moves(text.data() + start, length);
     std::string m;
-    m.reserve(length + 1);
-    m.assign(text, start, length);
-    bool special = false;
-    for (char& c : m) {
-        if (c == '\r') {
-            c = ' ';
-        } else if (c == '$' || c == '{' || c == '(' || c == '[') {
-            special = true;
-        }
-    }
-    if (special) StripCommentsAndGlyphs(m);
-    if (!m.empty()) m[0] = ' ';
-    RemoveEnPassantRemarks(m);
-    RemoveMoveNumbersAndSqueeze(m);
-    m.push_back(' ');
+    if (!byte_words::kUsable || !PlainMoveText(moves, m)) m = AnyMoveText(moves);
 
     std::string().swap(record.gameText);
     record.held = false;

@@ -269,36 +269,71 @@ TEST(ReadGame, LineEndsGiveTheSameGames) {
     EXPECT_EQ(MoveTextsOf(lf), (std::vector<std::string>{"e4 c5 Nf3 d6 d4 cxd4 ", "d4 d5 c4 "}));
 }
 
-// ----- normalisation and move 1 ----------------------------------------------------------
+// ----- squeezing, normalisation and move 1 ---------------------------------------------------
 
-// The normalisation as written: replace the first " ." by "." while there is one, then the
-// first ". " by "." while there is one.
-std::string NormaliseByRepeatedReplacement(std::string t) {
-    while (ReplaceFirstP(".", " .", t, nullptr)) {
+// The game texts of a file of lines as the steps are written: squeeze each line with
+// CollapseSpacesP, join, then replace the first " ." by "." while there is one and the first
+// ". " by "." while there is one.
+std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& lines) {
+    std::vector<std::string> games;
+    std::size_t next = 0;
+    for (;;) {
+        std::string text;
+        for (;;) {
+            std::string line = next < lines.size() ? lines[next] : "";
+            ++next;
+            const bool end = next >= lines.size();
+            CollapseSpacesP(line);
+            if (!end && line.empty()) continue;
+            const bool terminator = reader_detail::TerminatorTokenLength(line) > 0;
+            text += line;
+            if (!terminator) text += '\r';
+            if (text.size() > kMaxGameText) break;
+            if (!terminator && !end) continue;
+            if (!terminator) return games;
+            while (ReplaceFirstP(".", " .", text, nullptr)) {
+            }
+            while (ReplaceFirstP(".", ". ", text, nullptr)) {
+            }
+            if (reader_detail::FindMoveOne(text) >= 0) games.push_back(text);
+            if (end) return games;
+            break;
+        }
     }
-    while (ReplaceFirstP(".", ". ", t, nullptr)) {
-    }
-    return t;
 }
 
-TEST(Normalise, OnePassEqualsRepeatedReplacement) {
-    const char* cases[] = {"1. e4", "1 . e4", "1 .e4",   "1... e5",  "a  .  b",
-                           ". . .", " . ",    "x.  . y", "1.\re4 .", "",
-                           "   ",   "..  ..", "a . . b", " .a. "};
-    for (const char* c : cases) {
-        std::string t = c;
-        reader_detail::NormaliseGameText(t);
-        EXPECT_EQ(t, NormaliseByRepeatedReplacement(c)) << '"' << c << '"';
-    }
+TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
+    const char* named[] = {"1. e4",     "1 . e4",  "1 .e4", "1... e5", "a  .  b *", ". . .",
+                           "  .  ",     "x.  . y", "1.",    "e4 .",    "a . . b",   " .a. ",
+                           "1.\t e4 *", "Nf3 . *", "\t\t",  "] *",     "1.e4 ]"};
+    std::vector<std::string> lines(std::begin(named), std::end(named));
     std::mt19937 random(12345);
-    const char alphabet[] = {' ', ' ', '.', '.', 'a', '1', '\r'};
-    for (int round = 0; round < 20000; ++round) {
-        std::string t(random() % 14, ' ');
-        for (char& c : t) c = alphabet[random() % sizeof alphabet];
-        std::string expected = NormaliseByRepeatedReplacement(t);
-        std::string got = t;
-        reader_detail::NormaliseGameText(got);
-        ASSERT_EQ(got, expected) << '"' << t << '"';
+    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*', ']'};
+    for (int i = 0; i < 40000; ++i) {
+        std::string line(random() % (i % 2 ? 13 : 40), ' ');
+        for (char& c : line) c = alphabet[random() % sizeof alphabet];
+        if (i % 2 == 0) {
+            // Mostly lines that need no squeezing: no tab, no two blanks together, no blank
+            // at either end.
+            for (char& c : line) c = c == '\t' ? '.' : c;
+            for (std::size_t k = 1; k < line.size(); ++k) {
+                if (line[k] == ' ' && line[k - 1] == ' ') line[k] = 'e';
+            }
+            if (!line.empty() && line.front() == ' ') line.front() = 'N';
+            if (!line.empty() && line.back() == ' ' && random() % 8) line.back() = '3';
+        }
+        if (random() % 4 == 0) line = "1. e4" + line;
+        if (random() % 4 == 0) line += " *";
+        lines.push_back(line);
+    }
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    testing::ReadOutcome out = ReadEveryGame(bytes);
+    std::vector<std::string> expected = ReferenceGameTexts(lines);
+    ASSERT_GT(expected.size(), 1000u);
+    ASSERT_EQ(out.games.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(out.games[i].gameText, expected[i]) << "game " << i + 1;
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "gametext/reader_test_util.h"
 
@@ -53,6 +55,96 @@ TEST(ExtractMoveText, FromGameLines) {
         {"1. e4 d5 2. e5 f5 3. exf6ep Nf6 *", "e4 d5 e5 f5 exf6ep Nf6 "},
     };
     for (const Case& c : cases) EXPECT_EQ(OneMoveText(c.game), c.moveText) << c.game;
+}
+
+// The steps as written, one after the other.
+std::string ReferenceMoveText(std::string m) {
+    for (char& c : m) {
+        if (c == '\r') c = ' ';
+    }
+    if (m.find_first_of("${([") != std::string::npos) {
+        int depth = 0;
+        bool glyph = false;
+        for (char& c : m) {
+            if (glyph) {
+                if (c == ' ') {
+                    glyph = false;
+                } else {
+                    c = ' ';
+                }
+            }
+            if (c == '(' || c == '[' || c == '{') ++depth;
+            if (c == ')' || c == ']' || c == '}') {
+                --depth;
+                c = ' ';
+            }
+            if (depth > 0) {
+                c = ' ';
+            } else if (c == '$') {
+                c = ' ';
+                glyph = true;
+            }
+        }
+        CollapseSpacesP(m);
+    }
+    if (!m.empty()) m[0] = ' ';
+    // The words of m, each looked at once.
+    std::vector<std::pair<std::size_t, std::size_t>> words;
+    for (std::size_t i = 0; i < m.size();) {
+        if (m[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::size_t e = m.find(' ', i);
+        if (e == std::string::npos) e = m.size();
+        words.emplace_back(i, e - i);
+        i = e;
+    }
+    for (auto [start, length] : words) {
+        if (m.compare(start, length, "e.p") == 0) {
+            m.replace(start, 3, 3, ' ');
+        } else if (length >= 4 && m.compare(start, 4, "e.p.") == 0) {
+            m.replace(start, 4, 4, ' ');
+        }
+    }
+    enum { kInWord, kAfterSeparator, kAfterRemovedDigit } state = kInWord;
+    for (char& c : m) {
+        if (c == ' ' || c == '.') {
+            c = ' ';
+            state = kAfterSeparator;
+        } else if (IsDigit(c) && state == kAfterSeparator) {
+            if (c == '0') {
+                state = kInWord;
+            } else {
+                c = ' ';
+                state = kAfterRemovedDigit;
+            }
+        } else if (IsDigit(c) && state == kAfterRemovedDigit) {
+            c = ' ';
+        } else {
+            state = kInWord;
+        }
+    }
+    CollapseSpacesP(m);
+    return m + " ";
+}
+
+TEST(ExtractMoveText, AsWritten) {
+    std::mt19937 random(2024);
+    // With comments, glyphs and remarks, and without.
+    const std::string full = "  ..1102ee.pp.NO-f3{}()[]$\r";
+    const std::string plain = "   ..11203ee.NOx-f3\r";
+    for (int round = 0; round < 100000; ++round) {
+        const std::string& alphabet = round % 2 ? full : plain;
+        std::string moves(1 + random() % (round % 2 ? 24 : 60), ' ');
+        for (char& c : moves) c = alphabet[random() % alphabet.size()];
+        GameRecord record;
+        record.gameText = "[x]\r" + moves + " *";
+        record.held = true;
+        record.moveStart = 4;
+        record.moveLength = static_cast<int32_t>(moves.size());
+        ASSERT_EQ(ExtractMoveText(record), ReferenceMoveText(moves)) << '"' << moves << '"';
+    }
 }
 
 TEST(ExtractMoveText, ReleasesTheText) {

@@ -1,0 +1,51 @@
+#pragma once
+// Eight characters at a time in one 64-bit word, for the reader's hot loops: character i of
+// a word is its byte i (bits 8i to 8i + 7), so these helpers serve little-endian machines;
+// the callers take their byte-by-byte paths elsewhere.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace korva::byte_words {
+
+inline constexpr bool kUsable = std::endian::native == std::endian::little;
+
+inline constexpr uint64_t kOnes = 0x0101010101010101ULL;
+inline constexpr uint64_t kHigh = 0x8080808080808080ULL;
+inline constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+inline uint64_t Load(const char* p) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+// The n (1 to 7) characters at p, the other bytes filled with fill. The eight bytes that end
+// at p + n are read when begin, the start of the readable text, allows it.
+inline uint64_t LoadPart(const char* begin, const char* p, std::size_t n, char fill) {
+    const uint64_t filling = (kOnes * static_cast<unsigned char>(fill)) << (8 * n);
+    if (static_cast<std::size_t>(p - begin) + n >= 8) {
+        return (Load(p + n - 8) >> (8 * (8 - n))) | filling;
+    }
+    uint64_t x = 0;
+    for (std::size_t k = n; k-- > 0;) x = (x << 8) | static_cast<unsigned char>(p[k]);
+    return x | filling;
+}
+
+inline void Store(char* p, uint64_t x) {
+    std::memcpy(p, &x, 8);
+}
+
+// The high bit of every byte of x that equals c, exactly (no borrow between bytes).
+inline uint64_t BytesEqual(uint64_t x, unsigned char c) {
+    const uint64_t t = x ^ (kOnes * c);
+    return ~(((t & kLow7) + kLow7) | t) & kHigh;
+}
+
+// The high bit of every byte of x that is below n (n at most 128), exactly.
+inline uint64_t BytesBelow(uint64_t x, unsigned char n) {
+    return ~((x & kLow7) + kOnes * (128 - n)) & ~x & kHigh;
+}
+
+}  // namespace korva::byte_words
