@@ -24,7 +24,8 @@ constexpr std::size_t kImageBudget = 24u << 20;
 
 int16_t ImageDepthFor(int16_t keyHalfmoves) {
     std::size_t most = kImageBudget / (static_cast<std::size_t>(kMaxGames) * kPackedImageSize);
-    return static_cast<int16_t>(std::min<std::size_t>(static_cast<std::size_t>(keyHalfmoves), most));
+    return static_cast<int16_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(keyHalfmoves), most));
 }
 
 }  // namespace

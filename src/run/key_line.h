@@ -11,7 +11,6 @@ namespace korva {
 class Position;
 
 // True when the key line was read and replayed; false with errors set for TerminateRun.
-bool LoadKeyLine(const Settings& settings, GameTable& table, Position& position,
-                 RunErrors& errors);
+bool LoadKeyLine(const Settings& settings, GameTable& table, Position& position, RunErrors& errors);
 
 }  // namespace korva

@@ -19,7 +19,7 @@ constexpr int32_t kNone = -1;
 // The targets of one halfmove by their position key, so that a game is compared only with
 // the targets that share its key. Each key's chain runs in list order.
 class TargetIndex {
-public:
+  public:
     TargetIndex() : head_(65536, kNone), tail_(65536, kNone) {}
 
     void add(uint16_t key, int32_t target) {
@@ -42,7 +42,7 @@ public:
         next_.clear();
     }
 
-private:
+  private:
     std::vector<int32_t> head_;
     std::vector<int32_t> tail_;
     std::vector<int32_t> next_;

@@ -34,7 +34,7 @@ const std::string kMargin(11, ' ');
 // With KORVA_PHASE_TIMES=1 in the environment the run writes how long each phase took to
 // standard error (never to the console), for the benchmarks.
 class PhaseClock {
-public:
+  public:
     PhaseClock() {
         const char* flag = std::getenv("KORVA_PHASE_TIMES");
         enabled_ = flag != nullptr && std::string(flag) == "1";
@@ -52,7 +52,7 @@ public:
                      Millis(std::chrono::steady_clock::now() - start_));
     }
 
-private:
+  private:
     static double Millis(std::chrono::steady_clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     }
@@ -63,7 +63,7 @@ private:
 
 // One analysis run after the settings step: the run-wide objects and one function a phase.
 class AnalysisRun {
-public:
+  public:
     explicit AnalysisRun(const Settings& settings) : settings_(settings) {
         // Steps 3 and 4: the failure texts start empty; the table, then the error reporter,
         // then the position in its initial state.
@@ -90,7 +90,7 @@ public:
         finish();
     }
 
-private:
+  private:
     bool wants(int16_t bit) const { return (settings_.reports & bit) != 0; }
     const char* createdOrAppended() const {
         return settings_.appendReports ? "appended" : "created";

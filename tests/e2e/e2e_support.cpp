@@ -12,7 +12,6 @@
 
 #include "settings/settings_file.h"
 
-
 namespace korva::e2e {
 
 TempDir::TempDir() {

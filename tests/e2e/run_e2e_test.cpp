@@ -2,6 +2,8 @@
 // settings menu with Enter, then types what the run asks for.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "e2e/e2e_support.h"
 #include "run/run_cases.h"
 
@@ -14,7 +16,6 @@ class RunProgramTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(RunProgramTest, ConsoleTextAndExitCode) {
     const RunCase& c = GetParam();
-    if (c.needsGapInSlots) GTEST_SKIP() << "the settings step closes gaps between slots";
     e2e::TempDir dir;
     for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
     e2e::WriteSettingsFile(dir, c.settings);
@@ -22,9 +23,6 @@ TEST_P(RunProgramTest, ConsoleTextAndExitCode) {
     for (const std::string& line : c.input) input += line + "\n";
 
     e2e::RunResult result = e2e::RunProgramIn(dir, input);
-    if (result.output.find("Change item number? > ") == std::string::npos) {
-        GTEST_SKIP() << "the program shows no settings menu yet";
-    }
     EXPECT_TRUE(result.output.starts_with(e2e::BannerText())) << result.output;
     EXPECT_EQ(e2e::AfterSettingsMenu(result.output), c.expected);
     EXPECT_EQ(result.exitCode, c.exitCode);
@@ -32,7 +30,17 @@ TEST_P(RunProgramTest, ConsoleTextAndExitCode) {
     for (const auto& [name, bytes] : c.outputs) EXPECT_EQ(dir.read(name), bytes) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RunProgramTest, ::testing::ValuesIn(testing::RunCases()),
+// A gap between filled search slots cannot reach the run through the program: the settings
+// step closes it first. Those cases run in process only.
+std::vector<RunCase> ProgramCases() {
+    std::vector<RunCase> cases;
+    for (RunCase& c : testing::RunCases()) {
+        if (!c.needsGapInSlots) cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunProgramTest, ::testing::ValuesIn(ProgramCases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(RunProgram, PhaseTimesGoToStandardErrorOnly) {
@@ -43,9 +51,7 @@ TEST(RunProgram, PhaseTimesGoToStandardErrorOnly) {
     e2e::WriteSettingsFile(dir, settings);
     e2e::RunResult plain = e2e::RunProgramIn(dir, "\n\n");
     e2e::RunResult timed = e2e::RunProgramIn(dir, "\n\n", {{"KORVA_PHASE_TIMES", "1"}});
-    if (plain.output.find("Change item number? > ") == std::string::npos) {
-        GTEST_SKIP() << "the program shows no settings menu yet";
-    }
+    ASSERT_NE(e2e::AfterSettingsMenu(plain.output), "");
     EXPECT_EQ(timed.output, plain.output);
     EXPECT_EQ(plain.errors, "");
     EXPECT_NE(timed.errors.find("phase total"), std::string::npos) << timed.errors;

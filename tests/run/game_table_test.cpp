@@ -126,8 +126,9 @@ TEST(IndexGames, BadMoveLabels) {
     };
     for (const Case& c : cases) {
         RunBench run;
-        run.keyLine("Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 "
-                    "Ng8 Nf3 Nf6 Ng1 Ng8 ");
+        run.keyLine(
+            "Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 Ng8 Nf3 Nf6 Ng1 "
+            "Ng8 Nf3 Nf6 Ng1 Ng8 ");
         run.table.currentFile = "Games.txt";
         run.games({"e4 ", c.moves, "d4 "});
         EXPECT_EQ(run.errors.errorText, c.errorText) << c.moves;

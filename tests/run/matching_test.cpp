@@ -44,7 +44,7 @@ void WorkedExample(RunBench& run) {
 
 // Both ways to the boards: the images kept at indexing, and replays of every game.
 class WorkedExampleTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override {
         WorkedExample(run);
         if (!GetParam()) {
@@ -83,8 +83,8 @@ TEST_P(WorkedExampleTest, TargetsAndMatchesHalfmoveByHalfmove) {
     EXPECT_EQ(matchAll(2), (std::vector<int>{}));
 
     CollectSnapshots(1, set, table, position);
-    EXPECT_EQ(Targets(table), (std::vector<BoardImage>{BoardAfter(position, "e4 "),
-                                                       BoardAfter(position, "Nf3 ")}));
+    EXPECT_EQ(Targets(table),
+              (std::vector<BoardImage>{BoardAfter(position, "e4 "), BoardAfter(position, "Nf3 ")}));
     EXPECT_EQ(matchAll(1), (std::vector<int>{4}));
 
     std::vector<int> depths;

@@ -21,18 +21,20 @@ struct RunCase {
     std::vector<std::string> input;  // lines typed during the run
     std::string expected;            // the console text of the run
     int exitCode = 0;
-    FileList outputs;                // files the run must leave, with their bytes
-    bool needsGapInSlots = false;    // the settings step would close the gap before the run
+    FileList outputs;              // files the run must leave, with their bytes
+    bool needsGapInSlots = false;  // the settings step would close the gap before the run
 };
 
-inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+inline void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The pieces the run writes.
 namespace text {
 
 inline std::string Loading(const std::string& file, int games, const std::string& notices = "") {
-    return "\n Loading games from " + file + "\n" + notices + " Indexing " +
-           std::to_string(games) + " games\n";
+    return "\n Loading games from " + file + "\n" + notices + " Indexing " + std::to_string(games) +
+           " games\n";
 }
 inline std::string LoadingFails(const std::string& file) {
     return "\n Loading games from " + file + "\n";
@@ -42,7 +44,8 @@ inline std::string Indexed(int count) {
 }
 inline std::string Working(int keyHalfmoves) {
     std::string text;
-    for (int h = keyHalfmoves; h >= 1; --h) text += " Working on Halfmove " + std::to_string(h) + "\n";
+    for (int h = keyHalfmoves; h >= 1; --h)
+        text += " Working on Halfmove " + std::to_string(h) + "\n";
     return text;
 }
 inline std::string Stops(int records, int summaryLines) {
@@ -56,20 +59,26 @@ inline std::string Stops(int records, int summaryLines) {
     }
     return text;
 }
-inline std::string Truncating() { return "\n Truncating and sorting\n"; }
+inline std::string Truncating() {
+    return "\n Truncating and sorting\n";
+}
 inline std::string LineReport(const std::string& file, bool appended = false) {
     return "\n Report file " + file + (appended ? " appended\n" : " created\n");
 }
 inline std::string TabbedReport(const std::string& file, bool appended = false) {
     return "\n Analysis file " + file + (appended ? " appended\n" : " created\n");
 }
-inline std::string Done() { return "\n Done... "; }
+inline std::string Done() {
+    return "\n Done... ";
+}
 inline std::string Terminate(const std::string& errorText, const std::string& errorDetail = "") {
     std::string text = "\n " + errorText + "\n";
     if (!errorDetail.empty()) text += " " + errorDetail + "\n";
     return text + "\n Program Terminating. Press Enter... ";
 }
-inline std::string GamesExceed() { return "\a\n Games exceed 8000. Balance ignored.\n"; }
+inline std::string GamesExceed() {
+    return "\a\n Games exceed 8000. Balance ignored.\n";
+}
 inline std::string FileLimitNotice() {
     return "\nGames in file exceed 4000. Balance ignored.\n\n Press Enter to continue... ";
 }
