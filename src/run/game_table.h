@@ -28,7 +28,7 @@ inline constexpr int kMaxSummaryLines = 61;
 inline constexpr std::size_t kPackedImageSize = 32;
 
 struct GameEntry {
-    std::string moveText;  // tokens each followed by one blank; empty once out of the running
+    std::string moveText;    // tokens each followed by one blank; empty once out of the running
     int16_t halfmoves = 0;   // halfmoves replayed at indexing (at most keyHalfmoves)
     int16_t matchDepth = 0;  // halfmove at which the game matched; 0 while unmatched
     int16_t totalCount = 1;
@@ -69,7 +69,7 @@ struct SummaryLine {
 
 struct GameTable {
     int16_t keyHalfmoves = 0;
-    std::vector<PositionSnapshot> snapshots;  // the targets of the halfmove being matched
+    std::vector<PositionSnapshot> snapshots;        // the targets of the halfmove being matched
     std::vector<std::unique_ptr<GameEntry>> games;  // numbered from 1: games[n - 1]
     std::vector<StopRecord> stopRecords;
     std::vector<SummaryLine> summaryLines;
@@ -101,8 +101,7 @@ void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErr
 // false): every token, then lastHalfmoves and snapshot 1. Indexing mode: at most keyHalfmoves
 // halfmoves, with their keys (and packed images) stored in the last entry of the table.
 // On a bad move errors.errorText names it and the replay stops.
-void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
-                    RunErrors& errors);
+void ReplayMoveText(std::string_view text, GameTable& table, Position& position, RunErrors& errors);
 
 // "(12.Nf3) ": the halfmove's move number and mark, the token and a blank.
 std::string MoveLabel(int i, std::string_view token);

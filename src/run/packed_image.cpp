@@ -29,7 +29,8 @@ bool PackBoardImage(const BoardImage& image, uint8_t* packed) {
 
 void UnpackBoardImage(const uint8_t* packed, BoardImage& image) {
     for (std::size_t square = 0; square < 64; ++square) {
-        uint8_t nibble = (square % 2 == 0) ? (packed[square / 2] & 0x0F) : (packed[square / 2] >> 4);
+        uint8_t nibble =
+            (square % 2 == 0) ? (packed[square / 2] & 0x0F) : (packed[square / 2] >> 4);
         uint8_t* bytes = &image[square * 3];
         bytes[0] = nibble & 7;
         bytes[1] = nibble == 0 ? kNoSide : ((nibble & 8) ? kBlack : kWhite);

@@ -1,0 +1,134 @@
+#include "run/game_table.h"
+
+#include <algorithm>
+#include <string>
+
+#include "chess/move_error.h"
+#include "chess/position.h"
+#include "console/console.h"
+#include "console/prompts.h"
+#include "console/text_util.h"
+#include "gametext/game_reader.h"
+#include "gametext/move_notation.h"
+
+namespace korva {
+
+namespace {
+
+constexpr std::size_t kMaxSnapshots = 1000;
+constexpr std::size_t kMaxToken = 8;
+// The packed images of a full table stay within this budget: with the key line's length
+// above kImageBudget / (8000 * 32), about 98 halfmoves, only the first halfmoves of each
+// game keep their image and the matching replays the games beyond them.
+constexpr std::size_t kImageBudget = 24u << 20;
+
+int16_t ImageDepthFor(int16_t keyHalfmoves) {
+    std::size_t most = kImageBudget / (static_cast<std::size_t>(kMaxGames) * kPackedImageSize);
+    return static_cast<int16_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(keyHalfmoves), most));
+}
+
+}  // namespace
+
+void InitGameTable(GameTable& table) {
+    table = GameTable{};
+    table.games.reserve(kMaxGames);
+    table.snapshots.reserve(kMaxSnapshots);
+}
+
+void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
+                    RunErrors& errors) {
+    const bool indexing = table.indexing;
+    GameEntry* entry = indexing ? &table.game(table.count()) : nullptr;
+    bool keepImages = indexing && table.imageDepth > 0;
+    uint8_t packed[kPackedImageSize];
+    BoardImage image;
+
+    int i = 0;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t blank = text.find(' ', p);
+        std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+        std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
+        ++i;
+        uint8_t code = 0;
+        bool made = ApplyMoveToken(position, token, code);
+        if (!made) {
+            int index = i;
+            if (IsEnPassantRemark(index, token)) {
+                i = index;
+            } else {
+                std::string message = MoveLabel(i, token) + "bad move : ";
+                message += moveErrorText(code);
+                if (message.size() > kMaxText) message.resize(kMaxText);
+                errors.errorText = std::move(message);
+                return;
+            }
+        }
+        if (indexing && i >= 1 && static_cast<std::size_t>(i) < entry->positionKeys.size()) {
+            entry->positionKeys[static_cast<std::size_t>(i)] = position.positionKey();
+            // A remark leaves the board as it was: only a halfmove made adds an image, so
+            // image k - 1 is always the board after halfmove k.
+            if (made && keepImages && i <= table.imageDepth) {
+                position.copyImage(image, true);
+                if (PackBoardImage(image, packed)) {
+                    entry->packedImages.insert(entry->packedImages.end(), packed,
+                                               packed + kPackedImageSize);
+                } else {
+                    keepImages = false;  // the matching replays this game from here on
+                }
+            }
+        }
+        p = end + 1;
+        if (p >= text.size()) break;
+        if (indexing && i >= table.keyHalfmoves) break;
+    }
+
+    table.lastHalfmoves = static_cast<int16_t>(i);
+    if (indexing) {
+        entry->halfmoves = static_cast<int16_t>(i);
+    } else {
+        PositionSnapshot snapshot;
+        snapshot.key = position.positionKey();
+        position.copyImage(snapshot.image, true);
+        table.snapshots.push_back(snapshot);
+    }
+}
+
+void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErrors& errors) {
+    const int n = reader.recordCount();
+    if (n < 1) return;
+    if (table.imageDepth == 0) table.imageDepth = ImageDepthFor(table.keyHalfmoves);
+    const std::size_t keySlots = static_cast<std::size_t>(table.keyHalfmoves) + 1;
+    Console& console = CurrentConsole();
+    for (int i = 1; i <= n; ++i) {
+        if (table.count() + 1 > kMaxGames) {
+            Beep();
+            console.writeLine();
+            console.writeLine(" Games exceed " + std::to_string(kMaxGames) + ". Balance ignored.");
+            return;
+        }
+        table.games.push_back(std::make_unique<GameEntry>());
+        GameEntry& entry = table.game(table.count());
+        entry.positionKeys.assign(keySlots, 0);
+        entry.packedImages.reserve(static_cast<std::size_t>(table.imageDepth) * kPackedImageSize);
+
+        std::string moveText = reader.ExtractMoveText(i);
+        position.reset();
+        ReplayMoveText(moveText, table, position, errors);
+        if (!errors.errorText.empty()) {
+            errors.errorDetail = "Error occurred in " + table.currentFile;
+            return;
+        }
+        // Nothing beyond the game's own halfmoves is read later.
+        entry.positionKeys.resize(static_cast<std::size_t>(entry.halfmoves) + 1);
+        entry.positionKeys.shrink_to_fit();
+        // Later phases read a game's text only up to its halfmove keyHalfmoves + 1 (the cut at
+        // matchDepth, the departing move after it), so only that part is kept, remark tokens
+        // inside it included.
+        std::size_t keep = HalfmovePrefixLength(moveText, table.keyHalfmoves + 1);
+        entry.moveText.assign(moveText, 0, keep);
+    }
+}
+
+}  // namespace korva
