@@ -85,7 +85,7 @@ for key in "$CORPUS"/keys/*.txt; do
   peak=$(peak_mib "$dir")
   (cd "$dir" && yes '' | head -n 40 | KORVA_PHASE_TIMES=1 "$KORVA" >/dev/null 2>phases.txt) || true
   pe_s=$(median_of pgn_extract_once "$dir")
-  matched_pe=$(cd "$dir" && "$PGN_EXTRACT" -s --quiet -xkey.var -o - "${FILES[@]}" | grep -c '^\[Event ' || true)
+  matched_pe=$(cd "$dir" && "$PGN_EXTRACT" -s --quiet -xkey.var "${FILES[@]}" 2>/dev/null | grep -c '^\[Event ' || true)
   # The games accounted to the Line report's variations: every game that matched.
   matched=$(sed -n 's/^[ 0-9][0-9] *{\([0-9]*\)[*/].*/\1/p' "$dir/LineRpt1.txt" | awk '{s += $1} END {print s + 0}')
   ratio=$(awk -v a="$korva_s" -v b="$pe_s" 'BEGIN {printf "%.3f", a / b}')
