@@ -368,10 +368,14 @@ bool MoveNotation::applyLongNotation(Token t) {
 }  // namespace
 
 bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code) {
-    MoveNotation notation(position);
-    const Token t(token);
-    if (notation.tryToken(t)) return true;
+    // The plain attempt, on the caller's text: most tokens need nothing else.
+    const std::string_view cut = token.substr(0, std::min<std::size_t>(token.size(), Token::kMax));
+    if (position.parseToken(cut) && position.resolveMove()) position.makeMove();
+    if (!position.move.errorFlag) return true;
+
     const uint8_t first = position.move.errorCode;
+    MoveNotation notation(position);
+    const Token t(cut);
     if (notation.repairAndApply(first, t)) return true;
     if ((first == kUnknownNotation || first == kInvalidIndices) && notation.applyLongNotation(t)) {
         return true;
