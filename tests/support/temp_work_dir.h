@@ -1,12 +1,14 @@
 #pragma once
 // A fresh temporary directory made the working directory for the lifetime of the object; the
-// previous working directory comes back and the directory is removed afterwards.
+// previous working directory comes back and the directory is removed afterwards. And the
+// whole of a file, read back as bytes.
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -43,5 +45,10 @@ class TempWorkDir {
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };
+
+inline std::string ReadFile(const std::filesystem::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace korva::testing
