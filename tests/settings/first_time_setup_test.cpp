@@ -291,6 +291,27 @@ TEST_F(FirstTimeSetupTest, TheReportsAnswer) {
     }
 }
 
+// The answers keep 31 characters: a letter after 31 blanks is not seen.
+TEST_F(FirstTimeSetupTest, AnswersAreCutAtThirtyOneCharacters) {
+    struct Case {
+        std::size_t blanks;
+        int includeKey, perspective;
+        int16_t reports;
+    };
+    const Case cases[] = {{30, 0, 1, 1}, {31, 1, 2, 3}};
+    for (const Case& c : cases) {
+        settings_ = Settings{};
+        const std::string lead(c.blanks, ' ');
+        ConsoleRun run = Run({"", lead + "n", lead + "b", "*", lead + "1", "", ""});
+        ASSERT_FALSE(run.end.has_value()) << c.blanks << run.output;
+        EXPECT_EQ(run.unread, c.reports == 1 ? 1u : 0u) << c.blanks;
+        EXPECT_EQ(settings_.includeKeyInSearch, c.includeKey) << c.blanks;
+        EXPECT_EQ(settings_.perspective, c.perspective) << c.blanks;
+        EXPECT_EQ(settings_.reports, c.reports) << c.blanks;
+        EXPECT_EQ(run.output.find("?? (both assumed)"), std::string::npos) << c.blanks;
+    }
+}
+
 TEST_F(FirstTimeSetupTest, ReportNamesAreNotCheckedForExistence) {
     ConsoleRun run = Run({"", "", "", "*", "", "NewRep.txt", "", "       9", ""});
     ASSERT_FALSE(run.end.has_value()) << run.output;

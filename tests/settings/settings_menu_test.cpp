@@ -322,6 +322,57 @@ TEST_F(SettingsMenuTest, TheOfferedNameIsShownInTheEditor) {
     EXPECT_NE(run.output.find(EditorShows("Search file", "Trial03.txt")), std::string::npos);
 }
 
+// The item answer keeps 255 characters, its words 63 each; the other answers keep 31.
+TEST_F(SettingsMenuTest, AnswersAreCutAtTheirLengths) {
+    const std::string blanks(300, ' ');
+    struct Case {
+        const char* what;
+        std::vector<std::string> input;
+        uint8_t perspective;
+        int16_t reports;
+        std::array<std::string, kSearchSlots> slots;
+        bool invalid;  // the item number was refused
+    };
+    const std::vector<Case> cases = {
+        {"a name offered within 255 characters",
+         {"7" + blanks.substr(0, 243) + "Trial03.txt", ""},
+         2, 3, {"Trial01.txt", "Trial03.txt"}, false},
+        {"a name offered beyond them",
+         {"7" + blanks.substr(0, 254) + "Trial03.txt", ""},
+         2, 3, {"Trial01.txt", "Trial02.txt"}, false},
+        {"an item number of 63 characters", {std::string(62, '0') + "1", "w"}, 0, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"an item number of 64 characters", {std::string(63, '0') + "1", "y"}, 2, 3,
+         {"Trial01.txt", "Trial02.txt"}, true},
+        {"a perspective within 31 characters", {"1", blanks.substr(0, 30) + "w"}, 0, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"a perspective beyond them", {"1", blanks.substr(0, 31) + "w"}, 2, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"reports within 31 characters", {"2", blanks.substr(0, 30) + "t", "n"}, 2, 2,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"reports beyond them", {"2", blanks.substr(0, 31) + "t", "n"}, 2, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+    };
+    for (const Case& c : cases) {
+        settings_ = SomeSettings();
+        ConsoleRun run = Show(c.input);
+        ASSERT_FALSE(run.end.has_value()) << c.what;
+        EXPECT_TRUE(again_) << c.what;
+        EXPECT_EQ(run.unread, 0u) << c.what;
+        EXPECT_EQ(settings_.perspective, c.perspective) << c.what;
+        EXPECT_EQ(settings_.reports, c.reports) << c.what;
+        EXPECT_EQ(settings_.searchFiles, c.slots) << c.what;
+        EXPECT_EQ(run.output.find(" Number must be from 1 to ") != std::string::npos, c.invalid)
+            << c.what;
+    }
+
+    // A second word is offered with its first 63 characters.
+    ConsoleRun run = Show({"7 " + std::string(70, 'T'), "", "n", "y"});
+    EXPECT_NE(run.output.find(EditorShows("Search file", std::string(63, 'T'))),
+              std::string::npos);
+    EXPECT_EQ(run.unread, 0u);
+}
+
 TEST_F(SettingsMenuTest, AMalformedOfferedNameEndsTheRun) {
     ConsoleRun run = Show({"7 *bad", "", ""});
     ASSERT_TRUE(run.end.has_value());
