@@ -68,6 +68,8 @@ struct Tables {
     std::array<std::array<std::array<uint8_t, 7>, 8>, 64> ray{};  // squares, nearest first
     std::array<std::array<uint8_t, 8>, 64> rayLength{};
     std::array<std::array<uint64_t, 8>, 64> rayMask{};
+    std::array<uint64_t, 64> diagonalLines{};         // the four diagonal rays together
+    std::array<uint64_t, 64> straightLines{};         // the four straight rays together
     std::array<std::array<uint8_t, 8>, 64> knight{};  // on-board knight squares, in order
     std::array<uint8_t, 64> knightCount{};
     std::array<uint64_t, 64> knightMask{};
@@ -92,6 +94,7 @@ inline constexpr Tables BuildTables() {
                 r += kDirRank[d];
             }
             t.rayLength[sq][d] = n;
+            (d < kUp ? t.diagonalLines[sq] : t.straightLines[sq]) |= t.rayMask[sq][d];
             if (n > 0) t.kingMask[sq] |= Bit(t.ray[sq][d][0]);
         }
         uint8_t n = 0;
@@ -128,6 +131,34 @@ inline int Neighbour(int sq, int d) {
 inline int Nearest(uint64_t onRay, int d) {
     return kDirGrows[static_cast<std::size_t>(d)] ? std::countr_zero(onRay)
                                                   : 63 - std::countl_zero(onRay);
+}
+
+// Whether a set holds exactly one square (without a population count, which the baseline
+// instruction set lacks).
+inline bool OneSquare(uint64_t set) {
+    return set != 0 && (set & (set - 1)) == 0;
+}
+
+// The nearest square of a set on a ray, as a one-bit set (empty for an empty set), for a ray
+// along which the index grows and for one along which it falls.
+inline uint64_t LowestOf(uint64_t set) {
+    return set & (~set + 1);
+}
+inline uint64_t HighestOf(uint64_t set) {
+    return (uint64_t{1} << 63 >> std::countl_zero(set | 1)) & set;
+}
+
+// The first occupied square of each of the four diagonal (or straight) walks from sq, as
+// one set. No branch: every walk costs the same few word operations.
+inline uint64_t DiagonalStops(uint64_t occupied, int sq) {
+    const auto& ray = kTables.rayMask[static_cast<std::size_t>(sq)];
+    return LowestOf(ray[kUpLeft] & occupied) | LowestOf(ray[kUpRight] & occupied) |
+           HighestOf(ray[kDownRight] & occupied) | HighestOf(ray[kDownLeft] & occupied);
+}
+inline uint64_t StraightStops(uint64_t occupied, int sq) {
+    const auto& ray = kTables.rayMask[static_cast<std::size_t>(sq)];
+    return LowestOf(ray[kUp] & occupied) | LowestOf(ray[kRight] & occupied) |
+           HighestOf(ray[kDown] & occupied) | HighestOf(ray[kLeft] & occupied);
 }
 
 // The first occupied square along direction d from sq, or -1 when the walk leaves the board.

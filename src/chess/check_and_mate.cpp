@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "chess/board_geometry.h"
+#include "chess/board_update.h"
 #include "chess/position.h"
 #include "console/error_reporter.h"
 
@@ -28,14 +29,12 @@ inline SquareRef RefOf(int sq) {
     return SquareRef{static_cast<int16_t>(FileOf(sq)), static_cast<int16_t>(RankOf(sq))};
 }
 
-// Whether the nearest occupied square on one of the four rays from firstDir holds a piece of
-// the set sliders.
+// Whether the first occupied square of one of the four walks from sq holds a piece of the
+// set sliders.
 inline bool SliderOnLines(uint64_t occupied, uint64_t sliders, int sq, int firstDir) {
-    for (int d = firstDir; d < firstDir + 4; ++d) {
-        const uint64_t ray = kTables.rayMask[Sz(sq)][Sz(d)];
-        if ((ray & sliders) && (Bit(Nearest(ray & occupied, d)) & sliders)) return true;
-    }
-    return false;
+    const uint64_t stops =
+        firstDir == kUpLeft ? DiagonalStops(occupied, sq) : StraightStops(occupied, sq);
+    return (stops & sliders) != 0;
 }
 
 }  // namespace
@@ -48,8 +47,13 @@ bool Position::attacked(int sq, uint8_t bySide) const {
     if (kTables.knightMask[s] & own[kKnight]) return true;
     if (kTables.pawnAttackers[bySide == kBlack ? kBlack : kWhite][s] & own[kPawn]) return true;
     if (kTables.kingMask[s] & own[kKing]) return true;
-    return SliderOnLines(board_.occupied, own[kBishop] | own[kQueen], sq, kUpLeft) ||
-           SliderOnLines(board_.occupied, own[kRook] | own[kQueen], sq, kUp);
+    // The walks only when a slider of the kind stands somewhere on those lines.
+    const uint64_t diagonal = own[kBishop] | own[kQueen];
+    if ((kTables.diagonalLines[s] & diagonal) && (DiagonalStops(board_.occupied, sq) & diagonal)) {
+        return true;
+    }
+    const uint64_t straight = own[kRook] | own[kQueen];
+    return (kTables.straightLines[s] & straight) && (StraightStops(board_.occupied, sq) & straight);
 }
 
 bool Position::inCheck(uint8_t side, bool listAll) {
@@ -129,7 +133,7 @@ bool Position::isMated(uint8_t side) {
     // king's tentative steps, so that each check test finds it at once: a search of the
     // board would find the same king.
     SquareRef& remembered = kingSquare[side == kBlack ? 1 : 0];
-    const bool follow = std::popcount(kings) == 1;
+    const bool follow = OneSquare(kings);
 
     // Escape squares: the king stands on each neighbour not held by its own side in turn.
     for (uint8_t d : kKingOrder) {

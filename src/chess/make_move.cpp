@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "chess/board_update.h"
 #include "chess/move_error.h"
 #include "chess/position.h"
 

@@ -1,9 +1,27 @@
 #include "run/run_driver.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "chess/position.h"
 #include "console/console.h"
+#include "console/error_reporter.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
 #include "console/text_util.h"
+#include "gametext/game_reader.h"
+#include "gametext/game_set.h"
+#include "reports/line_report.h"
+#include "reports/stop_summary.h"
+#include "reports/tabbed_report.h"
+#include "run/game_table.h"
+#include "run/key_line.h"
+#include "run/matching.h"
+#include "run/variation_table.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
 
@@ -12,6 +30,186 @@ namespace korva {
 namespace {
 
 const std::string kMargin(11, ' ');
+
+// With KORVA_PHASE_TIMES=1 in the environment the run writes how long each phase took to
+// standard error (never to the console), for the benchmarks.
+class PhaseClock {
+  public:
+    PhaseClock() {
+        const char* flag = std::getenv("KORVA_PHASE_TIMES");
+        enabled_ = flag != nullptr && std::string(flag) == "1";
+        last_ = start_ = std::chrono::steady_clock::now();
+    }
+    void lap(const char* phase) {
+        if (!enabled_) return;
+        auto now = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "phase %-10s %9.3f ms\n", phase, Millis(now - last_));
+        last_ = now;
+    }
+    void total() {
+        if (!enabled_) return;
+        std::fprintf(stderr, "phase %-10s %9.3f ms\n", "total",
+                     Millis(std::chrono::steady_clock::now() - start_));
+    }
+
+  private:
+    static double Millis(std::chrono::steady_clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
+    bool enabled_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// One analysis run after the settings step: the run-wide objects and one function a phase.
+class AnalysisRun {
+  public:
+    explicit AnalysisRun(const Settings& settings) : settings_(settings) {
+        // Steps 3 and 4: the failure texts start empty; the table, then the error reporter,
+        // then the position in its initial state.
+        InitGameTable(table_);
+        reporter_ = std::make_unique<ErrorReporter>();
+        position_ = std::make_unique<Position>(*reporter_);
+    }
+
+    [[noreturn]] void run() {
+        loadKeyLine();
+        clock_.lap("key line");
+        indexSearchFiles();
+        clock_.lap("indexing");
+        announceIndexedGames();
+        matchGames();
+        clock_.lap("matching");
+        buildStopRecords();
+        clock_.lap("stops");
+        buildVariations();
+        clock_.lap("variations");
+        writeReports();
+        clock_.lap("reports");
+        clock_.total();
+        finish();
+    }
+
+  private:
+    bool wants(int16_t bit) const { return (settings_.reports & bit) != 0; }
+    const char* createdOrAppended() const {
+        return settings_.appendReports ? "appended" : "created";
+    }
+    void failIfErrors() {
+        if (!errors_.errorText.empty()) TerminateRun(errors_);
+    }
+
+    // Steps 5 and 6. From here on every replay stops at the key line's length.
+    void loadKeyLine() {
+        if (!LoadKeyLine(settings_, table_, *position_, errors_)) TerminateRun(errors_);
+        table_.keyHalfmoves = table_.lastHalfmoves;
+        table_.indexing = true;
+    }
+
+    // Step 7: the search slots in order, up to the first empty one; one file's games are
+    // held at a time.
+    void indexSearchFiles() {
+        Console& console = CurrentConsole();
+        for (const std::string& name : settings_.searchFiles) {
+            if (name.empty()) break;
+            table_.currentFile = name.substr(0, kMaxFileName);
+            console.writeLine();
+            console.writeLine(" Loading games from " + name);
+            std::string message;
+            if (!reader_.LoadGameFile(name, message)) {
+                errors_.errorText = message.substr(0, kMaxText);
+                TerminateRun(errors_);
+            }
+            console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
+            IndexGames(table_, reader_, *position_, errors_);
+            failIfErrors();
+            reader_.ReleaseGameFile();
+        }
+    }
+
+    // Steps 8 and 9.
+    void announceIndexedGames() {
+        if (table_.count() == 0) {
+            errors_.errorText = "No games to analyze";
+            TerminateRun(errors_);
+        }
+        Console& console = CurrentConsole();
+        console.writeLine();
+        console.writeLine(" " + std::to_string(table_.count()) + " games indexed");
+    }
+
+    // Steps 10 and 11.
+    void matchGames() {
+        set_ = CreateGameSet(1, table_.count());
+        CurrentConsole().writeLine();
+        MatchHalfmoves(table_, set_, *position_);
+    }
+
+    // Step 12, only for the Tabbed report.
+    void buildStopRecords() {
+        if (!wants(kTabbedReportBit)) return;
+        Console& console = CurrentConsole();
+        BuildStopRecords(table_, set_, settings_);
+        console.writeLine(" Stop recs = " + std::to_string(table_.stopRecords.size()));
+        if (table_.stopRecords.empty()) {
+            Beep();
+            console.writeLine();
+            console.writeLine(
+                " There were no games found matching the line. To have at least one hit,");
+            console.writeLine(
+                " include the Line file as one of the entries in the list of search files.");
+        }
+        BuildStopSummary(table_);
+    }
+
+    // Steps 13 and 14.
+    void buildVariations() {
+        Console& console = CurrentConsole();
+        console.writeLine();
+        console.writeLine(" Truncating and sorting");
+        variations_ = BuildVariationTable(table_);
+    }
+
+    // Steps 15 to 17.
+    void writeReports() {
+        Console& console = CurrentConsole();
+        if (table_.keyEntry > 0) MarkKeyLineSummary(table_);
+        if (wants(kLineReportBit)) {
+            WriteLineReport(table_, variations_, settings_);
+            console.writeLine();
+            console.writeLine(" Report file " + settings_.lineReportFile + " " +
+                              createdOrAppended());
+        }
+        if (wants(kTabbedReportBit)) {
+            WriteTabbedReport(table_, settings_);
+            console.writeLine();
+            console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
+                              createdOrAppended());
+        }
+    }
+
+    // Steps 18 to 20.
+    [[noreturn]] void finish() {
+        position_.reset();
+        reporter_.reset();
+        Console& console = CurrentConsole();
+        console.writeLine();
+        console.write(" Done... ");
+        console.flush();
+        ReadAnswer(kMaxText, kExitNormal);
+        QuitProgram();
+    }
+
+    const Settings& settings_;
+    PhaseClock clock_;
+    RunErrors errors_;
+    GameTable table_;
+    std::unique_ptr<ErrorReporter> reporter_;
+    std::unique_ptr<Position> position_;
+    GameReader reader_;
+    GameSet set_;
+    VariationResults variations_;
+};
 
 }  // namespace
 
@@ -37,23 +235,17 @@ void TerminateRun(const RunErrors& errors) {
     EndProgram(kExitFailedRun, WindowEnd::Closed);
 }
 
+void RunWithSettings(const Settings& settings) {
+    AnalysisRun run(settings);
+    run.run();
+}
+
 void RunAnalysis() {
-    Console& console = CurrentConsole();
     SetUpConsole();
     ShowBanner();
-
     Settings settings;
     LoadOrBuildSettings(settings);
-
-    RunErrors errors;
-
-    // The phases of the run follow here.
-
-    console.writeLine();
-    console.write(" Done... ");
-    console.flush();
-    ReadAnswer(kMaxText, kExitNormal);
-    QuitProgram();
+    RunWithSettings(settings);
 }
 
 int RunProgram(Console& console) {

@@ -120,11 +120,11 @@ TEST(BuildVariationTable, WorkedExample) {
         std::string text;
         int total, exact;
     } expected[] = {
-        {"", 1, 1},                       // G5, unmatched
-        {"Nf3 Nc6 e4 e5 ", 1, 1},         // G2 survives
-        {"", 1, 1},                       // G4 merged into G3
-        {"", 2, 1},                       // G3 merged into G1
-        {"e4 e5 Nf3 Nc6 ", 3, 1},         // G1 survives
+        {"", 1, 1},                // G5, unmatched
+        {"Nf3 Nc6 e4 e5 ", 1, 1},  // G2 survives
+        {"", 1, 1},                // G4 merged into G3
+        {"", 2, 1},                // G3 merged into G1
+        {"e4 e5 Nf3 Nc6 ", 3, 1},  // G1 survives
     };
     for (int j = 1; j <= 5; ++j) {
         const GameEntry& entry = table.game(j);
@@ -161,7 +161,11 @@ TEST(BuildVariationTable, Merges) {
         std::vector<Survivor> survivors;
         int maxTotal, maxExact;
     } cases[] = {
-        {"same moves, same depth", {{"e4 e5 Nf3 ", 2}, {"e4 e5 Bc4 ", 2}}, {{"e4 e5 ", 2, 2}}, 2, 2},
+        {"same moves, same depth",
+         {{"e4 e5 Nf3 ", 2}, {"e4 e5 Bc4 ", 2}},
+         {{"e4 e5 ", 2, 2}},
+         2,
+         2},
         {"shorter depth into longer",
          {{"e4 e5 Nf3 ", 3}, {"e4 e5 d4 ", 2}},
          {{"e4 e5 Nf3 ", 2, 1}},

@@ -1,0 +1,115 @@
+#include "e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "settings/settings_file.h"
+
+namespace korva::e2e {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korva-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool TempDir::exists(const std::string& name) const {
+    return std::filesystem::exists(path_ / name);
+}
+
+RunResult RunProgramIn(const TempDir& dir, const std::string& input,
+                       const std::map<std::string, std::string>& extraEnv,
+                       const std::string& program) {
+    // Input, output and errors go through files in the directory, so that no pipe can fill
+    // up while the other side waits.
+    const std::filesystem::path in = dir.path() / ".stdin";
+    const std::filesystem::path out = dir.path() / ".stdout";
+    const std::filesystem::path err = dir.path() / ".stderr";
+    dir.write(".stdin", input);
+
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        int fdIn = open(in.c_str(), O_RDONLY);
+        int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fdIn < 0 || fdOut < 0 || fdErr < 0) _exit(127);
+        dup2(fdIn, 0);
+        dup2(fdOut, 1);
+        dup2(fdErr, 2);
+        for (const auto& [name, value] : extraEnv) setenv(name.c_str(), value.c_str(), 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = dir.read(".stdout");
+    result.errors = dir.read(".stderr");
+    std::error_code ec;
+    std::filesystem::remove(in, ec);
+    std::filesystem::remove(out, ec);
+    std::filesystem::remove(err, ec);
+    return result;
+}
+
+void WriteSettingsFile(const TempDir& dir, const Settings& settings) {
+    SettingsImage image = ToImage(settings);
+    std::optional<std::string> line = EncodeSettings(image);
+    if (!line) throw std::runtime_error("settings cannot be encoded");
+    dir.write(kSettingsFileName, *line + "\r\n");
+}
+
+Settings MakeSettings(const std::string& lineKeyFile, std::initializer_list<std::string> search,
+                      int16_t reports) {
+    Settings settings;
+    SetDefaultSettings(settings);
+    settings.reports = reports;
+    settings.lineKeyFile = lineKeyFile;
+    settings.searchFiles = {};
+    std::size_t k = 0;
+    for (const std::string& name : search) settings.searchFiles[k++] = name;
+    return settings;
+}
+
+std::string BannerText() {
+    const std::string margin(11, ' ');
+    return "\n" + margin + "                 KORVA\n" + margin + "              Version 1.5.1\n" +
+           margin + "           Repertoire Analyis\n\n" + margin + std::string(42, '_') + "\n";
+}
+
+std::string AfterSettingsMenu(const std::string& output) {
+    const std::string prompt = "Change item number? > ";
+    std::size_t at = output.rfind(prompt);
+    if (at == std::string::npos) return {};
+    return output.substr(at + prompt.size());
+}
+
+}  // namespace korva::e2e

@@ -1,0 +1,63 @@
+#pragma once
+// Running build/korva end to end: a fresh temporary directory as its working directory,
+// standard input from a given text, standard output captured, the exit code, and the files it
+// left behind. Standard output is a pipe, so KORVA writes exactly its text (no escape
+// sequences).
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+
+namespace korva::e2e {
+
+// A temporary directory removed with everything in it when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Creates or replaces a file of the directory with the given bytes.
+    void write(const std::string& name, std::string_view bytes) const;
+    // The bytes of a file of the directory; empty when it does not exist.
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    std::string output;  // everything written to standard output
+    std::string errors;  // everything written to standard error
+    int exitCode = -1;   // the low 8 bits, as the platform keeps them (999 reads 231)
+};
+
+// Runs the program in dir with input as its whole standard input (end of input follows it).
+// extraEnv is added to the environment.
+RunResult RunProgramIn(const TempDir& dir, const std::string& input,
+                       const std::map<std::string, std::string>& extraEnv = {},
+                       const std::string& program = KORVA_BINARY);
+
+// Writes KORVA.Ini for the record into dir, as the settings step saves it.
+void WriteSettingsFile(const TempDir& dir, const Settings& settings);
+
+// A settings record with the version tag and the given files; both reports, perspective
+// White, no append.
+Settings MakeSettings(const std::string& lineKeyFile, std::initializer_list<std::string> search,
+                      int16_t reports = 3);
+
+// The banner every run starts with.
+std::string BannerText();
+
+// The part of a run's output after the settings step: everything after the last prompt of the
+// change menu ("Change item number? > "), where the run's own lines begin. Empty when the
+// menu was never shown.
+std::string AfterSettingsMenu(const std::string& output);
+
+}  // namespace korva::e2e
