@@ -61,14 +61,18 @@ bool Position::inCheck(uint8_t side, bool listAll) {
     const uint8_t enemy = Opponent(side);
 
     // The remembered king square is trusted only once the board confirms it; otherwise the
-    // first king of side in image order.
+    // first king of side in image order. With one king of side on the board both are that
+    // king's square.
     SquareRef& remembered = kingSquare[side == kBlack ? 1 : 0];
+    const uint64_t kings = pieces(side, kKing);
     int king;
-    if (remembered.rank != 0 && OnBoard(remembered.file, remembered.rank) &&
-        Holds(at(remembered.file, remembered.rank), kKing, side)) {
+    if (OneSquare(kings)) {
+        king = std::countr_zero(kings);
+        remembered = RefOf(king);
+    } else if (remembered.rank != 0 && OnBoard(remembered.file, remembered.rank) &&
+               Holds(at(remembered.file, remembered.rank), kKing, side)) {
         king = IndexOf(remembered.file, remembered.rank);
     } else {
-        const uint64_t kings = pieces(side, kKing);
         if (kings == 0) reporter().Report(kLogicError, 999, 5019);
         king = std::countr_zero(kings);
         remembered = RefOf(king);
