@@ -185,9 +185,11 @@ TEST(MakeMove, OwnKingAfterAMadeMove) {
         {"4k3/8/8/K2pP2r/8/8/8/8", kWhite, "e6", 0},
         {"4k3/8/8/K3P2r/8/8/8/8", kWhite, "e6", kKingIsChecked},
         {"4k3/8/8/K3P2r/8/8/8/8", kBlack, "Kd8 e6", kKingIsChecked},
-        {"4k3/8/8/8/8/8/3P4/2K1r3", kBlack, "Kd8 d4", kKingIsChecked},  // in check before
-        {"4k3/8/8/8/8/8/3P4/2K1r3", kBlack, "Kd8 Kxd2", kKingIsChecked},
-        {"3k4/8/8/8/8/8/3P4/2K1r3", kBlack, "Ke8 Kb2", 0},
+        // White is in check before its move (Black's "+" only says that it is).
+        {"4k3/8/8/8/8/8/3P4/2K1r3", kBlack, "Kd8+ d4", kKingIsChecked},
+        {"4k3/8/8/8/8/8/3P4/2K1r3", kBlack, "Kd8+ Kc2", 0},
+        {"3k4/8/8/8/8/8/3P4/2K1r3", kBlack, "Ke8+ Kb2", 0},
+        {"3k4/8/8/8/8/8/3P4/2K1r3", kBlack, "Ke8+ Kd1", kKingIsChecked},
     };
     for (const LineCase& c : cases) {
         TestPosition t;
