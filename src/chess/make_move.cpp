@@ -4,7 +4,6 @@
 
 #include <bit>
 
-#include "chess/attacks.h"
 #include "chess/board_geometry.h"
 #include "chess/board_update.h"
 #include "chess/move_error.h"
@@ -53,24 +52,9 @@ inline bool PieceAttacks(uint64_t occupied, uint8_t kind, uint8_t side, int from
 
 void Position::makeMove() {
     ParsedMove& m = move;
-    const uint8_t mover = m.side;
-    const uint8_t opponent = Opponent(mover);
-    const int source = IndexOf(m.sourceFile, m.sourceRank);
-    const int target = IndexOf(m.targetFile, m.targetRank);
-    const bool enPassant = m.pieceKind == kPawn && m.captureMark &&
-                           squares()[static_cast<std::size_t>(target)].passedMark != 0;
-    // When the last move made left the mover to move (or the game has just begun), the board
-    // was built by moves alone and it is known whether the mover's king is attacked. A plain
-    // move with one king on each side is then tested before the board changes.
-    if (checkKnownFor_ == mover && m.castling == 0 && !enPassant &&
-        OneSquare(pieces(mover, kKing)) && OneSquare(pieces(opponent, kKing) & ~Bit(target))) {
-        makePlainMove(source, target);
-        return;
-    }
-
     // Every square changed, with what it held, so that a rejected move can be taken back:
-    // the captured pawn, the marks, source and target, the rook's two squares, the passed
-    // square and the promotion.
+    // the captured pawn, the marks (one on any board built by moves), source and target, the
+    // rook's two squares, the passed square and the promotion.
     struct Undo {
         uint8_t index, kind, side, passedMark;
     };
@@ -81,9 +65,15 @@ void Position::makeMove() {
         undo[changes++] = Undo{static_cast<uint8_t>(sq), old.kind, old.side, old.passedMark};
         put(sq, square);
     };
+    const uint8_t mover = m.side;
+    const uint8_t opponent = Opponent(mover);
     const int behind = mover == kWhite ? -8 : +8;  // one rank towards the mover's back rank
+    const int source = IndexOf(m.sourceFile, m.sourceRank);
+    const int target = IndexOf(m.targetFile, m.targetRank);
 
     // En passant: the pawn taken stands behind the marked square it passed over.
+    const bool enPassant = m.pieceKind == kPawn && m.captureMark &&
+                           squares()[static_cast<std::size_t>(target)].passedMark != 0;
     if (enPassant) {
         const Square& taken = squares()[static_cast<std::size_t>(target + behind)];
         change(target + behind, Square{kEmpty, kNoSide, taken.passedMark});
@@ -114,11 +104,51 @@ void Position::makeMove() {
         }
     }
 
-    // Castling, en passant, a board set from outside and more than one king: the full tests.
-    const bool ownAttacked = inCheck(mover, false);
-    const bool check = !ownAttacked && inCheck(opponent, false);
-    uint8_t code = markTestCode(ownAttacked, check);
-    if (code == kNoMoveError && m.checkMark) code = mateTestCode(opponent);
+    // Is either king attacked now? When the last move made left the mover to move (or the
+    // game has just begun), the opponent's king was not attacked before this move and it is
+    // known whether the mover's was. A plain move then changes the attacks on a king only
+    // through the piece that moved and through a line opened at its source square: a test
+    // of those few squares gives the same answer as a full test. Castling and en passant
+    // (more squares change), a king in check before, and a board set from outside get the
+    // full tests.
+    bool ownAttacked;
+    bool check;
+    const uint64_t ownKings = pieces(mover, kKing);
+    const uint64_t opponentKings = pieces(opponent, kKing);
+    if (checkKnownFor_ == mover && m.castling == 0 && !enPassant && OneSquare(ownKings) &&
+        OneSquare(opponentKings)) {
+        const auto& own = board_.pieces[mover & 3];
+        const auto& enemy = board_.pieces[opponent & 3];
+        const uint64_t occ = occupied();
+        if (m.pieceKind == kKing || checkKnown_) {
+            ownAttacked = attacked(std::countr_zero(ownKings), opponent);
+        } else {
+            ownAttacked = LineThrough(occ, std::countr_zero(ownKings), source,
+                                      enemy[kBishop] | enemy[kQueen], enemy[kRook] | enemy[kQueen]);
+        }
+        const int theirKing = std::countr_zero(opponentKings);
+        const uint8_t kindNow = squares()[static_cast<std::size_t>(target)].kind;
+        check = !ownAttacked && (PieceAttacks(occ, kindNow, mover, target, theirKing) ||
+                                 LineThrough(occ, theirKing, source, own[kBishop] | own[kQueen],
+                                             own[kRook] | own[kQueen]));
+        attackerCount = 0;
+    } else {
+        ownAttacked = inCheck(mover, false);
+        check = !ownAttacked && inCheck(opponent, false);
+    }
+
+    uint8_t code = kNoMoveError;
+    if (ownAttacked) {
+        code = kKingIsChecked;
+    } else if (check && !m.checkMark) {
+        code = kCheckNotIndicated;
+    } else if (!check && m.checkMark) {
+        code = kKingNotChecked;
+    } else if (m.checkMark) {
+        const bool mated = isMated(opponent);
+        if (mated && !m.mateMark) code = kUnannouncedMate;
+        if (!mated && m.mateMark) code = kKingNotMated;
+    }
     if (code != kNoMoveError) {
         m.errorCode = code;
         m.errorFlag = 1;
@@ -128,131 +158,9 @@ void Position::makeMove() {
         }
         return;
     }
-    moveStands(check);
-}
 
-// A plain move (no castling, no en passant) on a board built by moves, one king on each
-// side: its squares are few, so the attacks on either king are tested on the piece sets the
-// move would leave, and the board changes only for a move that stands (or whose mate mark
-// must be tested on the board). The mover's king was not attacked before the move unless the
-// last move gave check, so a move of any other piece can expose it only along the line
-// through its source square; the opponent's king was not attacked before, so the move can
-// attack it only with the piece that moved or along a line opened at its source.
-void Position::makePlainMove(int source, int target) {
-    ParsedMove& m = move;
-    const uint8_t mover = m.side;
-    const uint8_t opponent = Opponent(mover);
-    const uint64_t from = Bit(source);
-    const uint64_t to = Bit(target);
-    const auto& own = board_.pieces[mover & 3];
-    const auto& enemy = board_.pieces[opponent & 3];
-    const uint64_t occ = (occupied() & ~from) | to;
-    const uint8_t moved = squares()[static_cast<std::size_t>(source)].kind;
-    const uint8_t kindNow = m.pieceKind == kPawn && m.promotion != 0 ? m.promotion : moved;
-    const int ownKing = moved == kKing ? target : std::countr_zero(own[kKing]);
-    const int theirKing = std::countr_zero(enemy[kKing]);
-
-    bool ownAttacked;
-    if (m.pieceKind == kKing || checkKnown_) {
-        ownAttacked = AttackedWith(enemy, occ, to, ownKing, opponent);
-    } else {
-        ownAttacked = LineThrough(occ, ownKing, source, (enemy[kBishop] | enemy[kQueen]) & ~to,
-                                  (enemy[kRook] | enemy[kQueen]) & ~to);
-    }
-    // The mover's sliders after the move: the source square held only the piece that moves.
-    const uint64_t ownDiagonal =
-        ((own[kBishop] | own[kQueen]) & ~from) | (kindNow == kBishop || kindNow == kQueen ? to : 0);
-    const uint64_t ownStraight =
-        ((own[kRook] | own[kQueen]) & ~from) | (kindNow == kRook || kindNow == kQueen ? to : 0);
-    const bool check =
-        !ownAttacked && (PieceAttacks(occ, kindNow, mover, target, theirKing) ||
-                         LineThrough(occ, theirKing, source, ownDiagonal, ownStraight));
-    attackerCount = 0;
-
-    uint8_t code = markTestCode(ownAttacked, check);
-    if (code != kNoMoveError) {
-        m.errorCode = code;
-        m.errorFlag = 1;
-        return;
-    }
-    if (!m.checkMark) {
-        placePlainMove(source, target);
-        moveStands(check);
-        return;
-    }
-    // The mate test looks at the board itself.
-    const Board saved = board_;
-    placePlainMove(source, target);
-    code = mateTestCode(opponent);
-    if (code != kNoMoveError) {
-        m.errorCode = code;
-        m.errorFlag = 1;
-        board_ = saved;
-        return;
-    }
-    moveStands(check);
-}
-
-// The squares of a plain move: the marks cleared, the piece from source onto target (as the
-// promoted kind), and for a two-square advance the mark on the square passed over. Once the
-// marks are cleared no square holds one, so source and target change without the general
-// bookkeeping of put.
-void Position::placePlainMove(int source, int target) {
-    const ParsedMove& m = move;
-    Board& b = board_;
-    for (uint64_t marks = b.marked; marks; marks &= marks - 1) {
-        const int sq = std::countr_zero(marks);
-        put(sq, Square{b.squares[static_cast<std::size_t>(sq)].kind, kNoSide, 0});
-    }
-    Square& from = b.squares[static_cast<std::size_t>(source)];
-    Square& to = b.squares[static_cast<std::size_t>(target)];
-    const Square piece = from;
-    const Square taken = to;
-    Square placed = piece;
-    if (m.pieceKind == kPawn && m.promotion != 0) placed.kind = m.promotion;
-    const uint64_t fromBit = Bit(source);
-    const uint64_t toBit = Bit(target);
-    b.pieces[piece.side & 3][piece.kind & 7] &= ~fromBit;
-    b.pieces[kNoSide][kEmpty] |= fromBit;
-    b.pieces[taken.side & 3][taken.kind & 7] &= ~toBit;
-    b.pieces[placed.side & 3][placed.kind & 7] |= toBit;
-    b.occupied = (b.occupied & ~fromBit) | toBit;
-    b.key = static_cast<uint16_t>(b.key -
-                                  board_update::KeyPart(static_cast<std::size_t>(source), piece) -
-                                  board_update::KeyPart(static_cast<std::size_t>(target), taken) +
-                                  board_update::KeyPart(static_cast<std::size_t>(target), placed));
-    from = Square{};
-    to = placed;
-    if (m.pieceKind == kPawn &&
-        (m.targetRank - m.sourceRank == 2 || m.sourceRank - m.targetRank == 2)) {
-        const int passed = source + (m.side == kWhite ? 8 : -8);
-        put(passed, Square{b.squares[static_cast<std::size_t>(passed)].kind, m.side, 1});
-    }
-}
-
-// The code of the first of the tests on the new position that fails, mate aside: the
-// mover's king attacked, a check without its mark, a check mark without a check.
-uint8_t Position::markTestCode(bool ownAttacked, bool check) const {
-    if (ownAttacked) return kKingIsChecked;
-    if (check && !move.checkMark) return kCheckNotIndicated;
-    if (!check && move.checkMark) return kKingNotChecked;
-    return kNoMoveError;
-}
-
-// For a move with its check mark that gives check: whether the mate mark tells the truth.
-uint8_t Position::mateTestCode(uint8_t opponent) {
-    const bool mated = isMated(opponent);
-    if (mated && !move.mateMark) return kUnannouncedMate;
-    if (!mated && move.mateMark) return kKingNotMated;
-    return kNoMoveError;
-}
-
-// The move stands: it is counted and the mover's castling flags change.
-void Position::moveStands(bool check) {
-    const ParsedMove& m = move;
-    const uint8_t mover = m.side;
     ++halfmoveCount;
-    checkKnownFor_ = Opponent(mover);
+    checkKnownFor_ = opponent;
     checkKnown_ = check;
     CastlingFlags& flags = castlingFlags[mover == kBlack ? 1 : 0];
     if (m.pieceKind == kCastlingPiece) {

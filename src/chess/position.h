@@ -111,12 +111,6 @@ class Position {
     static inline void PutInto(Board& board, int index, const Square& square);
     inline void put(int index, const Square& square);
     bool attacked(int square, uint8_t bySide) const;
-    // The steps of makeMove.
-    void makePlainMove(int source, int target);
-    void placePlainMove(int source, int target);
-    uint8_t markTestCode(bool ownAttacked, bool check) const;
-    uint8_t mateTestCode(uint8_t opponent);
-    void moveStands(bool check);
 
     Board board_;
     // Whether the side to move is in check, as the last move made found out; kNoSide when
