@@ -1,7 +1,9 @@
 // ExtractMoveText: a game's moves as bare tokens, each followed by one blank.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "console/text_util.h"
@@ -134,6 +136,31 @@ constexpr auto kPlainClass = [] {
     return cls;
 }();
 
+// The classes of eight characters, one byte each, from the table.
+inline uint64_t PlainClasses(uint64_t x) {
+    uint64_t cls = 0;
+    for (int k = 0; k < 8; ++k) cls |= uint64_t{kPlainClass[(x >> (8 * k)) & 0xFF]} << (8 * k);
+    return cls;
+}
+
+#if defined(__GNUC__)
+// The same for sixteen characters at once, by comparisons of whole vectors (the compiler's
+// vector extension: one instruction per comparison where the machine has vectors).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+inline void PlainClasses16(const char* p, uint64_t& low, uint64_t& high) {
+    Bytes16 x;
+    std::memcpy(&x, p, 16);
+    const Bytes16 separator = (x == ' ') | (x == '.') | (x == '\r');
+    const Bytes16 nonzero = (x - '1') < 9;
+    const Bytes16 zero = x == '0';
+    const Bytes16 special =
+        (x == '$') | (x == '{') | (x == '(') | (x == '[') | (x == 'p') | (x == '\0') | (x == '\t');
+    const Bytes16 cls = (separator & 1) | (nonzero & 2) | (zero & 4) | (special & 8);
+    std::memcpy(&low, &cls, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&cls) + 8, 8);
+}
+#endif
+
 // Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
 // blanks, the move numbers go and the rest is squeezed, eight characters at a time and
 // without branches on the characters. A digit goes when it begins a word with 1 to 9 or
@@ -152,14 +179,8 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
     uint64_t prevSeparator = 1;
     uint64_t prevRemoved = 0;
     uint64_t prevBlank = 1;
-    for (std::size_t i = 1; i < n; i += 8) {
-        const std::size_t count = n - i < 8 ? n - i : 8;
-        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
-        uint64_t cls = 0;
-        for (int k = 0; k < 8; ++k) {
-            cls |= uint64_t{kPlainClass[(x >> (8 * k)) & 0xFF]} << (8 * k);
-        }
-        if ((cls & (kOnes * 8)) != 0) return false;
+    // One chunk of count (1 to 8) characters x with their classes.
+    auto chunk = [&](uint64_t x, uint64_t cls, std::size_t count) {
         const uint64_t separator = cls & kOnes;
         const uint64_t nonzero = (cls >> 1) & kOnes;
         const uint64_t digit = nonzero | ((cls >> 2) & kOnes);
@@ -173,16 +194,47 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
         run &= run << 16;
         removed |= run & (removed << 32);
         const uint64_t blank = separator | removed;
-        const uint64_t keep = ~(blank & ((blank << 8) | prevBlank)) & kOnes;
+        const uint64_t gone = blank & ((blank << 8) | prevBlank);
         const uint64_t y = (x & ~(blank * 0xFF)) | (blank * ' ');
-        for (int k = 0; k < 8; ++k) {
-            o[w] = static_cast<char>(y >> (8 * k));
-            w += (keep >> (8 * k)) & 1;
+        // The characters that go nearly always form one run (a move number and its period):
+        // the bytes above it move down over it. Otherwise one character at a time.
+        const uint64_t goneBytes = gone * 0xFF;
+        const uint64_t first = goneBytes & (~goneBytes + 1);
+        const uint64_t past = goneBytes + first;
+        if ((past & goneBytes) == 0) {
+            const auto dropped =
+                static_cast<unsigned>(std::countr_zero(past) - std::countr_zero(first)) / 8;
+            const uint64_t below = first - 1;  // every byte when none goes
+            Store(o + w, (y & below) | (((y >> (4 * dropped)) >> (4 * dropped)) & ~below));
+            w += 8 - dropped;
+        } else {
+            const uint64_t keep = ~gone & kOnes;
+            for (int k = 0; k < 8; ++k) {
+                o[w] = static_cast<char>(y >> (8 * k));
+                w += (keep >> (8 * k)) & 1;
+            }
         }
         w -= 8 - count;  // the filling, kept at the end
         prevSeparator = separator >> 56;
         prevRemoved = removed >> 56;
         prevBlank = blank >> 56;
+    };
+    std::size_t i = 1;
+#if defined(__GNUC__)
+    for (; i + 16 <= n; i += 16) {
+        uint64_t low, high;
+        PlainClasses16(in + i, low, high);
+        if (((low | high) & (kOnes * 8)) != 0) return false;
+        chunk(Load(in + i), low, 8);
+        chunk(Load(in + i + 8), high, 8);
+    }
+#endif
+    for (; i < n; i += 8) {
+        const std::size_t count = n - i < 8 ? n - i : 8;
+        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
+        const uint64_t cls = PlainClasses(x);
+        if ((cls & (kOnes * 8)) != 0) return false;
+        chunk(x, cls, count);
     }
     if (w > 0 && o[w - 1] == ' ') --w;
     out.resize(w);
