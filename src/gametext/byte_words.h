@@ -48,4 +48,28 @@ inline uint64_t BytesBelow(uint64_t x, unsigned char n) {
     return ~((x & kLow7) + kOnes * (128 - n)) & ~x & kHigh;
 }
 
+#if defined(__GNUC__)
+// Sixteen characters at a time, with the compiler's vector extension (one instruction per
+// comparison where the machine has vectors). A comparison gives 0xFF in every byte that
+// holds, 0 elsewhere.
+inline constexpr bool kVectors = kUsable;
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+inline Bytes16 Load16(const char* p) {
+    Bytes16 x;
+    std::memcpy(&x, p, 16);
+    return x;
+}
+
+// The bytes of a comparison's result as two words holding 1 in byte k for character k of
+// the first and of the second eight.
+inline void Halves(Bytes16 holds, uint64_t& low, uint64_t& high) {
+    const Bytes16 ones = holds & 1;
+    std::memcpy(&low, &ones, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&ones) + 8, 8);
+}
+#else
+inline constexpr bool kVectors = false;
+#endif
+
 }  // namespace korva::byte_words

@@ -35,10 +35,21 @@ constexpr auto kPackedTokens = [] {
     return packed;
 }();
 
+// The characters a result token begins with.
+constexpr auto kTokenStarts = [] {
+    std::array<bool, 256> starts{};
+    for (std::string_view token : kResultTokens)
+        starts[static_cast<unsigned char>(token[0])] = true;
+    return starts;
+}();
+
 // The length of the result token that word is, or 0. Compared as numbers with every token
-// at once, since nearly every line's last word is none of them.
+// at once, since nearly every line's last word is none of them (and most do not even begin
+// as one).
 std::size_t MatchResultToken(std::string_view word) {
-    if (word.empty() || word.size() > 7) return 0;
+    if (word.empty() || word.size() > 7 || !kTokenStarts[static_cast<unsigned char>(word[0])]) {
+        return 0;
+    }
     const uint64_t packed = PackWord(word);
     bool found = false;
     for (uint64_t token : kPackedTokens) found |= packed == token;
@@ -214,19 +225,15 @@ bool AppendPlainLine(std::string& text, std::string_view raw) {
     // byte 0 for the character before the chunk.
     uint64_t prevBlank = 0;
     uint64_t prevPeriod = 0;
-    for (std::size_t i = 0; i < n; i += 8) {
-        const std::size_t count = n - i < 8 ? n - i : 8;
-        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
-        const uint64_t blank = BytesEqual(x, ' ') >> 7;
-        const uint64_t period = BytesEqual(x, '.') >> 7;
+    // One chunk of count (1 to 8) characters x, with the blanks, periods and tabs among them
+    // and whether the character after the chunk is a period. False for a line that is not
+    // plain.
+    auto chunk = [&](uint64_t x, uint64_t blank, uint64_t period, uint64_t tab, bool periodNext,
+                     std::size_t count) {
         const uint64_t blankBefore = (blank << 8) | prevBlank;
-        if ((BytesEqual(x, '\t') | (blank & blankBefore)) != 0) {
-            text.resize(old);
-            return false;
-        }
+        if ((tab | (blank & blankBefore)) != 0) return false;
         const uint64_t periodBefore = (period << 8) | prevPeriod;
-        const uint64_t periodAfter =
-            (period >> 8) | (i + 8 < n && in[i + 8] == '.' ? uint64_t{1} << 56 : 0);
+        const uint64_t periodAfter = (period >> 8) | (uint64_t{periodNext} << 56);
         const uint64_t gone = blank & (periodBefore | periodAfter);
         if ((gone & (gone - 1)) == 0) {
             // At most one character goes (nearly always): the bytes above it move down.
@@ -243,6 +250,33 @@ bool AppendPlainLine(std::string& text, std::string_view raw) {
         w -= 8 - count;  // the filling, kept at the end
         prevBlank = blank >> 56;
         prevPeriod = period >> 56;
+        return true;
+    };
+    std::size_t i = 0;
+#if defined(__GNUC__)
+    for (; i + 16 <= n; i += 16) {
+        const Bytes16 x = Load16(in + i);
+        uint64_t blank[2], period[2], tab[2];
+        Halves(x == ' ', blank[0], blank[1]);
+        Halves(x == '.', period[0], period[1]);
+        Halves(x == '\t', tab[0], tab[1]);
+        const bool periodNext = i + 16 < n && in[i + 16] == '.';
+        if (!chunk(Load(in + i), blank[0], period[0], tab[0], (period[1] & 1) != 0, 8) ||
+            !chunk(Load(in + i + 8), blank[1], period[1], tab[1], periodNext, 8)) {
+            text.resize(old);
+            return false;
+        }
+    }
+#endif
+    for (; i < n; i += 8) {
+        const std::size_t count = n - i < 8 ? n - i : 8;
+        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
+        const bool periodNext = i + 8 < n && in[i + 8] == '.';
+        if (!chunk(x, BytesEqual(x, ' ') >> 7, BytesEqual(x, '.') >> 7, BytesEqual(x, '\t'),
+                   periodNext, count)) {
+            text.resize(old);
+            return false;
+        }
     }
     text.resize(old + w);
     return true;

@@ -144,12 +144,10 @@ inline uint64_t PlainClasses(uint64_t x) {
 }
 
 #if defined(__GNUC__)
-// The same for sixteen characters at once, by comparisons of whole vectors (the compiler's
-// vector extension: one instruction per comparison where the machine has vectors).
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
+// The same for sixteen characters at once: the classes of the first and the second eight.
 inline void PlainClasses16(const char* p, uint64_t& low, uint64_t& high) {
-    Bytes16 x;
-    std::memcpy(&x, p, 16);
+    using namespace byte_words;
+    const Bytes16 x = Load16(p);
     const Bytes16 separator = (x == ' ') | (x == '.') | (x == '\r');
     const Bytes16 nonzero = (x - '1') < 9;
     const Bytes16 zero = x == '0';
