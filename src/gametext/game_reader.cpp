@@ -129,6 +129,30 @@ LineSource::LineSource(std::string bytes) : bytes_(std::move(bytes)) {
         z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes_.data()) : bytes_.size();
 }
 
+namespace {
+
+// The offset of the first character from i on that may end a line (CR, LF and NUL are below
+// 14), or end: sixteen or eight characters at a time, then one by one.
+std::size_t NextBelow14(const char* data, std::size_t i, std::size_t end) {
+    using namespace byte_words;
+#if defined(__GNUC__)
+    for (; kVectors && i + 16 <= end; i += 16) {
+        uint64_t low, high;
+        Halves(Load16(data + i) < 14, low, high);
+        if (low != 0) return i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+        if (high != 0) return i + 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    }
+#endif
+    for (; kUsable && i + 8 <= end; i += 8) {
+        const uint64_t low = BytesBelow(Load(data + i), 14);
+        if (low != 0) return i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    }
+    while (i<end&& static_cast<unsigned char>(data[i])> '\r') ++i;
+    return i;
+}
+
+}  // namespace
+
 std::string_view LineSource::readLine() {
     if (pos_ >= end_) return {};
     const char* data = bytes_.data();
@@ -136,21 +160,8 @@ std::string_view LineSource::readLine() {
     std::size_t i = start;
     std::size_t nul = std::string_view::npos;  // the first NUL of the line, if any
     for (;;) {
-        // Eight characters at a time up to the first that may end the line (CR, LF and NUL
-        // are below 14), then that one.
-        if (byte_words::kUsable && i + 8 <= end_) {
-            const uint64_t low = byte_words::BytesBelow(byte_words::Load(data + i), 14);
-            if (low == 0) {
-                i += 8;
-                continue;
-            }
-            i += static_cast<std::size_t>(std::countr_zero(low)) / 8;
-        } else if (i >= end_) {
-            break;
-        } else if (static_cast<unsigned char>(data[i]) > '\r') {
-            ++i;
-            continue;
-        }
+        i = NextBelow14(data, i, end_);
+        if (i >= end_) break;
         const char c = data[i];
         if (c == '\r' || c == '\n') break;
         if (c == '\0' && nul == std::string_view::npos) nul = i;
