@@ -143,26 +143,28 @@ inline uint64_t PlainClasses(uint64_t x) {
     return cls;
 }
 
-#if defined(__GNUC__)
-// The same for sixteen characters at once: the classes of the first and the second eight.
-inline void PlainClasses16(const char* p, uint64_t& low, uint64_t& high) {
-    using namespace byte_words;
-    const Bytes16 x = Load16(p);
-    const Bytes16 separator = (x == ' ') | (x == '.') | (x == '\r');
-    const Bytes16 nonzero = (x - '1') < 9;
-    const Bytes16 zero = x == '0';
-    const Bytes16 special =
-        (x == '$') | (x == '{') | (x == '(') | (x == '[') | (x == 'p') | (x == '\0') | (x == '\t');
-    const Bytes16 cls = (separator & 1) | (nonzero & 2) | (zero & 4) | (special & 8);
-    std::memcpy(&low, &cls, 8);
-    std::memcpy(&high, reinterpret_cast<const char*>(&cls) + 8, 8);
+// For each of the 256 values of eight bits, the word with 0xFF in byte k where bit k is set.
+constexpr auto kBitsToBytes = [] {
+    std::array<uint64_t, 256> bytes{};
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned k = 0; k < 8; ++k) {
+            if (v & (1u << k)) bytes[v] |= uint64_t{0xFF} << (8 * k);
+        }
+    }
+    return bytes;
+}();
+
+// The word holding 1 in byte k as eight bits, bit k for byte k (the bytes' bits meet in the
+// top byte of the product without carries).
+inline unsigned Pack8(uint64_t ones) {
+    return static_cast<unsigned>((ones * 0x0102040810204080ULL) >> 56);
 }
-#endif
 
 // Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
-// blanks, the move numbers go and the rest is squeezed, eight characters at a time and
-// without branches on the characters. A digit goes when it begins a word with 1 to 9 or
-// follows a digit that went. False for other moves.
+// blanks, the move numbers go and the rest is squeezed, without branches on the characters.
+// A digit goes when it begins a word with 1 to 9 or follows a digit that went. Sixteen
+// characters at a time as bits where the compiler has vectors, eight at a time as bytes for
+// the rest. False for other moves.
 bool PlainMoveText(std::string_view moves, std::string& out) {
     using namespace byte_words;
     const std::size_t n = moves.size();
@@ -171,32 +173,17 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
     char* const o = out.data();
     const char* const in = moves.data();
     std::size_t w = 0;
-    // The masks hold 1 in byte k for character k of a chunk of eight; these carries hold it
-    // in byte 0 for the character before the chunk. The first character, the "1" of move 1,
-    // counts as a blank.
+    // The carries: 1 for the character before the next chunk. The first character, the "1" of
+    // move 1, counts as a blank.
     uint64_t prevSeparator = 1;
     uint64_t prevRemoved = 0;
     uint64_t prevBlank = 1;
-    // One chunk of count (1 to 8) characters x with their classes.
-    auto chunk = [&](uint64_t x, uint64_t cls, std::size_t count) {
-        const uint64_t separator = cls & kOnes;
-        const uint64_t nonzero = (cls >> 1) & kOnes;
-        const uint64_t digit = nonzero | ((cls >> 2) & kOnes);
-        // The digits that go: a word's first digit 1 to 9, then every digit right after one
-        // that went (spread through runs of up to eight digits).
-        uint64_t removed = (nonzero & ((separator << 8) | prevSeparator)) | (digit & prevRemoved);
-        uint64_t run = digit;
-        removed |= run & (removed << 8);
-        run &= run << 8;
-        removed |= run & (removed << 16);
-        run &= run << 16;
-        removed |= run & (removed << 32);
-        const uint64_t blank = separator | removed;
-        const uint64_t gone = blank & ((blank << 8) | prevBlank);
-        const uint64_t y = (x & ~(blank * 0xFF)) | (blank * ' ');
+    // Eight characters x written out: the blanks (0xFF bytes) become blanks and the gone
+    // characters (0xFF bytes) are left out; count (1 to 8) of them are real, the rest filling.
+    auto place = [&](uint64_t x, uint64_t blankBytes, uint64_t goneBytes, std::size_t count) {
+        const uint64_t y = (x & ~blankBytes) | (blankBytes & (kOnes * ' '));
         // The characters that go nearly always form one run (a move number and its period):
         // the bytes above it move down over it. Otherwise one character at a time.
-        const uint64_t goneBytes = gone * 0xFF;
         const uint64_t first = goneBytes & (~goneBytes + 1);
         const uint64_t past = goneBytes + first;
         if ((past & goneBytes) == 0) {
@@ -206,33 +193,74 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
             Store(o + w, (y & below) | (((y >> (4 * dropped)) >> (4 * dropped)) & ~below));
             w += 8 - dropped;
         } else {
-            const uint64_t keep = ~gone & kOnes;
             for (int k = 0; k < 8; ++k) {
                 o[w] = static_cast<char>(y >> (8 * k));
-                w += (keep >> (8 * k)) & 1;
+                w += ((goneBytes >> (8 * k)) & 1) ^ 1;
             }
         }
         w -= 8 - count;  // the filling, kept at the end
-        prevSeparator = separator >> 56;
-        prevRemoved = removed >> 56;
-        prevBlank = blank >> 56;
     };
     std::size_t i = 1;
 #if defined(__GNUC__)
+    // Bit k of each mask for character k of sixteen.
     for (; i + 16 <= n; i += 16) {
+        const Bytes16 x = Load16(in + i);
         uint64_t low, high;
-        PlainClasses16(in + i, low, high);
-        if (((low | high) & (kOnes * 8)) != 0) return false;
-        chunk(Load(in + i), low, 8);
-        chunk(Load(in + i + 8), high, 8);
+        Halves((x == '$') | (x == '{') | (x == '(') | (x == '[') | (x == 'p') | (x == '\0') |
+                   (x == '\t'),
+               low, high);
+        if ((low | high) != 0) return false;
+        auto bits = [](Bytes16 holds) {
+            uint64_t first8, second8;
+            Halves(holds, first8, second8);
+            return uint64_t{Pack8(first8)} | uint64_t{Pack8(second8)} << 8;
+        };
+        const uint64_t separator = bits((x == ' ') | (x == '.') | (x == '\r'));
+        const uint64_t nonzero = bits((x - '1') < 9);
+        const uint64_t digit = nonzero | bits(x == '0');
+        // The digits that go: a word's first digit 1 to 9, then every digit right after one
+        // that went (spread through runs of up to sixteen digits).
+        uint64_t removed = (nonzero & ((separator << 1) | prevSeparator)) | (digit & prevRemoved);
+        uint64_t run = digit;
+        removed |= run & (removed << 1);
+        run &= run << 1;
+        removed |= run & (removed << 2);
+        run &= run << 2;
+        removed |= run & (removed << 4);
+        run &= run << 4;
+        removed |= run & (removed << 8);
+        const uint64_t blank = separator | removed;
+        const uint64_t gone = blank & ((blank << 1) | prevBlank);
+        place(Load(in + i), kBitsToBytes[blank & 0xFF], kBitsToBytes[gone & 0xFF], 8);
+        place(Load(in + i + 8), kBitsToBytes[(blank >> 8) & 0xFF], kBitsToBytes[(gone >> 8) & 0xFF],
+              8);
+        prevSeparator = (separator >> 15) & 1;
+        prevRemoved = (removed >> 15) & 1;
+        prevBlank = (blank >> 15) & 1;
     }
 #endif
+    // Byte k of each mask for character k of eight.
     for (; i < n; i += 8) {
         const std::size_t count = n - i < 8 ? n - i : 8;
         const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
         const uint64_t cls = PlainClasses(x);
         if ((cls & (kOnes * 8)) != 0) return false;
-        chunk(x, cls, count);
+        const uint64_t separator = cls & kOnes;
+        const uint64_t nonzero = (cls >> 1) & kOnes;
+        const uint64_t digit = nonzero | ((cls >> 2) & kOnes);
+        uint64_t removed = (nonzero & ((separator << 8) | prevSeparator)) | (digit & prevRemoved);
+        uint64_t run = digit;
+        removed |= run & (removed << 8);
+        run &= run << 8;
+        removed |= run & (removed << 16);
+        run &= run << 16;
+        removed |= run & (removed << 32);
+        const uint64_t blank = separator | removed;
+        const uint64_t gone = blank & ((blank << 8) | prevBlank);
+        place(x, blank * 0xFF, gone * 0xFF, count);
+        prevSeparator = separator >> 56;
+        prevRemoved = removed >> 56;
+        prevBlank = blank >> 56;
     }
     if (w > 0 && o[w - 1] == ' ') --w;
     out.resize(w);
