@@ -1,14 +1,19 @@
 // The game-collection reader over a bench collection of 4000 games: LoadGameFile plus the
-// moveText of every game, in games and megabytes per second.
+// moveText of every game, and the same with every game replayed to its end, in games and
+// megabytes per second.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
+#include "chess/position.h"
 #include "console/console.h"
+#include "console/error_reporter.h"
 #include "console/files.h"
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
+#include "gametext/move_notation.h"
 
 namespace {
 
@@ -93,6 +98,64 @@ void BM_ReadGamesAndExtractInMemory(benchmark::State& state) {
     SetRates(state, bytes.size(), games);
 }
 BENCHMARK(BM_ReadGamesAndExtractInMemory)->Unit(benchmark::kMillisecond);
+
+// Reading the file and replaying every game to its end through ApplyMoveToken, as the
+// indexing does it (tokens cut to 8 characters, en-passant remarks skipped, the position key
+// taken after every halfmove). A bad move makes the benchmark fail.
+void BM_ReadAndReplay(benchmark::State& state) {
+    const std::size_t bytes = FileSize(state);
+    if (bytes == 0) return;
+    korva::ScriptedConsole console;
+    korva::ConsoleBinding binding(console);
+    korva::ErrorReporter reporter;
+    korva::Position position(reporter);
+    korva::GameReader reader;
+    int games = 0;
+    int64_t halfmoves = 0;
+    uint32_t keys = 0;
+    for (auto _ : state) {
+        console.addLine("");
+        std::string message;
+        if (!reader.LoadGameFile(kBenchFile, message)) {
+            state.SkipWithError(message.c_str());
+            return;
+        }
+        games = reader.recordCount();
+        halfmoves = 0;
+        for (int g = 1; g <= games; ++g) {
+            const std::string moveText = reader.ExtractMoveText(g);
+            position.reset();
+            int halfmove = 0;
+            for (std::size_t at = 0; at < moveText.size();) {
+                std::size_t blank = at;
+                while (moveText[blank] != ' ') ++blank;  // every token ends with a blank
+                const std::string_view token(moveText.data() + at,
+                                             std::min<std::size_t>(blank - at, 8));
+                ++halfmove;
+                uint8_t code = 0;
+                if (!korva::ApplyMoveToken(position, token, code) &&
+                    !korva::IsEnPassantRemark(halfmove, token)) {
+                    state.SkipWithError(("game " + std::to_string(g) + ": bad move " +
+                                         std::string(token) + ", code " + std::to_string(code))
+                                            .c_str());
+                    return;
+                }
+                keys += position.positionKey();
+                at = blank + 1;
+            }
+            halfmoves += halfmove;
+        }
+        reader.ReleaseGameFile();
+        console.clearOutput();
+    }
+    benchmark::DoNotOptimize(keys);
+    SetRates(state, bytes, games);
+    state.counters["halfmoves"] = static_cast<double>(halfmoves);
+    state.counters["halfmoves/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(halfmoves),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadAndReplay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

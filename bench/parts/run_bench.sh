@@ -51,7 +51,8 @@ korva_once() {  # dir
 
 now_ns() { date +%s%N; }
 
-# Median wall time in seconds of RUNS runs of the function given, after one warm-up.
+# Median and fastest wall time in seconds ("median/min") of RUNS runs of the function given,
+# after one warm-up.
 median_of() {
   local times=() start end
   "$@"
@@ -61,8 +62,9 @@ median_of() {
     end=$(now_ns)
     times+=("$(( (end - start) / 1000 ))")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]/1e6}'
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f/%.3f", a[int((NR+1)/2)]/1e6, a[1]/1e6}'
 }
+median() { echo "${1%/*}"; }
 
 peak_mib() {  # dir
   (cd "$1" && yes '' | head -n 40 | /usr/bin/time -f "%M" -o peak.txt "$KORVA" >/dev/null 2>&1) || true
@@ -73,7 +75,9 @@ pgn_extract_once() {  # dir
   (cd "$1" && "$PGN_EXTRACT" -s --quiet -xkey.var -o /dev/null "${FILES[@]}")
 }
 
-printf '%-28s %8s %9s %12s %7s %14s %14s\n' "key line" "korva s" "peak MiB" "pgn-extract s" "ratio" "korva matched" "pgn-extract"
+echo "Wall times: median/fastest of $RUNS runs in seconds; ratio of the medians. Matched: games"
+echo "korva matched at any halfmove of the line / games pgn-extract reports reaching its end."
+printf '%-26s %12s %9s %14s %7s %10s %10s\n' "key line" "korva s" "peak MiB" "pgn-extract s" "ratio" "korva" "pgn-extract"
 for key in "$CORPUS"/keys/*.txt; do
   name=$(basename "$key" .txt)
   dir="$WORK/$name"
@@ -85,11 +89,11 @@ for key in "$CORPUS"/keys/*.txt; do
   peak=$(peak_mib "$dir")
   (cd "$dir" && yes '' | head -n 40 | KORVA_PHASE_TIMES=1 "$KORVA" >/dev/null 2>phases.txt) || true
   pe_s=$(median_of pgn_extract_once "$dir")
-  matched_pe=$(cd "$dir" && "$PGN_EXTRACT" -s --quiet -xkey.var -o - "${FILES[@]}" | grep -c '^\[Event ' || true)
+  matched_pe=$(cd "$dir" && "$PGN_EXTRACT" -s --quiet -xkey.var "${FILES[@]}" 2>/dev/null | grep -c '^\[Event ' || true)
   # The games accounted to the Line report's variations: every game that matched.
   matched=$(sed -n 's/^[ 0-9][0-9] *{\([0-9]*\)[*/].*/\1/p' "$dir/LineRpt1.txt" | awk '{s += $1} END {print s + 0}')
-  ratio=$(awk -v a="$korva_s" -v b="$pe_s" 'BEGIN {printf "%.3f", a / b}')
-  printf '%-28s %8s %9s %12s %7s %14s %14s\n' "$name" "$korva_s" "$peak" "$pe_s" "$ratio" \
+  ratio=$(awk -v a="$(median "$korva_s")" -v b="$(median "$pe_s")" 'BEGIN {printf "%.3f", a / b}')
+  printf '%-26s %12s %9s %14s %7s %10s %10s\n' "$name" "$korva_s" "$peak" "$pe_s" "$ratio" \
     "$matched" "$matched_pe"
   sed -e 's/^/    /' "$dir/phases.txt"
 done

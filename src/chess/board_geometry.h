@@ -68,16 +68,23 @@ struct Tables {
     std::array<std::array<std::array<uint8_t, 7>, 8>, 64> ray{};  // squares, nearest first
     std::array<std::array<uint8_t, 8>, 64> rayLength{};
     std::array<std::array<uint64_t, 8>, 64> rayMask{};
+    std::array<uint64_t, 64> diagonalLines{};         // the four diagonal rays together
+    std::array<uint64_t, 64> straightLines{};         // the four straight rays together
     std::array<std::array<uint8_t, 8>, 64> knight{};  // on-board knight squares, in order
     std::array<uint8_t, 64> knightCount{};
     std::array<uint64_t, 64> knightMask{};
     std::array<uint64_t, 64> kingMask{};
+    // The direction from one square to another on one of its lines, or kNoLine.
+    std::array<std::array<uint8_t, 64>, 64> direction{};
     // The squares from which a pawn of side (1 White, 2 Black) captures onto the square.
     std::array<std::array<uint64_t, 64>, 3> pawnAttackers{};
 };
 
+inline constexpr uint8_t kNoLine = 0xFF;
+
 inline constexpr Tables BuildTables() {
     Tables t;
+    for (auto& row : t.direction) row.fill(kNoLine);
     for (int sq = 0; sq < 64; ++sq) {
         const int file = FileOf(sq);
         const int rank = RankOf(sq);
@@ -87,11 +94,13 @@ inline constexpr Tables BuildTables() {
             uint8_t n = 0;
             while (OnBoard(f, r)) {
                 t.ray[sq][d][n++] = static_cast<uint8_t>(IndexOf(f, r));
+                t.direction[sq][IndexOf(f, r)] = static_cast<uint8_t>(d);
                 t.rayMask[sq][d] |= Bit(IndexOf(f, r));
                 f += kDirFile[d];
                 r += kDirRank[d];
             }
             t.rayLength[sq][d] = n;
+            (d < kUp ? t.diagonalLines[sq] : t.straightLines[sq]) |= t.rayMask[sq][d];
             if (n > 0) t.kingMask[sq] |= Bit(t.ray[sq][d][0]);
         }
         uint8_t n = 0;
@@ -128,6 +137,42 @@ inline int Neighbour(int sq, int d) {
 inline int Nearest(uint64_t onRay, int d) {
     return kDirGrows[static_cast<std::size_t>(d)] ? std::countr_zero(onRay)
                                                   : 63 - std::countl_zero(onRay);
+}
+
+// Whether a set holds exactly one square (without a population count, which the baseline
+// instruction set lacks).
+inline bool OneSquare(uint64_t set) {
+    return set != 0 && (set & (set - 1)) == 0;
+}
+
+// The nearest square of a set on a ray, as a one-bit set (empty for an empty set), for a ray
+// along which the index grows and for one along which it falls.
+inline uint64_t LowestOf(uint64_t set) {
+    return set & (~set + 1);
+}
+inline uint64_t HighestOf(uint64_t set) {
+    return (uint64_t{1} << 63 >> std::countl_zero(set | 1)) & set;
+}
+
+// The nearest occupied square from sq along direction d, as a one-bit set (empty when the
+// walk leaves the board).
+inline uint64_t StopOn(uint64_t occupied, int sq, int d) {
+    const uint64_t onRay =
+        kTables.rayMask[static_cast<std::size_t>(sq)][static_cast<std::size_t>(d)] & occupied;
+    return kDirGrows[static_cast<std::size_t>(d)] ? LowestOf(onRay) : HighestOf(onRay);
+}
+
+// The first occupied square of each of the four diagonal (or straight) walks from sq, as
+// one set. No branch: every walk costs the same few word operations.
+inline uint64_t DiagonalStops(uint64_t occupied, int sq) {
+    const auto& ray = kTables.rayMask[static_cast<std::size_t>(sq)];
+    return LowestOf(ray[kUpLeft] & occupied) | LowestOf(ray[kUpRight] & occupied) |
+           HighestOf(ray[kDownRight] & occupied) | HighestOf(ray[kDownLeft] & occupied);
+}
+inline uint64_t StraightStops(uint64_t occupied, int sq) {
+    const auto& ray = kTables.rayMask[static_cast<std::size_t>(sq)];
+    return LowestOf(ray[kUp] & occupied) | LowestOf(ray[kRight] & occupied) |
+           HighestOf(ray[kDown] & occupied) | HighestOf(ray[kLeft] & occupied);
 }
 
 // The first occupied square along direction d from sq, or -1 when the walk leaves the board.

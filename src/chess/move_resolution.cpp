@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "chess/board_geometry.h"
+#include "chess/board_update.h"
 #include "chess/move_error.h"
 #include "chess/position.h"
 #include "console/error_reporter.h"
@@ -172,7 +173,7 @@ void KnightSearch(Position& p) {
         return;
     }
     CandidateList c;
-    if (std::has_single_bit(found)) {
+    if (OneSquare(found)) {
         c.add(std::countr_zero(found));
     } else {
         for (uint8_t i = 0; i < kTables.knightCount[target]; ++i) {
@@ -185,25 +186,33 @@ void KnightSearch(Position& p) {
 
 void LineSearch(Position& p) {
     ParsedMove& m = p.move;
-    const auto target = static_cast<std::size_t>(IndexOf(m.targetFile, m.targetRank));
+    const int target = IndexOf(m.targetFile, m.targetRank);
     const uint8_t kind = m.pieceKind;
     const int firstDir = kind == kRook ? kUp : kUpLeft;
     const int lastDir = kind == kBishop ? kDownLeft : kLeft;
     const uint64_t own = p.pieces(m.side, kind);
     // Each walk ends at its first occupied square: a candidate when it holds a piece of the
-    // moving kind and side. Such a piece further along the walk is only seen.
-    CandidateList c;
-    bool seen = false;
-    for (int d = firstDir; d <= lastDir; ++d) {
-        const uint64_t ray = kTables.rayMask[target][static_cast<std::size_t>(d)];
-        if ((ray & own) == 0) continue;
-        seen = true;
-        const int nearest = Nearest(ray & p.occupied(), d);
-        if (own & Bit(nearest)) c.add(nearest);
-    }
-    if (c.count == 0) {
-        Fail(m, seen ? kPathObstructed : kCannotReach);
+    // moving kind and side. Such a piece further along a walk is only seen.
+    uint64_t stops = 0;
+    if (kind != kRook) stops |= DiagonalStops(p.occupied(), target);
+    if (kind != kBishop) stops |= StraightStops(p.occupied(), target);
+    const uint64_t found = stops & own;
+    if (found == 0) {
+        const auto t = static_cast<std::size_t>(target);
+        uint64_t lines = 0;
+        if (kind != kRook) lines |= kTables.diagonalLines[t];
+        if (kind != kBishop) lines |= kTables.straightLines[t];
+        Fail(m, (lines & own) ? kPathObstructed : kCannotReach);
         return;
+    }
+    CandidateList c;
+    if (OneSquare(found)) {
+        c.add(std::countr_zero(found));
+    } else {
+        for (int d = firstDir; d <= lastDir; ++d) {  // in the order of the walks
+            const int stop = FirstOccupied(p.occupied(), target, d);
+            if (stop >= 0 && (found & Bit(stop))) c.add(stop);
+        }
     }
     ChooseSource(p, c);
 }
@@ -216,7 +225,7 @@ void KingSearch(Position& p) {
         kTables.kingMask[static_cast<std::size_t>(target)] & p.pieces(m.side, kKing);
     if (found != 0) {
         int source = std::countr_zero(found);
-        if (!std::has_single_bit(found)) {
+        if (!OneSquare(found)) {
             for (uint8_t d : kKingOrder) {
                 const int n = Neighbour(target, d);
                 if (n >= 0 && (found & Bit(n))) {

@@ -74,9 +74,7 @@ class Position {
     const std::array<Square, 64>& squares() const { return board_.squares; }
     // Every change of the board goes through these two, which keep the piece sets and the
     // key in step with the squares.
-    void setSquare(int file, int rank, const Square& square) {
-        put(static_cast<int>(Index(file, rank)), square);
-    }
+    void setSquare(int file, int rank, const Square& square);
     void setBoard(const std::array<Square, 64>& squares);
 
     // The squares (bit = image index) holding a piece of side and kind; all pieces.
@@ -109,10 +107,17 @@ class Position {
         uint64_t marked = 0;                              // passedMark not 0
         uint16_t key = 0;
     };
-    void put(int index, const Square& square);
+    // Defined in chess/board_update.h, for the rules' own files.
+    static inline void PutInto(Board& board, int index, const Square& square);
+    inline void put(int index, const Square& square);
     bool attacked(int square, uint8_t bySide) const;
 
     Board board_;
+    // Whether the side to move is in check, as the last move made found out; kNoSide when
+    // not known (the board was set from outside). Lets a move skip most of the test of its
+    // own king.
+    uint8_t checkKnownFor_ = kNoSide;
+    bool checkKnown_ = false;
     ErrorReporter* reporter_;
 };
 

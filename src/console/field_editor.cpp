@@ -73,8 +73,7 @@ void EditField(std::string_view rawLabel, std::string& value) {
         console.writeLine(shown);
         std::string prompt(label.size() + 1, ' ');
         prompt.append(" > ");
-        console.write(prompt);
-        console.flush();
+        WritePrompt(prompt);
 
         std::string input = ReadAnswer(kMaxFileName);
         if (input.empty()) return;
@@ -108,15 +107,13 @@ bool FilePrompt(std::string_view label, std::string& name, bool& changed) {
     std::string question = " File ";
     question.append(name);
     question.append(" could not be found. Try again? y/n > ");
-    console.write(question);
-    console.flush();
+    WritePrompt(question);
     if (AskYesNo()) return false;
 
     console.writeLine();
     console.writeLine(" If this file is the last in a series it can be excluded.");
     console.writeLine();
-    console.write(" Exclude this file? y/n > ");
-    console.flush();
+    WritePrompt(" Exclude this file? y/n > ");
     if (AskYesNo()) {
         name.assign(1, '*');
         return true;

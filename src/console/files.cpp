@@ -68,7 +68,8 @@ std::optional<OutputFile> OutputFile::Open(const std::string& name, bool append)
 }
 
 void OutputFile::write(std::string_view text) {
-    if (file_) std::fwrite(text.data(), 1, text.size(), file_.get());
+    // An empty view may hold no pointer at all, and fwrite must not be given none.
+    if (file_ && !text.empty()) std::fwrite(text.data(), 1, text.size(), file_.get());
 }
 
 void OutputFile::close() { file_.reset(); }

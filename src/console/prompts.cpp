@@ -2,12 +2,26 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "console/text_util.h"
 
 namespace korva {
 
 void SetUpConsole() { CurrentConsole().setUp(); }
 
 void Beep() { CurrentConsole().beep(); }
+
+void WritePrompt(std::string_view prompt) {
+    Console& console = CurrentConsole();
+    console.write(prompt);
+    console.flush();
+}
+
+std::string ReadCollapsedAnswer(std::string_view prompt, std::size_t maxChars) {
+    WritePrompt(prompt);
+    std::string answer = ReadAnswer(maxChars);
+    CollapseIfNeeded(answer);
+    return answer;
+}
 
 bool AskYesNo() {
     std::string answer = ReadAnswer(3);
@@ -18,11 +32,9 @@ bool AskYesNo() {
 }
 
 void PressEnterToContinue() {
-    Console& console = CurrentConsole();
-    console.writeLine();
-    console.write(" Press Enter to continue... ");
-    console.flush();
-    ReadAnswer(255);
+    CurrentConsole().writeLine();
+    WritePrompt(" Press Enter to continue... ");
+    ReadAnswer(kMaxText);
 }
 
 }  // namespace korva

@@ -1,6 +1,7 @@
 #pragma once
 // The small prompts every dialogue uses, the underwrite field editor and the file prompt.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace korva {
 void SetUpConsole();
 // Writes the bell character and flushes.
 void Beep();
+// Writes a prompt without a line end and flushes, so that the user types on its line.
+void WritePrompt(std::string_view prompt);
+// Writes the prompt and reads the answer (at most maxChars characters kept), collapsed.
+std::string ReadCollapsedAnswer(std::string_view prompt, std::size_t maxChars);
 // Reads a line (3 characters kept): empty is no, "Q"/"q" quits the program, "Y"/"y" is yes,
 // anything else no.
 bool AskYesNo();

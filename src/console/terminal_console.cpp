@@ -20,6 +20,8 @@ std::string ProgramPath() {
 TerminalConsole::TerminalConsole() : terminal_(isatty(STDOUT_FILENO) == 1) {}
 
 void TerminalConsole::write(std::string_view text) {
+    // An empty view may hold no pointer at all, and fwrite must not be given none.
+    if (text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 

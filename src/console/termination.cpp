@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/program_end.h"
+#include "console/prompts.h"
 #include "console/text_util.h"
 
 namespace korva {
@@ -29,8 +30,7 @@ void TerminatingError(std::string_view rawMessage) {
     console.write("Terminating Error: ");
     console.write(message);
     console.writeLine();
-    console.write("Press Enter to Halt...");
-    console.flush();
+    WritePrompt("Press Enter to Halt...");
     std::string answer = ReadAnswer(5, kExitFailedRun);
     if (answer.empty()) EndProgram(kExitFailedRun, WindowEnd::Inactive);
     ShowFatalWindow(message);

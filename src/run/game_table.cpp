@@ -17,17 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxSnapshots = 1000;
 constexpr std::size_t kMaxToken = 8;
-// The packed images of a full table stay within this budget: with the key line's length
-// above kImageBudget / (8000 * 32), about 98 halfmoves, only the first halfmoves of each
-// game keep their image and the matching replays the games beyond them.
-constexpr std::size_t kImageBudget = 24u << 20;
-
-int16_t ImageDepthFor(int16_t keyHalfmoves) {
-    std::size_t most = kImageBudget / (static_cast<std::size_t>(kMaxGames) * kPackedImageSize);
-    return static_cast<int16_t>(
-        std::min<std::size_t>(static_cast<std::size_t>(keyHalfmoves), most));
-}
-
 }  // namespace
 
 void InitGameTable(GameTable& table) {
@@ -40,9 +29,6 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
                     RunErrors& errors) {
     const bool indexing = table.indexing;
     GameEntry* entry = indexing ? &table.game(table.count()) : nullptr;
-    bool keepImages = indexing && table.imageDepth > 0;
-    uint8_t packed[kPackedImageSize];
-    BoardImage image;
 
     int i = 0;
     std::size_t p = 0;
@@ -52,8 +38,7 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
         std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
         ++i;
         uint8_t code = 0;
-        bool made = ApplyMoveToken(position, token, code);
-        if (!made) {
+        if (!ApplyMoveToken(position, token, code)) {
             int index = i;
             if (IsEnPassantRemark(index, token)) {
                 i = index;
@@ -67,17 +52,6 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
         }
         if (indexing && i >= 1 && static_cast<std::size_t>(i) < entry->positionKeys.size()) {
             entry->positionKeys[static_cast<std::size_t>(i)] = position.positionKey();
-            // A remark leaves the board as it was: only a halfmove made adds an image, so
-            // image k - 1 is always the board after halfmove k.
-            if (made && keepImages && i <= table.imageDepth) {
-                position.copyImage(image, true);
-                if (PackBoardImage(image, packed)) {
-                    entry->packedImages.insert(entry->packedImages.end(), packed,
-                                               packed + kPackedImageSize);
-                } else {
-                    keepImages = false;  // the matching replays this game from here on
-                }
-            }
         }
         p = end + 1;
         if (p >= text.size()) break;
@@ -98,7 +72,6 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
 void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErrors& errors) {
     const int n = reader.recordCount();
     if (n < 1) return;
-    if (table.imageDepth == 0) table.imageDepth = ImageDepthFor(table.keyHalfmoves);
     const std::size_t keySlots = static_cast<std::size_t>(table.keyHalfmoves) + 1;
     Console& console = CurrentConsole();
     for (int i = 1; i <= n; ++i) {
@@ -111,7 +84,6 @@ void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErr
         table.games.push_back(std::make_unique<GameEntry>());
         GameEntry& entry = table.game(table.count());
         entry.positionKeys.assign(keySlots, 0);
-        entry.packedImages.reserve(static_cast<std::size_t>(table.imageDepth) * kPackedImageSize);
 
         std::string moveText = reader.ExtractMoveText(i);
         position.reset();

@@ -26,6 +26,8 @@ inline constexpr int kMaxSummaryLines = 61;
 // square, else the kind (1..6) with 8 added for a Black piece. Square (file, rank) is the
 // low nibble of byte ((rank - 1) * 8 + file - 1) / 2 when file is odd, the high one otherwise.
 inline constexpr std::size_t kPackedImageSize = 32;
+// 24 MiB: 8000 games matched at halfmove 98.
+inline constexpr std::size_t kMatchImageBudget = std::size_t{24} << 20;
 
 struct GameEntry {
     std::string moveText;    // tokens each followed by one blank; empty once out of the running
@@ -37,9 +39,9 @@ struct GameEntry {
     // is unused. The array holds halfmoves + 1 elements: nothing beyond the game's own
     // halfmoves is ever read.
     std::vector<uint16_t> positionKeys;
-    // The packed board images after halfmoves 1, 2, ... as far as indexing kept them (see
-    // GameTable::imageDepth), kPackedImageSize bytes each; the matching reads them in place of
-    // replaying the game.
+    // The packed board images after halfmoves 1, 2, ... of a matched game, kPackedImageSize
+    // bytes each: kept by the replay that confirmed the match, so that collecting the targets
+    // of the earlier halfmoves needs no further replay of the game.
     std::vector<uint8_t> packedImages;
 
     uint16_t keyAt(int h) const { return positionKeys[static_cast<std::size_t>(h)]; }
@@ -79,9 +81,9 @@ struct GameTable {
     int16_t lastHalfmoves = 0;
     std::string keyText;
     int16_t keyEntry = 0;
-    // How many halfmoves of each game keep their packed board image at indexing: the key
-    // line's length, unless that would pass the memory budget for a full table.
-    int16_t imageDepth = 0;
+    // How many bytes of packed images the matching may keep in all; beyond it, the targets
+    // of a game are found by replaying it.
+    std::size_t imageBudget = kMatchImageBudget;
 
     int16_t count() const { return static_cast<int16_t>(games.size()); }
     int16_t snapshotCount() const { return static_cast<int16_t>(snapshots.size()); }
@@ -99,7 +101,7 @@ void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErr
 
 // Replays a move text on the position, which the caller has reset. Key line mode (indexing
 // false): every token, then lastHalfmoves and snapshot 1. Indexing mode: at most keyHalfmoves
-// halfmoves, with their keys (and packed images) stored in the last entry of the table.
+// halfmoves, with their keys stored in the last entry of the table.
 // On a bad move errors.errorText names it and the replay stops.
 void ReplayMoveText(std::string_view text, GameTable& table, Position& position, RunErrors& errors);
 

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t kMaxToken = 8;
 constexpr int32_t kNone = -1;
+constexpr std::size_t kFlatKeyBudget = std::size_t{16} << 20;
 
 // The targets of one halfmove by their position key, so that a game is compared only with
 // the targets that share its key. Each key's chain runs in list order.
@@ -22,11 +23,16 @@ class TargetIndex {
   public:
     TargetIndex() : head_(65536, kNone), tail_(65536, kNone) {}
 
+    // Whether any target has the key: a bit per key, small enough to stay in the fastest
+    // cache, so that the common case (no target with the game's key) costs one bit test.
+    bool has(uint16_t key) const { return (present_[key >> 6] >> (key & 63)) & 1; }
+
     void add(uint16_t key, int32_t target) {
         if (static_cast<std::size_t>(target) >= next_.size()) next_.resize(target + 1, kNone);
         next_[static_cast<std::size_t>(target)] = kNone;
         if (head_[key] == kNone) {
             head_[key] = target;
+            present_[key >> 6] |= uint64_t{1} << (key & 63);
             used_.push_back(key);
         } else {
             next_[static_cast<std::size_t>(tail_[key])] = target;
@@ -37,7 +43,10 @@ class TargetIndex {
     int32_t next(int32_t target) const { return next_[static_cast<std::size_t>(target)]; }
 
     void clear() {
-        for (uint16_t key : used_) head_[key] = tail_[key] = kNone;
+        for (uint16_t key : used_) {
+            head_[key] = tail_[key] = kNone;
+            present_[key >> 6] = 0;
+        }
         used_.clear();
         next_.clear();
     }
@@ -47,10 +56,37 @@ class TargetIndex {
     std::vector<int32_t> tail_;
     std::vector<int32_t> next_;
     std::vector<uint16_t> used_;
+    std::vector<uint64_t> present_ = std::vector<uint64_t>(1024, 0);
 };
 
-// The board (marks cleared) of a game after halfmove a: the packed image kept at indexing
-// when there is one, else a replay. False when the game does not reach halfmove a.
+// Replays a text from the initial position up to halfmove a, calling afterHalfmove(i) after
+// each halfmove i made (an en-passant remark makes none). Gives whether halfmove a was
+// reached.
+template <typename AfterHalfmove>
+bool PlayTo(int a, std::string_view text, Position& position, AfterHalfmove afterHalfmove) {
+    position.reset();
+    int i = 0;
+    std::size_t p = 0;
+    while (i != a && p < text.size()) {
+        std::size_t blank = text.find(' ', p);
+        std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+        std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
+        ++i;
+        uint8_t code = 0;
+        if (ApplyMoveToken(position, token, code)) {
+            afterHalfmove(i);
+        } else {
+            int index = i;
+            if (!IsEnPassantRemark(index, token)) TerminatingError("Logic 7021");
+            i = index;
+        }
+        p = end + 1;
+    }
+    return i == a;
+}
+
+// The board (marks cleared) of a matched game after halfmove a: the packed image kept by the
+// replay that confirmed its match, else a replay. False when the game does not reach a.
 bool BoardAfter(const GameEntry& game, int a, Position& position, BoardImage& image) {
     if (a <= game.storedImages()) {
         UnpackBoardImage(&game.packedImages[static_cast<std::size_t>(a - 1) * kPackedImageSize],
@@ -67,6 +103,40 @@ struct Matcher {
     GameTable& table;
     Position& position;
     TargetIndex index;
+    std::vector<uint8_t> scratch;  // the packed boards of the game being confirmed
+    std::size_t kept = 0;          // bytes of packed boards kept in all
+    // The games' halfmoves and keys side by side, halfmove by halfmove (flatKeys[h * count +
+    // j - 1]), so that the pass over all games at one halfmove reads memory in order. The
+    // keys are copied only while they take at most kFlatKeyBudget bytes.
+    std::vector<int16_t> reach;
+    std::vector<uint16_t> flatKeys;
+
+    void prepare() {
+        const std::size_t n = static_cast<std::size_t>(table.count());
+        const std::size_t depth = static_cast<std::size_t>(table.keyHalfmoves) + 1;
+        reach.resize(n);
+        for (std::size_t j = 0; j < n; ++j) reach[j] = table.games[j]->halfmoves;
+        if (depth * n * sizeof(uint16_t) > kFlatKeyBudget) return;
+        flatKeys.assign(depth * n, 0);
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::vector<uint16_t>& keys = table.games[j]->positionKeys;
+            for (std::size_t h = 1; h < keys.size(); ++h) flatKeys[h * n + j] = keys[h];
+        }
+    }
+
+    // Step 3 of the loop: every game not yet matched is tried at halfmove h.
+    void matchHalfmove(int h, GameSet& set) {
+        const int n = table.count();
+        for (int j = 1; j <= n; ++j) {
+            if (InGameSet(set, j) || reach[static_cast<std::size_t>(j - 1)] < h) continue;
+            const uint16_t key =
+                flatKeys.empty()
+                    ? table.game(j).keyAt(h)
+                    : flatKeys[static_cast<std::size_t>(h) * static_cast<std::size_t>(n) +
+                               static_cast<std::size_t>(j - 1)];
+            if (index.has(key) && matchAt(h, j)) AddToGameSet(set, j);
+        }
+    }
 
     void indexTargets() {
         index.clear();
@@ -78,16 +148,33 @@ struct Matcher {
     bool matchAt(int h, int j) {
         GameEntry& game = table.game(j);
         if (game.halfmoves < h) return false;
-        // The key comparison rejects almost every game; only on equal keys is the board
-        // itself taken (once, however many targets share the key) and compared.
+        // The key comparison rejects almost every game; only on equal keys is the game
+        // replayed (once, however many targets share the key) and its board compared.
         int32_t t = index.first(game.keyAt(h));
         if (t == kNone) return false;
+        const bool keep =
+            kept + static_cast<std::size_t>(h - 1) * kPackedImageSize <= table.imageBudget;
+        bool packable = keep;
+        scratch.clear();
         BoardImage image;
-        if (!BoardAfter(game, h, position, image)) TerminatingError("Logic 2054");
+        bool reached = PlayTo(h, game.moveText, position, [&](int i) {
+            if (!packable || i >= h) return;
+            position.copyImage(image, true);
+            std::size_t at = scratch.size();
+            scratch.resize(at + kPackedImageSize);
+            packable = PackBoardImage(image, &scratch[at]);
+        });
+        if (!reached) TerminatingError("Logic 2054");
+        position.copyImage(image, true);
         for (; t != kNone; t = index.next(t)) {
             if (CompareBoardImages(table.snapshots[static_cast<std::size_t>(t)].image, image) ==
                 0) {
                 game.matchDepth = static_cast<int16_t>(h);
+                // Every earlier halfmove's board of this game is a target candidate later on.
+                if (packable) {
+                    game.packedImages.assign(scratch.begin(), scratch.end());
+                    kept += scratch.size();
+                }
                 return true;
             }
         }
@@ -133,25 +220,10 @@ int16_t CompareBoardImages(const BoardImage& a, const BoardImage& b) {
 
 bool ReplayToHalfmove(ReplayWants what, int a, std::string_view text, Position& position,
                       uint16_t& key, BoardImage& image) {
-    position.reset();
-    int i = 0;
-    std::size_t p = 0;
-    while (i != a && p < text.size()) {
-        std::size_t blank = text.find(' ', p);
-        std::size_t end = blank == std::string_view::npos ? text.size() : blank;
-        std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
-        ++i;
-        uint8_t code = 0;
-        if (!ApplyMoveToken(position, token, code)) {
-            int index = i;
-            if (!IsEnPassantRemark(index, token)) TerminatingError("Logic 7021");
-            i = index;
-        }
-        p = end + 1;
-    }
+    bool reached = PlayTo(a, text, position, [](int) {});
     if (what != ReplayWants::Image) key = position.positionKey();
     if (what != ReplayWants::Key) position.copyImage(image, true);
-    return i == a;
+    return reached;
 }
 
 bool SameBoardAt(int h, const BoardImage& target, std::string_view text, Position& position) {
@@ -164,26 +236,25 @@ bool SameBoardAt(int h, const BoardImage& target, std::string_view text, Positio
 }
 
 bool MatchAt(int h, int j, GameTable& table, Position& position) {
-    Matcher matcher{table, position, {}};
+    Matcher matcher{table, position, {}, {}, 0, {}, {}};
     matcher.indexTargets();
     return matcher.matchAt(h, j);
 }
 
 void CollectSnapshots(int a, const GameSet& set, GameTable& table, Position& position) {
     table.snapshots.clear();
-    Matcher matcher{table, position, {}};
+    Matcher matcher{table, position, {}, {}, 0, {}, {}};
     matcher.collect(a, set);
 }
 
 void MatchHalfmoves(GameTable& table, GameSet& set, Position& position) {
     Console& console = CurrentConsole();
-    Matcher matcher{table, position, {}};
+    Matcher matcher{table, position, {}, {}, 0, {}, {}};
     matcher.indexTargets();
+    matcher.prepare();
     for (int h = table.keyHalfmoves; h >= 1; --h) {
         console.writeLine(" Working on Halfmove " + std::to_string(h));
-        for (int j = 1; j <= table.count(); ++j) {
-            if (!InGameSet(set, j) && matcher.matchAt(h, j)) AddToGameSet(set, j);
-        }
+        matcher.matchHalfmove(h, set);
         table.snapshots.clear();
         if (h == 1) break;
         matcher.collect(h - 1, set);

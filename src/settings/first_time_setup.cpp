@@ -1,11 +1,13 @@
 #include "settings/first_time_setup.h"
 
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
 #include "console/text_util.h"
+#include "settings/dialogue.h"
 #include "settings/settings_file.h"
 
 namespace korva {
@@ -14,16 +16,6 @@ namespace {
 
 // The game table's limit, as the user is told it.
 constexpr int kGameLimit = 8000;
-constexpr std::size_t kAnswerChars = 31;
-
-std::string ReadCollapsedAnswer(std::string_view prompt) {
-    Console& console = CurrentConsole();
-    console.write(prompt);
-    console.flush();
-    std::string answer = ReadAnswer(kAnswerChars);
-    CollapseIfNeeded(answer);
-    return answer;
-}
 
 // Pieces joined into one line of text.
 std::string Join(std::initializer_list<std::string_view> pieces) {
@@ -35,6 +27,13 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
 void WriteLines(std::initializer_list<std::string_view> lines) {
     Console& console = CurrentConsole();
     for (std::string_view line : lines) console.writeLine(line);
+}
+
+// An answer the question does not know: its first character is shown and Both is taken.
+void WriteBothAssumed(std::string_view answer) {
+    Console& console = CurrentConsole();
+    console.writeLine();
+    console.writeLine(Join({" ", answer.substr(0, 1), "?? (both assumed)"}));
 }
 
 void AskLineKeyFile(Settings& settings) {
@@ -51,27 +50,18 @@ void AskIncludeKeyInSearch(Settings& settings) {
                 " being searched. If unsure that this condition will be met, it is",
                 " advisable to include the line file as the first file to be searched.", ""});
     // Read directly, not as a yes/no question: "q" means no here.
-    std::string answer = ReadCollapsedAnswer(" Include the line file in the search? y/n > ");
+    std::string answer = ReadSettingsAnswer(" Include the line file in the search? y/n > ");
     settings.includeKeyInSearch = answer.empty() || answer[0] == 'Y' || answer[0] == 'y';
 }
 
 void AskPerspective(Settings& settings) {
-    Console& console = CurrentConsole();
-    console.writeLine();
+    CurrentConsole().writeLine();
     WriteLines({" Analysis reports can be from a White or Black perspective or both.",
                 " The default (press Enter) is both, else enter color...", ""});
-    std::string answer = ReadCollapsedAnswer(" Perspective? W/B > ");
-    if (answer.empty()) {
-        settings.perspective = kPerspectiveBoth;
-    } else if (answer[0] == 'W' || answer[0] == 'w') {
-        settings.perspective = kPerspectiveWhite;
-    } else if (answer[0] == 'B' || answer[0] == 'b') {
-        settings.perspective = kPerspectiveBlack;
-    } else {
-        settings.perspective = kPerspectiveBoth;
-        console.writeLine();
-        console.writeLine(Join({" ", std::string_view(answer).substr(0, 1), "?? (both assumed)"}));
-    }
+    const std::string answer = ReadSettingsAnswer(" Perspective? W/B > ");
+    const std::optional<uint8_t> perspective = PerspectiveFromAnswer(answer);
+    if (!perspective) WriteBothAssumed(answer);
+    settings.perspective = perspective.value_or(kPerspectiveBoth);
 }
 
 // The numbered series of search files. Each accepted name proposes the next name of its
@@ -106,16 +96,14 @@ void AskSearchFiles(Settings& settings) {
 }
 
 void AskReports(Settings& settings) {
-    Console& console = CurrentConsole();
-    console.writeLine();
+    CurrentConsole().writeLine();
     WriteLines({" Two reports are presently available. The first is known as the \"Line",
                 " Report\" and the second is \"Tabbed.\" Enter 1 for the first report",
                 " (only), 2 for the second (only), or press Enter for both...", ""});
-    std::string answer = ReadCollapsedAnswer(" Type 1 or 2 or press Enter for both > ");
+    std::string answer = ReadSettingsAnswer(" Type 1 or 2 or press Enter for both > ");
     if (answer.empty()) answer.assign(1, '3');
     if (answer[0] != '1' && answer[0] != '2' && answer[0] != '3') {
-        console.writeLine();
-        console.writeLine(Join({" ", std::string_view(answer).substr(0, 1), "?? (both assumed)"}));
+        WriteBothAssumed(answer);
         settings.reports = 3;
     } else {
         settings.reports = static_cast<int16_t>(static_cast<uint16_t>(TextToIntOr0(answer)));

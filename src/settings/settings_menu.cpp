@@ -7,6 +7,7 @@
 #include "console/program_end.h"
 #include "console/prompts.h"
 #include "console/text_util.h"
+#include "settings/dialogue.h"
 #include "settings/first_time_setup.h"
 #include "settings/settings_file.h"
 
@@ -14,19 +15,9 @@ namespace korva {
 
 namespace {
 
-constexpr std::size_t kAnswerChars = 31;
 constexpr std::size_t kItemAnswerChars = 255;
 constexpr int kFirstSearchItem = 6;
 const std::string kItemIndent(15, ' ');
-
-std::string ReadCollapsedAnswer(std::string_view prompt) {
-    Console& console = CurrentConsole();
-    console.write(prompt);
-    console.flush();
-    std::string answer = ReadAnswer(kAnswerChars);
-    CollapseIfNeeded(answer);
-    return answer;
-}
 
 // Closes up the search slots so that the filled ones come first, in their order.
 void CompactSearchFiles(Settings& settings) {
@@ -83,34 +74,24 @@ bool HandleInvalidItem(int highest) {
     console.writeLine();
     console.writeLine(" Number must be from 1 to " + std::to_string(highest));
     console.writeLine();
-    console.write(" Try again? y/n > ");
-    console.flush();
+    WritePrompt(" Try again? y/n > ");
     if (AskYesNo()) return true;
     console.writeLine();
-    console.write(" Quit? y/n > ");
-    console.flush();
+    WritePrompt(" Quit? y/n > ");
     if (!AskYesNo()) return true;
     console.writeLine();
-    console.write(std::string(" Clear ") + kSettingsFileName + "? y/n > ");
-    console.flush();
+    WritePrompt(std::string(" Clear ") + kSettingsFileName + "? y/n > ");
     if (AskYesNo()) DeleteFile(kSettingsFileName);
     QuitProgram();
 }
 
 void ChangePerspective(Settings& settings) {
-    std::string answer = ReadCollapsedAnswer(" W=White / B=Black / 2=Both > ");
-    if (answer.empty()) answer.assign(1, '2');
-    if (answer[0] == 'W' || answer[0] == 'w') {
-        settings.perspective = kPerspectiveWhite;
-    } else if (answer[0] == 'B' || answer[0] == 'b') {
-        settings.perspective = kPerspectiveBlack;
-    } else {
-        settings.perspective = kPerspectiveBoth;
-    }
+    const std::string answer = ReadSettingsAnswer(" W=White / B=Black / 2=Both > ");
+    settings.perspective = PerspectiveFromAnswer(answer).value_or(kPerspectiveBoth);
 }
 
 void ChangeReports(Settings& settings) {
-    std::string answer = ReadCollapsedAnswer(" L=Line / T=Tabbed / B=Both > ");
+    const std::string answer = ReadSettingsAnswer(" L=Line / T=Tabbed / B=Both > ");
     if (!answer.empty()) {
         if (answer[0] == 'T' || answer[0] == 't') {
             settings.reports = kTabbedReportBit;
@@ -120,10 +101,8 @@ void ChangeReports(Settings& settings) {
             settings.reports = kLineReportBit | kTabbedReportBit;
         }
     }
-    Console& console = CurrentConsole();
-    console.writeLine();
-    console.write(" Append? y/n > ");
-    console.flush();
+    CurrentConsole().writeLine();
+    WritePrompt(" Append? y/n > ");
     settings.appendReports = AskYesNo() ? 1 : 0;
 }
 
@@ -192,8 +171,7 @@ bool SettingsMenu(Settings& settings) {
 
     Console& console = CurrentConsole();
     console.writeLine();
-    console.write(std::string(9, ' ') + "Change item number? > ");
-    console.flush();
+    WritePrompt(std::string(9, ' ') + "Change item number? > ");
     // Looked at as typed: only the item number is taken from its first word.
     const std::string answer = ReadAnswer(kItemAnswerChars);
     if (answer.empty()) return false;

@@ -8,33 +8,26 @@
 #include "console/program_end.h"
 #include "console/prompts.h"
 #include "console/scripted_console.h"
-#include "console/temp_work_dir.h"
+#include "support/console_run.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
+
+using testing::ConsoleRun;
+using testing::EditorShows;
+using testing::RunOnConsole;
 
 const std::string k22(22, ' ');
 
 struct EditOutcome {
     std::string value;
-    std::string output;
-    int reads = 0;
-    std::optional<ProgramEnd> end;
+    ConsoleRun run;
 };
 
 EditOutcome Edit(const std::string& label, std::string value, std::vector<std::string> lines) {
-    ScriptedConsole console(std::move(lines));
-    ConsoleBinding binding(console);
-    EditOutcome outcome;
-    try {
-        EditField(label, value);
-    } catch (const ProgramEnd& end) {
-        outcome.end = end;
-    }
-    outcome.value = value;
-    outcome.output = console.output();
-    outcome.reads = console.reads();
-    return outcome;
+    ConsoleRun run = RunOnConsole(std::move(lines), [&] { EditField(label, value); });
+    return {value, std::move(run)};
 }
 
 struct EditCase {
@@ -92,14 +85,14 @@ TEST(EditField, UnderwritesTheValue) {
     for (const EditCase& c : cases) {
         EditOutcome outcome = Edit("Label", c.value, c.input);
         EXPECT_EQ(outcome.value, c.expected) << c.what;
-        EXPECT_FALSE(outcome.end.has_value()) << c.what;
-        EXPECT_EQ(outcome.reads, static_cast<int>(c.input.size())) << c.what;
+        EXPECT_FALSE(outcome.run.end.has_value()) << c.what;
+        EXPECT_EQ(outcome.run.reads, static_cast<int>(c.input.size())) << c.what;
     }
 }
 
 TEST(EditField, ShowsTheValueUnderItsLabelAndAgainAfterEachChange) {
     EditOutcome outcome = Edit("Line report file name", "LineRpt1.txt", {"       2", ""});
-    EXPECT_EQ(outcome.output,
+    EXPECT_EQ(outcome.run.output,
               "\n Underwrite with changes or press Enter to accept.\n"
               "\n Line report file name > LineRpt1.txt\n" +
                   k22 + " > " + "\n Line report file name > LineRpt2.txt (press Enter if ok)\n" +
@@ -112,7 +105,7 @@ TEST(EditField, HintsAppearInPassesThreeFiveAndSeven) {
     const std::string use = "\n (use asterisks (*) to blank-out, delete, collapse, and shorten)\n";
     const std::string fill = " (fill the entire field with spaces to restore the original text)\n";
     const std::string ok = " (press Enter if ok)\n   > ";
-    EXPECT_EQ(outcome.output,
+    EXPECT_EQ(outcome.run.output,
               "\n Underwrite with changes or press Enter to accept.\n"
               "\n L > abc\n   > "
               "\n L > Bbc" +
@@ -127,8 +120,8 @@ TEST(EditField, HintsAppearInPassesThreeFiveAndSeven) {
 
 TEST(EditField, EndOfInputEndsTheProgramQuietly) {
     EditOutcome outcome = Edit("L", "abc", {"x"});
-    ASSERT_TRUE(outcome.end.has_value());
-    EXPECT_EQ(outcome.end->exitCode, kExitNormal);
+    ASSERT_TRUE(outcome.run.end.has_value());
+    EXPECT_EQ(outcome.run.end->exitCode, kExitNormal);
 }
 
 TEST(EditField, InputIsCutAtSixtyThreeCharacters) {
@@ -140,31 +133,19 @@ struct PromptOutcome {
     std::optional<bool> accepted;
     std::string name;
     bool changed = false;
-    std::string output;
-    std::optional<ProgramEnd> end;
-    std::size_t unread = 0;
+    ConsoleRun run;
 };
 
 PromptOutcome Prompt(std::string name, std::vector<std::string> lines) {
-    ScriptedConsole console(std::move(lines));
-    ConsoleBinding binding(console);
     PromptOutcome outcome;
-    try {
-        outcome.accepted = FilePrompt("File 1", name, outcome.changed);
-    } catch (const ProgramEnd& end) {
-        outcome.end = end;
-    }
+    outcome.run = RunOnConsole(std::move(lines),
+                               [&] { outcome.accepted = FilePrompt("File 1", name, outcome.changed); });
     outcome.name = name;
-    outcome.output = console.output();
-    outcome.unread = console.pendingInput();
     return outcome;
 }
 
 // The editor's lines for the label "File 1" showing name in its first pass.
-std::string EditorStart(const std::string& name) {
-    return "\n Underwrite with changes or press Enter to accept.\n\n File 1 > " + name +
-           "\n        > ";
-}
+std::string EditorStart(const std::string& name) { return EditorShows("File 1", name); }
 
 const std::string kNotFoundTail = " could not be found. Try again? y/n > ";
 const std::string kExclude =
@@ -181,7 +162,7 @@ TEST_F(FilePromptTest, AcceptsAnExistingFile) {
     EXPECT_EQ(outcome.accepted, true);
     EXPECT_EQ(outcome.name, "Trial01.txt");
     EXPECT_FALSE(outcome.changed);
-    EXPECT_EQ(outcome.output, EditorStart("Trial01.txt"));
+    EXPECT_EQ(outcome.run.output, EditorStart("Trial01.txt"));
 }
 
 TEST_F(FilePromptTest, ResultsOfOnePass) {
@@ -226,17 +207,17 @@ TEST_F(FilePromptTest, ResultsOfOnePass) {
     };
     for (const Case& c : cases) {
         PromptOutcome outcome = Prompt(c.name, c.input);
-        EXPECT_FALSE(outcome.end.has_value()) << c.what;
+        EXPECT_FALSE(outcome.run.end.has_value()) << c.what;
         EXPECT_EQ(outcome.accepted, c.accepted) << c.what;
         EXPECT_EQ(outcome.name, c.result) << c.what;
         EXPECT_EQ(outcome.changed, c.changed) << c.what;
-        EXPECT_EQ(outcome.unread, 0u) << c.what;
+        EXPECT_EQ(outcome.run.unread, 0u) << c.what;
     }
 }
 
 TEST_F(FilePromptTest, MissingFileExcludedTranscript) {
     PromptOutcome outcome = Prompt("Trial03.txt", {"", "n", "y"});
-    EXPECT_EQ(outcome.output,
+    EXPECT_EQ(outcome.run.output,
               EditorStart("Trial03.txt") + "\n File Trial03.txt" + kNotFoundTail + kExclude);
 }
 
@@ -272,19 +253,19 @@ TEST_F(FilePromptTest, EndsTheProgram) {
     };
     for (const Case& c : cases) {
         PromptOutcome outcome = Prompt("Trial03.txt", c.input);
-        ASSERT_TRUE(outcome.end.has_value()) << c.what;
-        EXPECT_EQ(outcome.end->exitCode, c.exitCode) << c.what;
+        ASSERT_TRUE(outcome.run.end.has_value()) << c.what;
+        EXPECT_EQ(outcome.run.end->exitCode, c.exitCode) << c.what;
         std::string last = c.lastText;
-        ASSERT_GE(outcome.output.size(), last.size()) << c.what;
-        EXPECT_EQ(outcome.output.substr(outcome.output.size() - last.size()), last) << c.what;
+        ASSERT_GE(outcome.run.output.size(), last.size()) << c.what;
+        EXPECT_EQ(outcome.run.output.substr(outcome.run.output.size() - last.size()), last) << c.what;
     }
 }
 
 TEST_F(FilePromptTest, BadNameIsReported) {
     PromptOutcome outcome = Prompt("*abc", {"", ""});
-    ASSERT_TRUE(outcome.end.has_value());
-    EXPECT_EQ(outcome.end->exitCode, kExitFailedRun);
-    EXPECT_NE(outcome.output.find("\nTerminating Error: ***bad file name\n"), std::string::npos);
+    ASSERT_TRUE(outcome.run.end.has_value());
+    EXPECT_EQ(outcome.run.end->exitCode, kExitFailedRun);
+    EXPECT_NE(outcome.run.output.find("\nTerminating Error: ***bad file name\n"), std::string::npos);
 }
 
 }  // namespace

@@ -3,32 +3,25 @@
 #include "console/error_reporter.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
-#include "console/scripted_console.h"
 #include "console/termination.h"
+#include "support/console_run.h"
 
 namespace korva {
 namespace {
 
-struct Ended {
-    int exitCode = -1;
-    WindowEnd window = WindowEnd::Closed;
-    std::string output;
-};
+using testing::ConsoleRun;
+using testing::RunOnConsole;
+using testing::TerminatingText;
 
+// Runs f, which must end the program.
 template <typename F>
-Ended RunEnding(std::vector<std::string> input, F f) {
-    ScriptedConsole console(std::move(input));
-    ConsoleBinding binding(console);
-    Ended ended;
-    try {
-        f();
+ConsoleRun RunEnding(std::vector<std::string> input, F f) {
+    ConsoleRun run = RunOnConsole(std::move(input), f);
+    if (!run.end) {
         ADD_FAILURE() << "the program did not end";
-    } catch (const ProgramEnd& end) {
-        ended.exitCode = end.exitCode;
-        ended.window = end.window;
+        run.end = ProgramEnd{-1, WindowEnd::Closed};
     }
-    ended.output = console.output();
-    return ended;
+    return run;
 }
 
 TEST(ErrorReporter, ComposesTheLines) {
@@ -56,10 +49,9 @@ TEST(ErrorReporter, ComposesTheLines) {
 
 TEST(ErrorReporter, ReportEndsTheRunAndKeepsTheParts) {
     ErrorReporter reporter;
-    Ended ended = RunEnding({""}, [&] { reporter.Report("9---Logic Error", 999, 5060); });
-    EXPECT_EQ(ended.output,
-              "\nTerminating Error: Fatal Error: Logic Error #0999 5060\nPress Enter to Halt...");
-    EXPECT_EQ(ended.exitCode, 1);
+    ConsoleRun ended = RunEnding({""}, [&] { reporter.Report("9---Logic Error", 999, 5060); });
+    EXPECT_EQ(ended.output, TerminatingText("Fatal Error: Logic Error #0999 5060"));
+    EXPECT_EQ(ended.end->exitCode, 1);
     EXPECT_EQ(reporter.code(), "9---");
     EXPECT_EQ(reporter.text(), "Logic Error");
     EXPECT_EQ(reporter.number(), 999);
@@ -67,33 +59,32 @@ TEST(ErrorReporter, ReportEndsTheRunAndKeepsTheParts) {
 }
 
 TEST(TerminatingError, EnterAloneEndsWithOneAndKeepsTheWindow) {
-    Ended ended = RunEnding({""}, [] { TerminatingError("Logic 7021"); });
-    EXPECT_EQ(ended.output, "\nTerminating Error: Logic 7021\nPress Enter to Halt...");
-    EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_EQ(ended.window, WindowEnd::Inactive);
+    ConsoleRun ended = RunEnding({""}, [] { TerminatingError("Logic 7021"); });
+    EXPECT_EQ(ended.output, TerminatingText("Logic 7021"));
+    EXPECT_EQ(ended.end->exitCode, 1);
+    EXPECT_EQ(ended.end->window, WindowEnd::Inactive);
 }
 
 TEST(TerminatingError, EndOfInputIsAFailedRun) {
-    Ended ended = RunEnding({}, [] { TerminatingError("Logic 7021"); });
-    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_EQ(RunEnding({}, [] { TerminatingError("Logic 7021"); }).end->exitCode, 1);
 }
 
 TEST(TerminatingError, TypedTextOpensTheFatalWindow) {
-    Ended ended = RunEnding({"x", ""}, [] { TerminatingError("LineRpt1.txt"); });
-    EXPECT_EQ(ended.exitCode, 999);
-    EXPECT_EQ(ended.window, WindowEnd::Inactive);
+    ConsoleRun ended = RunEnding({"x", ""}, [] { TerminatingError("LineRpt1.txt"); });
+    EXPECT_EQ(ended.end->exitCode, 999);
+    EXPECT_EQ(ended.end->window, WindowEnd::Inactive);
     const std::string& out = ended.output;
     EXPECT_NE(out.find("FATALD"), std::string::npos);
     EXPECT_NE(out.find("| LineRpt1.txt "), std::string::npos);
     EXPECT_NE(out.find(" Press Enter to close "), std::string::npos);
     // The window closes at end of input too.
-    EXPECT_EQ(RunEnding({"typed"}, [] { TerminatingError("m"); }).exitCode, 999);
+    EXPECT_EQ(RunEnding({"typed"}, [] { TerminatingError("m"); }).end->exitCode, 999);
 }
 
 TEST(FatalWindow, WrapsLongMessagesInsideTheBox) {
     std::string message;
     for (int i = 0; i < 40; ++i) message += "word" + std::to_string(i) + " ";
-    Ended ended = RunEnding({}, [&] { ShowFatalWindow(message); });
+    ConsoleRun ended = RunEnding({}, [&] { ShowFatalWindow(message); });
     std::size_t width = 0;
     std::size_t start = 1;  // the output begins with an empty line
     while (start < ended.output.size()) {
@@ -119,9 +110,9 @@ TEST(Prompts, AskYesNoReadsTheFirstCharacter) {
         EXPECT_EQ(AskYesNo(), c.yes) << c.answer;
     }
     for (const char* quit : {"q", "Quit"}) {
-        Ended ended = RunEnding({quit}, [] { AskYesNo(); });
-        EXPECT_EQ(ended.exitCode, 0);
-        EXPECT_EQ(ended.window, WindowEnd::Closed);
+        ConsoleRun ended = RunEnding({quit}, [] { AskYesNo(); });
+        EXPECT_EQ(ended.end->exitCode, 0);
+        EXPECT_EQ(ended.end->window, WindowEnd::Closed);
     }
 }
 
@@ -135,8 +126,7 @@ TEST(Prompts, PressEnterToContinueAndBeep) {
 }
 
 TEST(Prompts, EndOfInputInADialogueQuits) {
-    Ended ended = RunEnding({}, [] { AskYesNo(); });
-    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_EQ(RunEnding({}, [] { AskYesNo(); }).end->exitCode, 0);
 }
 
 }  // namespace

@@ -1,35 +1,29 @@
 #include "console/text_util.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "console/program_end.h"
-#include "console/scripted_console.h"
+#include "support/console_run.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
+
+using testing::TerminatingText;
 
 // Runs f on a scripted console with no input; gives the console text when f ended the
 // program (a terminating error then ends with exit code 1 at end of input).
 template <typename F>
 std::string TerminationText(F f) {
-    ScriptedConsole console;
-    ConsoleBinding binding(console);
-    try {
-        f();
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.exitCode, 1);
-        return console.output();
+    testing::ConsoleRun run = testing::RunOnConsole({}, f);
+    if (!run.end) {
+        ADD_FAILURE() << "the program did not end";
+        return {};
     }
-    ADD_FAILURE() << "the program did not end";
-    return {};
-}
-
-std::string Terminated(std::string_view message) {
-    return "\nTerminating Error: " + std::string(message) + "\nPress Enter to Halt...";
+    EXPECT_EQ(run.end->exitCode, 1);
+    return run.output;
 }
 
 TEST(Collapse, Table) {
@@ -96,9 +90,9 @@ TEST(GetWordP, FieldsAndQuotes) {
 
 TEST(GetWordP, BrokenFieldsEndTheRun) {
     EXPECT_EQ(TerminationText([] { GetWordP(' ', "e4 e5", 0, 8); }),
-              Terminated("GetWordP logic #102"));
+              TerminatingText("GetWordP logic #102"));
     EXPECT_EQ(TerminationText([] { GetWordP(' ', "a \"\" b", 2, 8); }),
-              Terminated("GetWordP logic #101"));
+              TerminatingText("GetWordP logic #101"));
 }
 
 TEST(TextToIntOr0, Table) {
@@ -175,30 +169,22 @@ TEST(ReplaceFirstP, LongTexts) {
                   std::string s = "00";
                   ReplaceFirstP("0-0", "00", s, nullptr);
               }),
-              Terminated("pgmr err 2846; 2nd nil"));
+              TerminatingText("pgmr err 2846; 2nd nil"));
 }
 
 class FileExistsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("korva-fe-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_ / "Sub.txt");
-        std::ofstream(dir_ / "Games01.pgn") << "x";
-        std::ofstream(dir_ / ".hidden") << "x";
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        std::filesystem::create_directory("Sub.txt");
+        testing::TempWorkDir::WriteFile("Games01.pgn");
+        testing::TempWorkDir::WriteFile(".hidden");
     }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path dir_, old_;
+    testing::TempWorkDir dir_;
 };
 
 TEST_F(FileExistsTest, OrdinaryFilesAndPatterns) {
     EXPECT_TRUE(FileExists("Games01.pgn"));
-    EXPECT_TRUE(FileExists((dir_ / "Games01.pgn").string()));
+    EXPECT_TRUE(FileExists((dir_.path() / "Games01.pgn").string()));
     EXPECT_FALSE(FileExists("Games02.pgn"));
     EXPECT_FALSE(FileExists("Sub.txt"));  // a directory
     EXPECT_FALSE(FileExists(".hidden"));
@@ -210,7 +196,7 @@ TEST_F(FileExistsTest, OrdinaryFilesAndPatterns) {
 
 TEST(FileExists, MalformedNamesEndTheRun) {
     for (const char* name : {"", " a.txt", "*", "*a.txt"}) {
-        EXPECT_EQ(TerminationText([&] { FileExists(name); }), Terminated("***bad file name"))
+        EXPECT_EQ(TerminationText([&] { FileExists(name); }), TerminatingText("***bad file name"))
             << '"' << name << '"';
     }
 }

@@ -4,24 +4,22 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
 
 const fs::path kFixtures = fs::path(KORVA_FIXTURES) / "settings" / "e2e";
-
-std::string ReadFile(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Start {
     int exitCode = -1;
@@ -49,15 +47,12 @@ Start RunKorva(const fs::path& dir, const std::vector<std::string>& lines) {
 class SettingsDialogueEndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "korva-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         for (const char* name : {"LinesZ8.txt", "Trial01.txt", "Trial02.txt"}) {
             fs::copy_file(kFixtures / name, dir_ / name);
         }
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    testing::TempWorkDir work_;
+    const fs::path dir_ = work_.path();
 };
 
 // What the run writes once the settings are accepted depends on the phases of the run; the

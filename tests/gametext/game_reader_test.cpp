@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "chess/position.h"
 #include "console/console.h"
+#include "console/error_reporter.h"
 #include "console/program_end.h"
 #include "console/scripted_console.h"
 #include "console/text_util.h"
+#include "gametext/move_notation.h"
 #include "gametext/reader_test_util.h"
 
 namespace korva {
@@ -533,26 +536,49 @@ TEST_F(GameFiles, Messages) {
     EXPECT_EQ(reader.recordCount(), 0);
 }
 
-TEST(Corpus, SampleCollectionsReadCompletely) {
-    for (const char* name : {"Sample1.pgn", "Sample2-rich.pgn"}) {
-        // The demo folder holds the two sample collections.
-        std::string path = std::string(KORVA_SOURCE_DIR) + "/demo/" + name;
+// The two sample collections of the demo folder: every game is read and replays to its end,
+// with as many halfmoves as the collections were made with.
+TEST(Corpus, SampleCollectionsReadAndReplay) {
+    struct Collection {
+        const char* name;
+        int halfmoves;
+    };
+    for (const Collection& c : {Collection{"Sample1.pgn", 29854}, {"Sample2-rich.pgn", 29391}}) {
+        std::string path = std::string(KORVA_SOURCE_DIR) + "/demo/" + c.name;
         ScriptedConsole console;
         ConsoleBinding binding(console);
+        ErrorReporter reporter;
+        Position position(reporter);
         GameReader reader;
         std::string message;
         ASSERT_TRUE(reader.LoadGameFile(path, message)) << message;
         EXPECT_EQ(console.output(), "");
-        ASSERT_EQ(reader.recordCount(), 300) << name;
+        ASSERT_EQ(reader.recordCount(), 300) << c.name;
+        int halfmoves = 0;
         for (int i = 1; i <= reader.recordCount(); ++i) {
-            std::string text = reader.ExtractMoveText(i);
+            const std::string text = reader.ExtractMoveText(i);
             ASSERT_GE(text.size(), 2u);
-            EXPECT_EQ(text.back(), ' ');
-            EXPECT_NE(text.front(), ' ');
-            EXPECT_EQ(text.find("  "), std::string::npos) << name << " game " << i;
-            EXPECT_EQ(text.find_first_of(".{}()[]$\r"), std::string::npos)
-                << name << " game " << i << ": " << text;
+            ASSERT_EQ(text.back(), ' ');
+            ASSERT_NE(text.front(), ' ');
+            ASSERT_EQ(text.find("  "), std::string::npos) << c.name << " game " << i;
+            ASSERT_EQ(text.find_first_of(".{}()[]$\r"), std::string::npos)
+                << c.name << " game " << i << ": " << text;
+            position.reset();
+            int halfmove = 0;
+            for (std::size_t at = 0; at < text.size();) {
+                const std::size_t blank = text.find(' ', at);
+                const std::string token = text.substr(at, std::min<std::size_t>(blank - at, 8));
+                ++halfmove;
+                uint8_t code = 0;
+                ASSERT_TRUE(ApplyMoveToken(position, token, code) ||
+                            IsEnPassantRemark(halfmove, token))
+                    << c.name << " game " << i << " halfmove " << halfmove << ": " << token
+                    << " (code " << int{code} << ")";
+                at = blank + 1;
+            }
+            halfmoves += halfmove;
         }
+        EXPECT_EQ(halfmoves, c.halfmoves) << c.name;
     }
 }
 

@@ -79,7 +79,7 @@ TEST(IndexGames, KeysAfterEveryHalfmoveUpToTheKeyLine) {
     EXPECT_EQ(shorter.halfmoves, 1);
     EXPECT_EQ(shorter.moveText, "d4 ");
 
-    // Replay each game by hand and compare the keys and images kept.
+    // Replay each game by hand and compare the keys kept.
     for (int j : {1, 2}) {
         const GameEntry& game = run.table.game(j);
         run.position.reset();
@@ -90,11 +90,6 @@ TEST(IndexGames, KeysAfterEveryHalfmoveUpToTheKeyLine) {
             ASSERT_TRUE(ApplyMoveToken(run.position, text.substr(0, blank), code));
             text.remove_prefix(blank + 1);
             EXPECT_EQ(game.keyAt(h), run.position.positionKey()) << j << " " << h;
-            BoardImage expected, unpacked;
-            run.position.copyImage(expected, true);
-            ASSERT_GE(game.storedImages(), h);
-            UnpackBoardImage(&game.packedImages[(h - 1) * kPackedImageSize], unpacked);
-            EXPECT_EQ(unpacked, expected) << j << " " << h;
         }
     }
 }
@@ -105,7 +100,6 @@ TEST(IndexGames, EnPassantRemarkIsNoHalfmove) {
     run.games({"e4 Nf6 e5 d5 exd6 ep Nc6 Nf3 e6 ", "e4 Nf6 e5 d5 exd6 e.p. Zz5 "});
     EXPECT_EQ(run.table.game(1).halfmoves, 7);
     EXPECT_EQ(run.table.game(1).keyAt(7), run.table.snapshots[0].key);
-    EXPECT_EQ(run.table.game(1).storedImages(), 7);
     EXPECT_EQ(run.table.game(1).moveText, "e4 Nf6 e5 d5 exd6 ep Nc6 Nf3 e6 ");
     // The token after the remark gets the remark's halfmove number.
     EXPECT_EQ(run.errors.errorText, "(3...Zz5) bad move : unknown notation");

@@ -42,14 +42,13 @@ void WorkedExample(RunBench& run) {
     ASSERT_EQ(run.errors.errorText, "");
 }
 
-// Both ways to the boards: the images kept at indexing, and replays of every game.
+// Both ways to the boards of the earlier halfmoves: the images kept by the replay that
+// confirmed a match, and replays of every game (no room for kept images).
 class WorkedExampleTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         WorkedExample(run);
-        if (!GetParam()) {
-            for (auto& game : run.table.games) game->packedImages.clear();
-        }
+        if (!GetParam()) run.table.imageBudget = 0;
     }
     RunBench run;
 };
@@ -156,13 +155,11 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
         {"Logic 7021",
          [](RunBench& run, GameSet& set) {
              // A text that no longer plays where a key matches.
-             run.table.game(1).packedImages.clear();
              run.table.game(1).moveText = "e4 Zz5 ";
              MatchHalfmoves(run.table, set, run.position);
          }},
         {"Logic 2054",
          [](RunBench& run, GameSet& set) {
-             run.table.game(1).packedImages.clear();
              run.table.game(1).moveText = "e4 ";
              MatchHalfmoves(run.table, set, run.position);
          }},

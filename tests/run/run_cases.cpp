@@ -109,10 +109,11 @@ std::vector<RunCase> RunCases() {
             Case(f.name, {{"Key.txt", f.bytes}}, RunSettings("Key.txt", {"Worked.txt"}), {""},
                  Terminate("Error (Key.txt line #" + f.lineNumber + "). ", f.reason), 1));
     }
+    // The fifth halfmove, e4, cannot be played: White's pawn stands there already.
     cases.push_back(
-        Case("KeyLineBadMove", {{"Key.txt", "1. e4 e5 2. Nf3 Nc6 3. Zz5 d6 *\n"}},
+        Case("KeyLineBadMove", {{"Key.txt", "1. e4 e5 2. Nf3 Nc6 3. e4 d6 *\n"}},
              RunSettings("Key.txt", {"Worked.txt"}), {""},
-             Terminate("(3.Zz5) bad move : unknown notation", "Error occurred in Key.txt"), 1));
+             Terminate("(3.e4) bad move : square is occupied", "Error occurred in Key.txt"), 1));
 
     // The search files.
     cases.push_back(

@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "console/temp_work_dir.h"
-#include "settings/dialogue_run.h"
+#include "settings/settings_test_support.h"
+#include "support/console_run.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
 
-using testing::DialogueRun;
+using testing::ConsoleRun;
 using testing::EditorShows;
-using testing::RunDialogue;
+using testing::ExampleSettings;
+using testing::ExpectSameSettings;
+using testing::RunOnConsole;
 using testing::TempWorkDir;
 
 TEST(NextNumberedName, ProposesTheNextNameOfASeries) {
@@ -90,17 +93,11 @@ const std::string kReportsQuestion =
     "\n"
     " Type 1 or 2 or press Enter for both > ";
 
-class FirstTimeSetupTest : public ::testing::Test {
+class FirstTimeSetupTest : public testing::ExampleFolderTest {
   protected:
-    void SetUp() override {
-        for (const char* name : {"LinesZ8.txt", "Trial01.txt", "Trial02.txt"}) {
-            TempWorkDir::WriteFile(name);
-        }
+    ConsoleRun Run(std::vector<std::string> input) {
+        return RunOnConsole(std::move(input), [this] { RunFirstTimeSetup(settings_); });
     }
-    DialogueRun Run(std::vector<std::string> input) {
-        return RunDialogue(std::move(input), [this] { RunFirstTimeSetup(settings_); });
-    }
-    TempWorkDir dir_;
     Settings settings_;
 };
 
@@ -116,7 +113,7 @@ const std::vector<std::string> kAcceptEverything = {
 };
 
 TEST_F(FirstTimeSetupTest, AcceptingEveryDefaultTranscript) {
-    DialogueRun run = Run(kAcceptEverything);
+    ConsoleRun run = Run(kAcceptEverything);
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_EQ(run.unread, 0u);
     EXPECT_EQ(run.output,
@@ -131,24 +128,13 @@ TEST_F(FirstTimeSetupTest, AcceptingEveryDefaultTranscript) {
                   EditorShows("Tabbed report file name", "LineRpt2.txt"));
 }
 
-TEST_F(FirstTimeSetupTest, AcceptingEveryDefaultGivesTheseSettings) {
+TEST_F(FirstTimeSetupTest, AcceptingEveryDefaultGivesTheExampleRecord) {
     Run(kAcceptEverything);
-    EXPECT_EQ(settings_.versionTag, "@1.5.1");
-    EXPECT_EQ(settings_.lineKeyFile, "LinesZ8.txt");
-    EXPECT_EQ(settings_.includeKeyInSearch, 1);
-    EXPECT_EQ(settings_.appendReports, 0);
-    EXPECT_EQ(settings_.perspective, 2);
-    EXPECT_EQ(settings_.reports, 3);
-    EXPECT_EQ(settings_.lineReportFile, "LineRpt1.txt");
-    EXPECT_EQ(settings_.tabbedReportFile, "LineRpt2.txt");
-    EXPECT_EQ(settings_.reservedFile, "");
-    const std::array<std::string, kSearchSlots> slots = {"LinesZ8.txt", "Trial01.txt",
-                                                         "Trial02.txt"};
-    EXPECT_EQ(settings_.searchFiles, slots);
+    ExpectSameSettings(settings_, ExampleSettings());
 }
 
 TEST_F(FirstTimeSetupTest, EnterAtBothMissingFileQuestionsEndsTheProgram) {
-    DialogueRun run = Run({"", "", "", "", "", "", "", "", "", "", ""});
+    ConsoleRun run = Run({"", "", "", "", "", "", "", "", "", "", ""});
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 0);
     EXPECT_EQ(run.end->window, WindowEnd::Closed);
@@ -162,7 +148,7 @@ TEST_F(FirstTimeSetupTest, TheLineFileIncludedLeavesNinePromptsFromSlotTwo) {
     std::vector<std::string> input = {"", "", ""};
     input.insert(input.end(), 9, "");  // File 1 to File 9
     input.insert(input.end(), {"1x"});
-    DialogueRun run = Run(input);
+    ConsoleRun run = Run(input);
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_EQ(run.unread, 0u);
     std::string expectedSeries = SeriesIntroduction(9);
@@ -183,7 +169,7 @@ TEST_F(FirstTimeSetupTest, TheLineFileLeftOutLeavesTenPromptsFromSlotOne) {
     std::vector<std::string> input = {"", "n", ""};
     input.insert(input.end(), 10, "");
     input.insert(input.end(), {"12"});
-    DialogueRun run = Run(input);
+    ConsoleRun run = Run(input);
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_EQ(run.unread, 0u);
     EXPECT_NE(run.output.find(SeriesIntroduction(10) + EditorShows("File 1", "Trial01.txt")),
@@ -220,7 +206,7 @@ TEST_F(FirstTimeSetupTest, TheSeries) {
         std::vector<std::string> input = {"", "", ""};
         input.insert(input.end(), c.series.begin(), c.series.end());
         input.push_back("1x");
-        DialogueRun run = Run(input);
+        ConsoleRun run = Run(input);
         ASSERT_FALSE(run.end.has_value()) << c.what << run.output;
         EXPECT_EQ(run.unread, 0u) << c.what;
         EXPECT_EQ(settings_.searchFiles, c.slots) << c.what;
@@ -234,7 +220,7 @@ TEST_F(FirstTimeSetupTest, TheSeries) {
 
 TEST_F(FirstTimeSetupTest, AChangedNameShowsAnEmptyNextPrompt) {
     TempWorkDir::WriteFile("Games.pgn");
-    DialogueRun run = Run({"", "", "", "Games.pgn", "", "", "1x"});
+    ConsoleRun run = Run({"", "", "", "Games.pgn", "", "", "1x"});
     EXPECT_NE(run.output.find("\n File 1 > Games.pgn (press Enter if ok)\n"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(EditorShows("File 2", "") + kReportsQuestion), std::string::npos);
@@ -259,7 +245,7 @@ TEST_F(FirstTimeSetupTest, AnswersToTheQuestions) {
     for (const Case& c : cases) {
         settings_ = Settings{};
         std::vector<std::string> input = {"", c.include, c.perspective, "*", "1x"};
-        DialogueRun run = Run(input);
+        ConsoleRun run = Run(input);
         ASSERT_FALSE(run.end.has_value()) << c.what << run.output;
         EXPECT_EQ(settings_.includeKeyInSearch, c.includeKey) << c.what;
         EXPECT_EQ(settings_.perspective, c.perspectiveValue) << c.what;
@@ -292,7 +278,7 @@ TEST_F(FirstTimeSetupTest, TheReportsAnswer) {
     for (const Case& c : cases) {
         settings_ = Settings{};
         std::vector<std::string> input = {"", "", "", "*", c.answer, "", ""};
-        DialogueRun run = Run(input);
+        ConsoleRun run = Run(input);
         ASSERT_FALSE(run.end.has_value()) << c.answer;
         EXPECT_EQ(settings_.reports, c.reports) << c.answer;
         const std::string line = EditorShows("Line report file name", "LineRpt1.txt");
@@ -305,8 +291,29 @@ TEST_F(FirstTimeSetupTest, TheReportsAnswer) {
     }
 }
 
+// The answers keep 31 characters: a letter after 31 blanks is not seen.
+TEST_F(FirstTimeSetupTest, AnswersAreCutAtThirtyOneCharacters) {
+    struct Case {
+        std::size_t blanks;
+        int includeKey, perspective;
+        int16_t reports;
+    };
+    const Case cases[] = {{30, 0, 1, 1}, {31, 1, 2, 3}};
+    for (const Case& c : cases) {
+        settings_ = Settings{};
+        const std::string lead(c.blanks, ' ');
+        ConsoleRun run = Run({"", lead + "n", lead + "b", "*", lead + "1", "", ""});
+        ASSERT_FALSE(run.end.has_value()) << c.blanks << run.output;
+        EXPECT_EQ(run.unread, c.reports == 1 ? 1u : 0u) << c.blanks;
+        EXPECT_EQ(settings_.includeKeyInSearch, c.includeKey) << c.blanks;
+        EXPECT_EQ(settings_.perspective, c.perspective) << c.blanks;
+        EXPECT_EQ(settings_.reports, c.reports) << c.blanks;
+        EXPECT_EQ(run.output.find("?? (both assumed)"), std::string::npos) << c.blanks;
+    }
+}
+
 TEST_F(FirstTimeSetupTest, ReportNamesAreNotCheckedForExistence) {
-    DialogueRun run = Run({"", "", "", "*", "", "NewRep.txt", "", "       9", ""});
+    ConsoleRun run = Run({"", "", "", "*", "", "NewRep.txt", "", "       9", ""});
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_EQ(run.unread, 0u);
     EXPECT_EQ(settings_.lineReportFile, "NewRep.txt");
@@ -315,7 +322,7 @@ TEST_F(FirstTimeSetupTest, ReportNamesAreNotCheckedForExistence) {
 
 TEST_F(FirstTimeSetupTest, AMissingLineKeyFileCanBeExcluded) {
     std::filesystem::remove("LinesZ8.txt");
-    DialogueRun run = Run({"", "n", "y", "n", "", "*", "1x"});
+    ConsoleRun run = Run({"", "n", "y", "n", "", "*", "1x"});
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_EQ(settings_.lineKeyFile, "*");
     EXPECT_EQ(settings_.includeKeyInSearch, 0);
@@ -324,7 +331,7 @@ TEST_F(FirstTimeSetupTest, AMissingLineKeyFileCanBeExcluded) {
 
 TEST_F(FirstTimeSetupTest, QAtAYesNoQuestionQuits) {
     std::filesystem::remove("LinesZ8.txt");
-    DialogueRun run = Run({"", "q", "", ""});
+    ConsoleRun run = Run({"", "q", "", ""});
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 0);
     EXPECT_EQ(run.unread, 2u);

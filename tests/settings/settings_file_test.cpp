@@ -6,29 +6,26 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/program_end.h"
 #include "console/scripted_console.h"
-#include "console/temp_work_dir.h"
+#include "settings/settings_test_support.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
 
+using testing::ExampleSettings;
+using testing::ExpectSameSettings;
+using testing::ReadFile;
 using testing::TempWorkDir;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s.push_back(static_cast<char>(v));
     return s;
-}
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> DirectoryEntries() {
@@ -38,24 +35,6 @@ std::vector<std::string> DirectoryEntries() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The record of the worked example: the Line Key file included in the search, both reports,
-// perspective Both.
-Settings ExampleSettings() {
-    Settings s;
-    s.versionTag = "@1.5.1";
-    s.includeKeyInSearch = 1;
-    s.appendReports = 0;
-    s.perspective = 2;
-    s.reports = 3;
-    s.lineKeyFile = "LinesZ8.txt";
-    s.lineReportFile = "LineRpt1.txt";
-    s.tabbedReportFile = "LineRpt2.txt";
-    s.searchFiles[0] = "LinesZ8.txt";
-    s.searchFiles[1] = "Trial01.txt";
-    s.searchFiles[2] = "Trial02.txt";
-    return s;
 }
 
 // The example's file, worked out by hand: codes 4 (one zero), 5 (256), 7 (33), 8 (8), 9 (4)
@@ -74,42 +53,19 @@ std::string ExampleFile() {
     return f;
 }
 
-void ExpectSameSettings(const Settings& a, const Settings& b) {
-    EXPECT_EQ(a.versionTag, b.versionTag);
-    EXPECT_EQ(a.includeKeyInSearch, b.includeKeyInSearch);
-    EXPECT_EQ(a.appendReports, b.appendReports);
-    EXPECT_EQ(a.perspective, b.perspective);
-    EXPECT_EQ(a.reports, b.reports);
-    EXPECT_EQ(a.lineKeyFile, b.lineKeyFile);
-    EXPECT_EQ(a.lineReportFile, b.lineReportFile);
-    EXPECT_EQ(a.tabbedReportFile, b.tabbedReportFile);
-    EXPECT_EQ(a.reservedFile, b.reservedFile);
-    for (int k = 0; k < kSearchSlots; ++k) EXPECT_EQ(a.searchFiles[k], b.searchFiles[k]) << k;
-}
-
 TEST(SettingsImage, FieldsStandAtTheirPositions) {
     Settings s = ExampleSettings();
     s.reports = -2;
     s.appendReports = 1;
     s.searchFiles[9] = "Z";
     SettingsImage image = ToImage(s);
-    EXPECT_EQ(image[6], 6);
-    EXPECT_EQ(image[7], '@');
-    EXPECT_EQ(image[14], 1);
-    EXPECT_EQ(image[15], 1);
-    EXPECT_EQ(image[16], 2);
-    EXPECT_EQ(image[17], 0xFE);
-    EXPECT_EQ(image[18], 0xFF);
-    EXPECT_EQ(image[19], 11);
-    EXPECT_EQ(image[20], 'L');
-    EXPECT_EQ(image[83], 12);
-    EXPECT_EQ(image[147], 12);
-    EXPECT_EQ(image[211], 0);
-    EXPECT_EQ(image[275], 11);
-    EXPECT_EQ(image[275 + 64], 11);
-    EXPECT_EQ(image[275 + 9 * 64], 1);
-    EXPECT_EQ(image[276 + 9 * 64], 'Z');
-    EXPECT_EQ(image[915], 0);
+    const std::pair<std::size_t, int> bytes[] = {
+        {6, 6},     {7, '@'},          {14, 1},           {15, 1},          {16, 2},
+        {17, 0xFE}, {18, 0xFF},        {19, 11},          {20, 'L'},        {83, 12},
+        {147, 12},  {211, 0},          {275, 11},         {275 + 64, 11},   {275 + 9 * 64, 1},
+        {276 + 9 * 64, 'Z'},           {915, 0},
+    };
+    for (const auto& [at, value] : bytes) EXPECT_EQ(image[at], value) << "position " << at;
     Settings back;
     FromImage(image, back);
     ExpectSameSettings(back, s);

@@ -3,21 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "console/temp_work_dir.h"
-#include "settings/dialogue_run.h"
 #include "settings/settings_file.h"
+#include "settings/settings_test_support.h"
+#include "support/console_run.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
 
-using testing::DialogueRun;
+using testing::ConsoleRun;
 using testing::EditorShows;
-using testing::RunDialogue;
+using testing::ExampleSettings;
+using testing::ExpectSameSettings;
+using testing::ReadFile;
+using testing::RunOnConsole;
 using testing::TempWorkDir;
 
 const std::string k15(15, ' ');
@@ -28,11 +30,6 @@ const std::string kMenuHead =
     " Enter an item number you want changed, else press Enter.\n"
     "\n";
 const std::string kItemQuestion = "\n         Change item number? > ";
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 Settings SomeSettings() {
     Settings s;
@@ -69,25 +66,23 @@ TEST(ReportsText, ShowsTheSelectedReports) {
     }
 }
 
-class SettingsMenuTest : public ::testing::Test {
+class SettingsMenuTest : public testing::ExampleFolderTest {
   protected:
     void SetUp() override {
-        for (const char* name : {"LinesZ8.txt", "Trial01.txt", "Trial02.txt", "Trial03.txt"}) {
-            TempWorkDir::WriteFile(name);
-        }
+        ExampleFolderTest::SetUp();
+        TempWorkDir::WriteFile("Trial03.txt");
     }
     // One showing of the menu with its answers.
-    DialogueRun Show(std::vector<std::string> input) {
-        return RunDialogue(std::move(input), [this] { again_ = SettingsMenu(settings_); });
+    ConsoleRun Show(std::vector<std::string> input) {
+        return RunOnConsole(std::move(input), [this] { again_ = SettingsMenu(settings_); });
     }
-    TempWorkDir dir_;
     Settings settings_ = SomeSettings();
     bool again_ = false;
 };
 
 TEST_F(SettingsMenuTest, CompactsTheSearchSlotsAndShowsTheMenu) {
     settings_.searchFiles = {"Trial01.txt", "", "Trial02.txt", "Trial03.txt"};
-    DialogueRun run = Show({""});
+    ConsoleRun run = Show({""});
     EXPECT_FALSE(again_);
     EXPECT_EQ(run.output,
               kMenuHead + k15 + "Perspective     1 : Both\n" + k15 +
@@ -103,7 +98,7 @@ TEST_F(SettingsMenuTest, CompactsTheSearchSlotsAndShowsTheMenu) {
     EXPECT_EQ(settings_.searchFiles, compacted);
 
     // The highest valid number is then 9.
-    DialogueRun invalid = Show({"10", "y"});
+    ConsoleRun invalid = Show({"10", "y"});
     EXPECT_TRUE(again_);
     EXPECT_NE(invalid.output.find(kItemQuestion + "\n Number must be from 1 to 9\n\n"),
               std::string::npos);
@@ -118,7 +113,7 @@ TEST_F(SettingsMenuTest, CompactionMovesEveryGapToTheEnd) {
 
 TEST_F(SettingsMenuTest, TenFilledSlotsRunToItemFifteen) {
     settings_.searchFiles = {"G0", "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
-    DialogueRun run = Show({"16", "y"});
+    ConsoleRun run = Show({"16", "y"});
     EXPECT_TRUE(again_);
     EXPECT_NE(run.output.find(k15 + "Search file     9 : G3\n"), std::string::npos);
     EXPECT_NE(run.output.find(k15 + "Search file    15 : G9\n" + kItemQuestion +
@@ -131,7 +126,7 @@ TEST_F(SettingsMenuTest, TenFilledSlotsRunToItemFifteen) {
 
 TEST_F(SettingsMenuTest, QuitAnswers) {
     for (const char* answer : {"0", "q", "Q"}) {
-        DialogueRun run = Show({answer, "should not be read"});
+        ConsoleRun run = Show({answer, "should not be read"});
         ASSERT_TRUE(run.end.has_value()) << answer;
         EXPECT_EQ(run.end->exitCode, 0) << answer;
         EXPECT_EQ(run.end->window, WindowEnd::Closed) << answer;
@@ -142,7 +137,7 @@ TEST_F(SettingsMenuTest, QuitAnswers) {
 TEST_F(SettingsMenuTest, InvalidItemNumbers) {
     // Answers looked at as typed: none of these is an item number of this menu (1 to 8).
     for (const char* answer : {"00", "quit", " q", "   ", "9", "-1", "x3", "3x", "99999999999"}) {
-        DialogueRun run = Show({answer, "y"});
+        ConsoleRun run = Show({answer, "y"});
         EXPECT_FALSE(run.end.has_value()) << answer;
         EXPECT_TRUE(again_) << answer;
         EXPECT_NE(run.output.find("\n Number must be from 1 to 8\n\n Try again? y/n > "),
@@ -152,7 +147,7 @@ TEST_F(SettingsMenuTest, InvalidItemNumbers) {
 }
 
 TEST_F(SettingsMenuTest, AnItemNumberFollowedByBlanksIsValid) {
-    DialogueRun run = Show({" 1 ", "w"});
+    ConsoleRun run = Show({" 1 ", "w"});
     EXPECT_TRUE(again_);
     EXPECT_EQ(settings_.perspective, 0);
 }
@@ -175,7 +170,7 @@ TEST_F(SettingsMenuTest, TheOutOfRangeQuestions) {
         {{"20", "n", "y", "y"}, true, false, "\n Quit? y/n > \n Clear KORVA.Ini? y/n > "},
     };
     for (const Case& c : cases) {
-        DialogueRun run = Show(c.input);
+        ConsoleRun run = Show(c.input);
         EXPECT_EQ(run.end.has_value(), c.quits) << c.input.size();
         if (run.end) {
             EXPECT_EQ(run.end->exitCode, 0);
@@ -194,7 +189,7 @@ TEST_F(SettingsMenuTest, Perspective) {
         {"w", 0}, {"White", 0}, {"b", 1}, {"B", 1}, {"", 2}, {"2", 2}, {"x", 2}, {" b", 1}};
     for (const auto& [answer, value] : cases) {
         settings_.perspective = 1 - value % 2;
-        DialogueRun run = Show({"1", answer});
+        ConsoleRun run = Show({"1", answer});
         EXPECT_TRUE(again_);
         EXPECT_EQ(settings_.perspective, value) << answer;
         const std::string tail = kItemQuestion + "\n W=White / B=Black / 2=Both > ";
@@ -215,7 +210,7 @@ TEST_F(SettingsMenuTest, Reports) {
     for (const Case& c : cases) {
         settings_.reports = c.before;
         settings_.appendReports = 1 - c.appendReports;
-        DialogueRun run = Show({"2", c.answer, c.append});
+        ConsoleRun run = Show({"2", c.answer, c.append});
         EXPECT_TRUE(again_);
         EXPECT_EQ(settings_.reports, c.reports) << c.answer;
         EXPECT_EQ(settings_.appendReports, c.appendReports) << c.answer;
@@ -227,12 +222,12 @@ TEST_F(SettingsMenuTest, Reports) {
     // The next showing tells the selection.
     settings_.reports = 2;
     settings_.appendReports = 1;
-    DialogueRun run = Show({""});
+    ConsoleRun run = Show({""});
     EXPECT_NE(run.output.find(k15 + "Reports         2 : Tabbed (Append)\n"), std::string::npos);
 }
 
 TEST_F(SettingsMenuTest, LineFile) {
-    DialogueRun run = Show({"3", "Trial01.txt", ""});
+    ConsoleRun run = Show({"3", "Trial01.txt", ""});
     EXPECT_TRUE(again_);
     EXPECT_EQ(settings_.lineKeyFile, "Trial01.txt");
     EXPECT_EQ(run.output.find('\a'), std::string::npos);
@@ -241,11 +236,11 @@ TEST_F(SettingsMenuTest, LineFile) {
 }
 
 TEST_F(SettingsMenuTest, ClearingTheLineFileGivesErrorWithABell) {
-    DialogueRun run = Show({"3", "*"});
+    ConsoleRun run = Show({"3", "*"});
     EXPECT_TRUE(again_);
     EXPECT_EQ(settings_.lineKeyFile, "ERROR");
     EXPECT_EQ(run.output.back(), '\a');
-    DialogueRun next = Show({""});
+    ConsoleRun next = Show({""});
     EXPECT_NE(next.output.find(k15 + "Line file       3 : ERROR\n"), std::string::npos);
 }
 
@@ -266,7 +261,7 @@ TEST_F(SettingsMenuTest, ReportFiles) {
     };
     for (const Case& c : cases) {
         settings_ = SomeSettings();
-        DialogueRun run = Show(c.input);
+        ConsoleRun run = Show(c.input);
         EXPECT_TRUE(again_);
         EXPECT_EQ(settings_.lineReportFile, c.lineReport);
         EXPECT_EQ(settings_.tabbedReportFile, c.tabbedReport);
@@ -281,7 +276,7 @@ TEST_F(SettingsMenuTest, ReportFiles) {
 
 TEST_F(SettingsMenuTest, AnEmptyReportNameCountsAsCleared) {
     settings_.lineReportFile = "";
-    DialogueRun run = Show({"4", ""});
+    ConsoleRun run = Show({"4", ""});
     EXPECT_EQ(settings_.lineReportFile, "ERROR");
     EXPECT_EQ(run.output.back(), '\a');
 }
@@ -312,7 +307,7 @@ TEST_F(SettingsMenuTest, SearchFiles) {
     };
     for (const Case& c : cases) {
         settings_ = SomeSettings();
-        DialogueRun run = Show(c.input);
+        ConsoleRun run = Show(c.input);
         ASSERT_FALSE(run.end.has_value()) << c.what;
         EXPECT_TRUE(again_) << c.what;
         EXPECT_EQ(settings_.searchFiles, c.slots) << c.what;
@@ -323,28 +318,74 @@ TEST_F(SettingsMenuTest, SearchFiles) {
 }
 
 TEST_F(SettingsMenuTest, TheOfferedNameIsShownInTheEditor) {
-    DialogueRun run = Show({"7   Trial03.txt  ", ""});
+    ConsoleRun run = Show({"7   Trial03.txt  ", ""});
     EXPECT_NE(run.output.find(EditorShows("Search file", "Trial03.txt")), std::string::npos);
 }
 
+// The item answer keeps 255 characters, its words 63 each; the other answers keep 31.
+TEST_F(SettingsMenuTest, AnswersAreCutAtTheirLengths) {
+    const std::string blanks(300, ' ');
+    struct Case {
+        const char* what;
+        std::vector<std::string> input;
+        uint8_t perspective;
+        int16_t reports;
+        std::array<std::string, kSearchSlots> slots;
+        bool invalid;  // the item number was refused
+    };
+    const std::vector<Case> cases = {
+        {"a name offered within 255 characters",
+         {"7" + blanks.substr(0, 243) + "Trial03.txt", ""},
+         2, 3, {"Trial01.txt", "Trial03.txt"}, false},
+        {"a name offered beyond them",
+         {"7" + blanks.substr(0, 254) + "Trial03.txt", ""},
+         2, 3, {"Trial01.txt", "Trial02.txt"}, false},
+        {"an item number of 63 characters", {std::string(62, '0') + "1", "w"}, 0, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"an item number of 64 characters", {std::string(63, '0') + "1", "y"}, 2, 3,
+         {"Trial01.txt", "Trial02.txt"}, true},
+        {"a perspective within 31 characters", {"1", blanks.substr(0, 30) + "w"}, 0, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"a perspective beyond them", {"1", blanks.substr(0, 31) + "w"}, 2, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"reports within 31 characters", {"2", blanks.substr(0, 30) + "t", "n"}, 2, 2,
+         {"Trial01.txt", "Trial02.txt"}, false},
+        {"reports beyond them", {"2", blanks.substr(0, 31) + "t", "n"}, 2, 3,
+         {"Trial01.txt", "Trial02.txt"}, false},
+    };
+    for (const Case& c : cases) {
+        settings_ = SomeSettings();
+        ConsoleRun run = Show(c.input);
+        ASSERT_FALSE(run.end.has_value()) << c.what;
+        EXPECT_TRUE(again_) << c.what;
+        EXPECT_EQ(run.unread, 0u) << c.what;
+        EXPECT_EQ(settings_.perspective, c.perspective) << c.what;
+        EXPECT_EQ(settings_.reports, c.reports) << c.what;
+        EXPECT_EQ(settings_.searchFiles, c.slots) << c.what;
+        EXPECT_EQ(run.output.find(" Number must be from 1 to ") != std::string::npos, c.invalid)
+            << c.what;
+    }
+
+    // A second word is offered with its first 63 characters.
+    ConsoleRun run = Show({"7 " + std::string(70, 'T'), "", "n", "y"});
+    EXPECT_NE(run.output.find(EditorShows("Search file", std::string(63, 'T'))),
+              std::string::npos);
+    EXPECT_EQ(run.unread, 0u);
+}
+
 TEST_F(SettingsMenuTest, AMalformedOfferedNameEndsTheRun) {
-    DialogueRun run = Show({"7 *bad", "", ""});
+    ConsoleRun run = Show({"7 *bad", "", ""});
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);
     EXPECT_NE(run.output.find("\nTerminating Error: ***bad file name\n"), std::string::npos);
 }
 
 // The whole settings step, with KORVA.Ini read back after it.
-class SettingsStepTest : public ::testing::Test {
+class SettingsStepTest : public testing::ExampleFolderTest {
   protected:
-    void SetUp() override {
-        for (const char* name : {"LinesZ8.txt", "Trial01.txt", "Trial02.txt"}) {
-            TempWorkDir::WriteFile(name);
-        }
-    }
-    DialogueRun Step(std::vector<std::string> input) {
+    ConsoleRun Step(std::vector<std::string> input) {
         settings_ = Settings{};
-        return RunDialogue(std::move(input), [this] { LoadOrBuildSettings(settings_); });
+        return RunOnConsole(std::move(input), [this] { LoadOrBuildSettings(settings_); });
     }
     // KORVA.Ini decoded into a fresh record.
     static Settings Saved() {
@@ -352,7 +393,6 @@ class SettingsStepTest : public ::testing::Test {
         EXPECT_TRUE(LoadSettings(saved));
         return saved;
     }
-    TempWorkDir dir_;
     Settings settings_;
 };
 
@@ -362,7 +402,7 @@ const std::vector<std::string> kSetupAcceptingDefaults = {"",  "",  "", "", "", 
 TEST_F(SettingsStepTest, FirstStartRunsTheSetupShowsTheMenuAndSaves) {
     std::vector<std::string> input = kSetupAcceptingDefaults;
     input.push_back("");  // accept the menu
-    DialogueRun run = Step(input);
+    ConsoleRun run = Step(input);
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_EQ(run.unread, 0u);
     const std::string opening = "\n KORVA.Ini is missing or obsolete. This will be a one-time\n";
@@ -376,26 +416,13 @@ TEST_F(SettingsStepTest, FirstStartRunsTheSetupShowsTheMenuAndSaves) {
     ASSERT_GE(run.output.size(), menu.size());
     EXPECT_EQ(run.output.substr(run.output.size() - menu.size()), menu);
 
-    const std::string file = ReadFile("KORVA.Ini");
-    EXPECT_EQ(file.size(), 130u);
-    Settings saved = Saved();
-    EXPECT_EQ(saved.versionTag, "@1.5.1");
-    EXPECT_EQ(saved.lineKeyFile, "LinesZ8.txt");
-    EXPECT_EQ(saved.includeKeyInSearch, 1);
-    EXPECT_EQ(saved.appendReports, 0);
-    EXPECT_EQ(saved.perspective, 2);
-    EXPECT_EQ(saved.reports, 3);
-    EXPECT_EQ(saved.lineReportFile, "LineRpt1.txt");
-    EXPECT_EQ(saved.tabbedReportFile, "LineRpt2.txt");
-    EXPECT_EQ(saved.reservedFile, "");
-    const std::array<std::string, kSearchSlots> slots = {"LinesZ8.txt", "Trial01.txt",
-                                                         "Trial02.txt"};
-    EXPECT_EQ(saved.searchFiles, slots);
-    EXPECT_EQ(settings_.searchFiles, slots);
+    EXPECT_EQ(ReadFile("KORVA.Ini").size(), 130u);
+    ExpectSameSettings(Saved(), ExampleSettings());
+    ExpectSameSettings(settings_, ExampleSettings());
 }
 
 TEST_F(SettingsStepTest, QuittingDuringTheSetupWritesNothing) {
-    DialogueRun run = Step({"", "", "", "", "", "", "", ""});
+    ConsoleRun run = Step({"", "", "", "", "", "", "", ""});
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists("KORVA.Ini"));
@@ -407,29 +434,25 @@ TEST_F(SettingsStepTest, LaterStartsGoStraightToTheMenuAndSaveTheChanges) {
     Step(input);
 
     // Second start: change the perspective, the reports and a slot, then accept.
-    DialogueRun run = Step({"1", "w", "2", "t", "y", "8 *", "", ""});
+    ConsoleRun run = Step({"1", "w", "2", "t", "y", "8 *", "", ""});
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_EQ(run.unread, 0u);
     EXPECT_EQ(run.output.find("missing or obsolete"), std::string::npos);
     EXPECT_EQ(run.output.substr(0, kMenuHead.size()), kMenuHead);
     EXPECT_NE(run.output.find(k15 + "Reports         2 : Tabbed (Append)\n"), std::string::npos);
-    Settings saved = Saved();
-    EXPECT_EQ(saved.perspective, 0);
-    EXPECT_EQ(saved.reports, 2);
-    EXPECT_EQ(saved.appendReports, 1);
-    EXPECT_EQ(saved.includeKeyInSearch, 1);
-    EXPECT_EQ(saved.lineKeyFile, "LinesZ8.txt");
-    EXPECT_EQ(saved.lineReportFile, "LineRpt1.txt");
-    EXPECT_EQ(saved.tabbedReportFile, "LineRpt2.txt");
-    const std::array<std::string, kSearchSlots> slots = {"LinesZ8.txt", "Trial01.txt"};
-    EXPECT_EQ(saved.searchFiles, slots);
+    Settings changed = ExampleSettings();
+    changed.perspective = 0;
+    changed.reports = 2;
+    changed.appendReports = 1;
+    changed.searchFiles[2].clear();
+    ExpectSameSettings(Saved(), changed);
 
     // Third start: accepted at once, saved unchanged.
     const std::string before = ReadFile("KORVA.Ini");
-    DialogueRun third = Step({""});
+    ConsoleRun third = Step({""});
     ASSERT_FALSE(third.end.has_value());
     EXPECT_EQ(ReadFile("KORVA.Ini"), before);
-    EXPECT_EQ(settings_.searchFiles, slots);
+    ExpectSameSettings(settings_, changed);
 }
 
 TEST_F(SettingsStepTest, QuittingAtTheMenuKeepsTheOldFile) {
@@ -437,7 +460,7 @@ TEST_F(SettingsStepTest, QuittingAtTheMenuKeepsTheOldFile) {
     input.push_back("");
     Step(input);
     const std::string before = ReadFile("KORVA.Ini");
-    DialogueRun run = Step({"1", "w", "q"});
+    ConsoleRun run = Step({"1", "w", "q"});
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(ReadFile("KORVA.Ini"), before);
     EXPECT_EQ(Saved().perspective, 2);
@@ -447,10 +470,10 @@ TEST_F(SettingsStepTest, ClearingKorvaIniLeadsToTheSetupNextTime) {
     std::vector<std::string> input = kSetupAcceptingDefaults;
     input.push_back("");
     Step(input);
-    DialogueRun run = Step({"77", "n", "y", "y"});
+    ConsoleRun run = Step({"77", "n", "y", "y"});
     ASSERT_TRUE(run.end.has_value());
     EXPECT_FALSE(std::filesystem::exists("KORVA.Ini"));
-    DialogueRun next = Step({});
+    ConsoleRun next = Step({});
     EXPECT_NE(next.output.find("missing or obsolete"), std::string::npos);
 }
 
@@ -458,7 +481,7 @@ TEST_F(SettingsStepTest, AnObsoleteFileLeadsToTheSetupFromTheDefaults) {
     TempWorkDir::WriteFile("KORVA.Ini", "\x01\x02\x03\x04\x05\x06@1.4.0 old settings\r\n");
     std::vector<std::string> input = kSetupAcceptingDefaults;
     input.push_back("");
-    DialogueRun run = Step(input);
+    ConsoleRun run = Step(input);
     ASSERT_FALSE(run.end.has_value()) << run.output;
     EXPECT_NE(run.output.find("missing or obsolete"), std::string::npos);
     EXPECT_EQ(ReadFile("KORVA.Ini").size(), 130u);

@@ -1,0 +1,79 @@
+// Replaying every game of a bench collection (4000 games) through ApplyMoveToken, with the
+// position key taken after each halfmove, as the indexing of a search file does. The games
+// are read and their move texts extracted once, before the timing.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "chess/position.h"
+#include "console/console.h"
+#include "console/error_reporter.h"
+#include "console/scripted_console.h"
+#include "gametext/game_reader.h"
+#include "gametext/move_notation.h"
+
+namespace {
+
+using namespace korva;
+
+std::vector<std::string> MoveTexts(benchmark::State& state) {
+    const std::string path = std::string(KORVA_CORPUS) + "/bench/Bench01.txt";
+    ScriptedConsole console(std::vector<std::string>(4, ""));  // Enter at the limit notice
+    ConsoleBinding binding(console);
+    GameReader reader;
+    std::string message;
+    std::vector<std::string> texts;
+    if (!reader.LoadGameFile(path, message)) {
+        state.SkipWithError(message.c_str());
+        return texts;
+    }
+    for (int i = 1; i <= reader.recordCount(); ++i) texts.push_back(reader.ExtractMoveText(i));
+    return texts;
+}
+
+void BM_ReplayEveryGame(benchmark::State& state) {
+    const std::vector<std::string> texts = MoveTexts(state);
+    if (texts.empty()) return;
+    ErrorReporter reporter;
+    Position position(reporter);
+    int64_t halfmoves = 0;
+    int64_t bad = 0;
+    uint32_t keys = 0;
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            position.reset();
+            int halfmove = 0;
+            std::size_t at = 0;
+            while (at < text.size()) {
+                std::size_t blank = text.find(' ', at);
+                if (blank == std::string::npos) blank = text.size();
+                const std::string_view token = std::string_view(text).substr(at, blank - at);
+                at = blank + 1;
+                ++halfmove;
+                uint8_t code = 0;
+                if (ApplyMoveToken(position, token, code)) {
+                    keys += position.positionKey();
+                } else if (!IsEnPassantRemark(halfmove, token)) {
+                    ++bad;
+                    break;
+                }
+            }
+            halfmoves += halfmove;
+        }
+    }
+    benchmark::DoNotOptimize(keys);
+    if (bad) state.SkipWithError("a game holds a bad move");
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["games/s"] =
+        benchmark::Counter(rounds * static_cast<double>(texts.size()), benchmark::Counter::kIsRate);
+    state.counters["ns/halfmove"] = benchmark::Counter(
+        static_cast<double>(halfmoves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["halfmoves"] = static_cast<double>(halfmoves) / rounds;
+}
+BENCHMARK(BM_ReplayEveryGame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+// Any token at positions reached by real games: ApplyMoveToken either plays it or fails with a
+// move error code and leaves the position exactly as it was; it never ends the program (which
+// only a broken invariant of the position would do).
+#include <cstring>
+#include <vector>
+
+#include "chess/position.h"
+#include "console/error_reporter.h"
+#include "console/files.h"
+#include "console/program_end.h"
+#include "fuzz_support.h"
+#include "gametext/game_reader.h"
+#include "gametext/move_notation.h"
+
+using namespace korva;
+
+namespace {
+
+std::vector<std::vector<std::string>> g_games;
+
+void LoadGames(const std::string& name) {
+    std::string bytes;
+    int error = 0;
+    if (!ReadWholeFile(name, bytes, error)) return;
+    fuzz::SinkConsole console;
+    ConsoleBinding binding(console);
+    LineSource file(std::move(bytes));
+    GameReader reader;
+    if (!reader.ReadGames(file, kMaxGamesPerFile)) return;
+    for (int i = 1; i <= reader.recordCount(); ++i) {
+        std::string moves = reader.ExtractMoveText(i);
+        std::vector<std::string> tokens;
+        std::size_t at = 0;
+        while (at < moves.size()) {
+            std::size_t blank = moves.find(' ', at);
+            tokens.push_back(moves.substr(at, blank - at));
+            at = blank + 1;
+        }
+        g_games.push_back(std::move(tokens));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    LoadGames(std::string(KORVA_SOURCE_DIR) + "/demo/Sample1.pgn");
+    LoadGames(std::string(KORVA_SOURCE_DIR) + "/demo/Sample2-rich.pgn");
+    if (g_games.empty()) fuzz::Fail("no games to start from");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const std::vector<std::string>& game = g_games[(data[0] * 256u + data[1]) % g_games.size()];
+    std::size_t prefix = data[2] % (game.size() + 1);
+    std::string token(reinterpret_cast<const char*>(data + 3), size - 3);
+
+    fuzz::SinkConsole console;
+    ConsoleBinding binding(console);
+    ErrorReporter reporter;
+    Position position(reporter);
+    try {
+        int halfmove = 0;
+        for (std::size_t t = 0; t < prefix; ++t) {
+            uint8_t code = 0;
+            ++halfmove;
+            if (!ApplyMoveToken(position, game[t], code) && !IsEnPassantRemark(halfmove, game[t])) {
+                fuzz::Fail("a game of the sample collections does not replay");
+            }
+        }
+        BoardImage before{};
+        position.copyImage(before, false);
+        int16_t halfmovesBefore = position.halfmoveCount;
+        auto flagsBefore = position.castlingFlags;
+
+        uint8_t code = 0;
+        bool played = ApplyMoveToken(position, token, code);
+        BoardImage after{};
+        position.copyImage(after, false);
+        if (played) {
+            if (position.halfmoveCount != halfmovesBefore + 1) fuzz::Fail("a move not counted");
+        } else {
+            if (code < 1 || code > 30) fuzz::Fail("failure without a move error code");
+            if (before != after) fuzz::Fail("a failed token changed the board");
+            if (position.halfmoveCount != halfmovesBefore) fuzz::Fail("a failed token was counted");
+            if (std::memcmp(&flagsBefore, &position.castlingFlags, sizeof flagsBefore) != 0) {
+                fuzz::Fail("a failed token changed the castling flags");
+            }
+        }
+    } catch (const ProgramEnd&) {
+        fuzz::Fail("a token ended the program");
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The one way the board changes: a square gets a new record, and the piece sets, the
+// occupied and marked sets and the key follow. Inline, for the rules' own files, as it runs
+// several times in every move.
+
+#include <array>
+#include <cstdint>
+
+#include "chess/board_geometry.h"
+#include "chess/position.h"
+
+namespace korva {
+
+namespace board_update {
+
+// W[1] = 1, then the primes from 3 upwards, each number kept when no smaller number from 2
+// upwards divides it. Counted once, when the program is compiled.
+constexpr std::array<uint16_t, 193> BuildKeyWeights() {
+    std::array<uint16_t, 193> w{};
+    w[1] = 1;
+    std::size_t k = 2;
+    for (uint32_t n = 3; k <= 192; ++n) {
+        bool prime = true;
+        for (uint32_t d = 2; d * d <= n; ++d) {
+            if (n % d == 0) {
+                prime = false;
+                break;
+            }
+        }
+        if (prime) w[k++] = static_cast<uint16_t>(n);
+    }
+    return w;
+}
+
+inline constexpr std::array<uint16_t, 193> kKeyWeights = BuildKeyWeights();
+static_assert(kKeyWeights[5] == 11 && kKeyWeights[192] == 1163);
+
+// The key adds, for every byte i (from 1) of the image that holds a kind or a side,
+// image[i] * W[i] in 16 bits, the product shifted left by 8 bits when i is even. The shift
+// distributes over the product, so each byte gets one 16-bit factor.
+constexpr uint16_t Factor(int byteNumber) {
+    uint32_t w = kKeyWeights[static_cast<std::size_t>(byteNumber)];
+    if (byteNumber % 2 == 0) w <<= 8;
+    return static_cast<uint16_t>(w);
+}
+
+struct SquareFactors {
+    std::array<uint16_t, 64> kind{};
+    std::array<uint16_t, 64> side{};
+};
+
+constexpr SquareFactors BuildFactors() {
+    SquareFactors f;
+    for (int sq = 0; sq < 64; ++sq) {
+        f.kind[static_cast<std::size_t>(sq)] = Factor(sq * 3 + 1);
+        f.side[static_cast<std::size_t>(sq)] = Factor(sq * 3 + 2);
+    }
+    return f;
+}
+
+inline constexpr SquareFactors kFactors = BuildFactors();
+
+// What a square adds to the key; a marked square counts as empty.
+inline uint16_t KeyPart(std::size_t sq, const Square& s) {
+    if (s.passedMark == 1) return 0;
+    return static_cast<uint16_t>(s.kind * kFactors.kind[sq] + s.side * kFactors.side[sq]);
+}
+
+}  // namespace board_update
+
+inline void Position::PutInto(Board& board, int index, const Square& square) {
+    const auto i = static_cast<std::size_t>(index);
+    Square& s = board.squares[i];
+    const uint64_t bit = geometry::Bit(index);
+    board.pieces[s.side & 3][s.kind & 7] &= ~bit;
+    board.pieces[square.side & 3][square.kind & 7] |= bit;
+    board.occupied = (board.occupied & ~bit) | (square.kind != 0 ? bit : 0);
+    board.marked = (board.marked & ~bit) | (square.passedMark != 0 ? bit : 0);
+    board.key = static_cast<uint16_t>(board.key - board_update::KeyPart(i, s) +
+                                      board_update::KeyPart(i, square));
+    s = square;
+}
+
+inline void Position::put(int index, const Square& square) {
+    PutInto(board_, index, square);
+}
+
+}  // namespace korva

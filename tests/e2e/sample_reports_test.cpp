@@ -1,0 +1,106 @@
+// A whole run of build/korva over the sample collections with both reports selected: the
+// report files must equal the checked-in ones byte for byte, in create and in append mode.
+// The expected files were recomputed apart from KORVA, with another chess library replaying
+// the collections; they agree with the collections' own counts: 23 games reach the key line's
+// position after 9 halfmoves, one of them in the key line's order, and 234 games match.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/settings_file.h"
+
+namespace korva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class SampleReportsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "korva-sample-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        // The sample collections of the demo folder, and a key line that most games reach by
+        // another order of moves.
+        const fs::path demo = fs::path(KORVA_SOURCE_DIR) / "demo";
+        for (const char* name : {"Sample1.pgn", "Sample2-rich.pgn"}) {
+            fs::copy_file(demo / name, dir_ / name);
+        }
+        fs::copy_file(fs::path(KORVA_FIXTURES) / "reports" / "Key2-medium.txt",
+                      dir_ / "Key2-medium.txt");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void WriteSettings(bool append) {
+        Settings settings;
+        SetDefaultSettings(settings);
+        settings.perspective = kPerspectiveBoth;
+        settings.reports = kLineReportBit | kTabbedReportBit;
+        settings.appendReports = append ? 1 : 0;
+        settings.lineKeyFile = "Key2-medium.txt";
+        settings.lineReportFile = "Lines.txt";
+        settings.tabbedReportFile = "Tabbed.txt";
+        settings.searchFiles[0] = "Sample1.pgn";
+        settings.searchFiles[1] = "Sample2-rich.pgn";
+        SettingsImage image = ToImage(settings);
+        std::optional<std::string> line = EncodeSettings(image);
+        ASSERT_TRUE(line.has_value());
+        std::ofstream(dir_ / kSettingsFileName, std::ios::binary) << *line << "\r\n";
+    }
+
+    // Runs korva in the directory: Enter at the settings menu and at " Done... ".
+    int RunKorva() {
+        std::string command =
+            "cd '" + dir_.string() + "' && printf '\\n\\n' | '" KORVA_BINARY "' > console.txt 2>&1";
+        int status = std::system(command.c_str());
+        console_ = ReadFile(dir_ / "console.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path dir_;
+    std::string console_;
+};
+
+TEST_F(SampleReportsTest, BothReportsOverTheSampleCollections) {
+    const std::string lines =
+        ReadFile(fs::path(KORVA_FIXTURES) / "reports" / "SampleKey2Both.line.txt");
+    const std::string tabbed =
+        ReadFile(fs::path(KORVA_FIXTURES) / "reports" / "SampleKey2Both.tabbed.txt");
+    ASSERT_FALSE(lines.empty());
+    ASSERT_FALSE(tabbed.empty());
+
+    WriteSettings(false);
+    ASSERT_EQ(RunKorva(), 0) << console_;
+    EXPECT_NE(console_.find("\n Stop recs = 211\n Stop summary recs = 8\n"), std::string::npos)
+        << console_;
+    EXPECT_NE(console_.find("\n Report file Lines.txt created\n"), std::string::npos) << console_;
+    EXPECT_NE(console_.find("\n Analysis file Tabbed.txt created\n"), std::string::npos)
+        << console_;
+    EXPECT_EQ(ReadFile(dir_ / "Lines.txt"), lines);
+    EXPECT_EQ(ReadFile(dir_ / "Tabbed.txt"), tabbed);
+
+    // A second run in append mode adds the same reports after the first ones.
+    WriteSettings(true);
+    ASSERT_EQ(RunKorva(), 0) << console_;
+    EXPECT_NE(console_.find("\n Report file Lines.txt appended\n"), std::string::npos) << console_;
+    EXPECT_NE(console_.find("\n Analysis file Tabbed.txt appended\n"), std::string::npos)
+        << console_;
+    EXPECT_EQ(ReadFile(dir_ / "Lines.txt"), lines + lines);
+    EXPECT_EQ(ReadFile(dir_ / "Tabbed.txt"), tabbed + tabbed);
+}
+
+}  // namespace
+}  // namespace korva::test
