@@ -10,15 +10,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "console/temp_work_dir.h"
 #include "e2e/e2e_support.h"
 #include "run/run_cases.h"
 #include "settings/settings_file.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
@@ -31,6 +32,8 @@ using namespace std::string_literals;
 struct Row {
     std::string name;
     FileList files;
+    // Big files, made only when the row runs (every test process registers every row).
+    std::function<FileList()> bigFiles;
     std::vector<std::string> dirs;        // directories made in the working directory
     std::vector<std::string> unreadable;  // files whose permissions are all taken away
     std::string ini;                      // KORVA.Ini as it lies in the directory
@@ -110,12 +113,15 @@ std::string BinaryBytes(int lines) {
 }
 
 // A game of exactly n characters as the reader counts them: a tag line, its CR and the moves.
+// The tag is full of "a. ", whose blanks the normalisation removes only after the count.
 std::string GameOfLength(std::size_t n) {
     const std::string moves = "1.e4 e5 2.Nf3 Nc6 *";
     const std::string tagOpen = "[Event \"";
     const std::string tagClose = "\"]";
     const std::size_t pad = n - moves.size() - 1 - tagOpen.size() - tagClose.size();
-    return tagOpen + std::string(pad, 'x') + tagClose + "\n" + moves + "\n";
+    std::string text = Repeat(static_cast<int>(pad / 3 + 1), "a. ");
+    text.resize(pad);
+    return tagOpen + text + tagClose + "\n" + moves + "\n";
 }
 
 // The same two games in the shape of tagged collections, with the given line ends.
@@ -191,48 +197,44 @@ void AddGameFileRows(std::vector<Row>& rows) {
     rows.push_back(MakeRow("OnlyBlankLinesAsSearchFile", with({{"Blank.txt", blankLines}}),
                            RowSettings({"Blank.txt"}), {"", ""},
                            LoadingFails("Blank.txt") + Terminate("No games to get"), 1));
-    rows.push_back(MakeRow("OnlyBlankLinesAsLineKeyFile", {{kKey, blankLines}},
-                           RowSettings({kKey}), {"", ""},
-                           Terminate("Error (Key.txt line #05). ", "Data from terminator to EOF."),
-                           1));
+    rows.push_back(
+        MakeRow("OnlyBlankLinesAsLineKeyFile", {{kKey, blankLines}}, RowSettings({kKey}), {"", ""},
+                Terminate("Error (Key.txt line #05). ", "Data from terminator to EOF."), 1));
 
-    rows.push_back(MakeRow("BinaryFileAsSearchFile", with({{"Bin.dat", BinaryBytes(50)}}),
-                           RowSettings({"Bin.dat"}), {"", "", ""},
-                           LoadingFails("Bin.dat") + kNotTerminatedNotice +
-                               Terminate("No games to get"),
-                           1));
+    rows.push_back(
+        MakeRow("BinaryFileAsSearchFile", with({{"Bin.dat", BinaryBytes(50)}}),
+                RowSettings({"Bin.dat"}), {"", "", ""},
+                LoadingFails("Bin.dat") + kNotTerminatedNotice + Terminate("No games to get"), 1));
     rows.push_back(MakeRow("BinaryFileAsLineKeyFile", {{"Bin.dat", BinaryBytes(50)}},
                            RowSettings({kKey}, 1, "Bin.dat"), {"", ""},
                            Terminate("Error (Bin.dat line #50). ", "Line not terminated."), 1));
 
     // A line ends at its first NUL byte: the tag's rest, and the "2.Nf3 *" that would end
     // the game after 1...e5, are not read.
-    rows.push_back(MakeRow(
-        "NulBytesInAGame",
-        with({{"Nul.txt", "[Event \"a\0b\"]\n1.e4 e5\0 2.Nf3 *\n2.Nf3 Nc6 *\n"s}}),
-        RowSettings({"Nul.txt"}), {"", ""}, Loading("Nul.txt", 1) + LineReportRun(1)));
+    rows.push_back(
+        MakeRow("NulBytesInAGame",
+                with({{"Nul.txt", "[Event \"a\0b\"]\n1.e4 e5\0 2.Nf3 *\n2.Nf3 Nc6 *\n"s}}),
+                RowSettings({"Nul.txt"}), {"", ""}, Loading("Nul.txt", 1) + LineReportRun(1)));
     rows.back().outputs = {{"LineRpt1.txt", kKeyLineReport}};
     rows.push_back(MakeRow("NulByteBeforeTheLineKeyTerminator",
-                           {{kKey, "1.e4 e5 2.Nf3 Nc6\0 *\n"s}},
-                           RowSettings({kKey}), {"", ""},
+                           {{kKey, "1.e4 e5 2.Nf3 Nc6\0 *\n"s}}, RowSettings({kKey}), {"", ""},
                            Terminate("Error (Key.txt line #01). ", "Line not terminated."), 1));
 
     // Of a line of 70,000 characters the reader keeps 65,533, far more than a game may hold;
     // the rest of the line, " *", is skipped and does not start a game of its own.
-    rows.push_back(MakeRow(
-        "LineOf70000Characters",
-        with({{"Long.txt", "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 *\n" + std::string(70000, 'x') +
-                               " *\n1.e4 e5 2.Nf3 Nf6 *\n"}}),
-        RowSettings({"Long.txt"}), {"", "", ""},
-        Loading("Long.txt", 2, Notice(2, 1, "Too much game text preceding terminator")) +
-            LineReportRun(2)));
+    rows.push_back(
+        MakeRow("LineOf70000Characters",
+                with({{"Long.txt", "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 *\n" + std::string(70000, 'x') +
+                                       " *\n1.e4 e5 2.Nf3 Nf6 *\n"}}),
+                RowSettings({"Long.txt"}), {"", "", ""},
+                Loading("Long.txt", 2, Notice(2, 1, "Too much game text preceding terminator")) +
+                    LineReportRun(2)));
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
     // The terminator stands beyond the kept part of the line.
-    rows.push_back(
-        MakeRow("LineOf70000BlanksHidesTheLineKeyTerminator",
-                {{kKey, "1.e4 e5 2.Nf3 Nc6" + std::string(70000, ' ') + "*\n"}},
-                RowSettings({kKey}), {"", ""},
-                Terminate("Error (Key.txt line #01). ", "Line not terminated."), 1));
+    rows.push_back(MakeRow("LineOf70000BlanksHidesTheLineKeyTerminator",
+                           {{kKey, "1.e4 e5 2.Nf3 Nc6" + std::string(70000, ' ') + "*\n"}},
+                           RowSettings({kKey}), {"", ""},
+                           Terminate("Error (Key.txt line #01). ", "Line not terminated."), 1));
 
     // 7000 characters of game text pass; 7001 do not, and reading goes on after the game.
     rows.push_back(MakeRow(
@@ -244,17 +246,19 @@ void AddGameFileRows(std::vector<Row>& rows) {
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
 
     // Ctrl-Z ends the file: the game it cuts is not terminated, the game after it never read.
-    rows.push_back(MakeRow(
-        "CtrlZInTheMiddle",
-        with({{"CtrlZ.txt", "1.e4 e5 2.Nf3 Nc6 *\n1.e4 e5 2.Nf3 \x1A Nf6 *\n1.d4 d5 *\n"}}),
-        RowSettings({"CtrlZ.txt"}), {"", "", ""},
-        Loading("CtrlZ.txt", 1, kNotTerminatedNotice) + LineReportRun(1)));
+    rows.push_back(
+        MakeRow("CtrlZInTheMiddle",
+                with({{"CtrlZ.txt", "1.e4 e5 2.Nf3 Nc6 *\n1.e4 e5 2.Nf3 \x1A Nf6 *\n1.d4 d5 *\n"}}),
+                RowSettings({"CtrlZ.txt"}), {"", "", ""},
+                Loading("CtrlZ.txt", 1, kNotTerminatedNotice) + LineReportRun(1)));
     rows.back().outputs = {{"LineRpt1.txt", kKeyLineReport}};
-    rows.push_back(MakeRow("CtrlZFirst", with({{"CtrlZ.txt", "\x1A" "1.e4 e5 2.Nf3 Nc6 *\n"}}),
-                           RowSettings({"CtrlZ.txt"}), {"", ""},
-                           LoadingFails("CtrlZ.txt") +
-                               Terminate("File CtrlZ.txt does not hold any games"),
-                           1));
+    rows.push_back(MakeRow(
+        "CtrlZFirst",
+        with({{"CtrlZ.txt",
+               "\x1A"
+               "1.e4 e5 2.Nf3 Nc6 *\n"}}),
+        RowSettings({"CtrlZ.txt"}), {"", ""},
+        LoadingFails("CtrlZ.txt") + Terminate("File CtrlZ.txt does not hold any games"), 1));
 
     // CR, LF and CR LF each end a line; LF CR is two line ends with a blank line between.
     struct Ends {
@@ -283,19 +287,18 @@ void AddGameFileRows(std::vector<Row>& rows) {
                            RowSettings({"Pgn.txt"}), {"", ""},
                            Loading("Pgn.txt", 2) + LineReportRun(2)));
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
-    rows.push_back(MakeRow("ByteOrderMarkBeforeMoveOne",
-                           with({{"Bom.txt", bom + "1. e4 e5 *\n1. e4 e5 2. Nf3 Nc6 *\n"}}),
-                           RowSettings({"Bom.txt"}), {"", "", ""},
-                           Loading("Bom.txt", 1, Notice(1, 0, "Move 1 not found")) +
-                               LineReportRun(1)));
+    rows.push_back(MakeRow(
+        "ByteOrderMarkBeforeMoveOne",
+        with({{"Bom.txt", bom + "1. e4 e5 *\n1. e4 e5 2. Nf3 Nc6 *\n"}}), RowSettings({"Bom.txt"}),
+        {"", "", ""}, Loading("Bom.txt", 1, Notice(1, 0, "Move 1 not found")) + LineReportRun(1)));
 
     // Files that cannot be opened.
     rows.push_back(MakeRow("LineKeyFileIsADirectory", {}, RowSettings({kKey}, 1, "KeyDir"),
                            {"", ""}, Terminate("Could not open KeyDir"), 1));
     rows.back().dirs = {"KeyDir"};
-    rows.push_back(MakeRow("SearchFileIsADirectory", key, RowSettings({"Games"}), {"", ""},
-                           LoadingFails("Games") + Terminate("I/O Result : 021 Could not open Games"),
-                           1));
+    rows.push_back(
+        MakeRow("SearchFileIsADirectory", key, RowSettings({"Games"}), {"", ""},
+                LoadingFails("Games") + Terminate("I/O Result : 021 Could not open Games"), 1));
     rows.back().dirs = {"Games"};
     rows.push_back(MakeRow("UnreadableLineKeyFile", key, RowSettings({kKey}), {"", ""},
                            Terminate("Could not open Key.txt"), 1));
@@ -333,66 +336,107 @@ void AddGameFileRows(std::vector<Row>& rows) {
 
     // An illegal move within the key line's four halfmoves ends the run; after them it is
     // never played.
+    rows.push_back(
+        MakeRow("IllegalMoveInTheKeyLinePart",
+                with({{"Bad.txt", "1.e4 e5 2.Nf3 Nc6 *\n1.e4 e5 2.Nd2 Nc6 *\n1.d4 d5 *\n"}}),
+                RowSettings({"Bad.txt"}), {"", ""},
+                Loading("Bad.txt", 3) +
+                    Terminate("(2.Nd2) bad move : self capture", "Error occurred in Bad.txt"),
+                1));
     rows.push_back(MakeRow(
-        "IllegalMoveInTheKeyLinePart",
-        with({{"Bad.txt", "1.e4 e5 2.Nf3 Nc6 *\n1.e4 e5 2.Nd2 Nc6 *\n1.d4 d5 *\n"}}),
-        RowSettings({"Bad.txt"}), {"", ""},
-        Loading("Bad.txt", 3) +
-            Terminate("(2.Nd2) bad move : self capture", "Error occurred in Bad.txt"),
-        1));
-    rows.push_back(MakeRow("IllegalMoveAfterTheKeyLinePart",
-                           with({{"Bad.txt", "1.e4 e5 2.Nf3 Nc6 3.Nd2 Nd4 *\n"}}),
-                           RowSettings({"Bad.txt"}), {"", ""},
-                           Loading("Bad.txt", 1) + LineReportRun(1)));
+        "IllegalMoveAfterTheKeyLinePart", with({{"Bad.txt", "1.e4 e5 2.Nf3 Nc6 3.Nd2 Nd4 *\n"}}),
+        RowSettings({"Bad.txt"}), {"", ""}, Loading("Bad.txt", 1) + LineReportRun(1)));
     rows.back().outputs = {{"LineRpt1.txt", kKeyLineReport}};
 }
 
 // ---------------------------------------------------------------------------------------
 // The fixed limits, at and just past each bound
 
+// More than 1000 targets in one halfmove. Seven pawn moves of each side, played in 1225
+// orders: the first three of White's and of Black's make every pair of 3-element subsets
+// once, so after six halfmoves there are 35 x 35 distinct positions, all on the way to the
+// key line's final position. A last game leaves after the six halfmoves of the last order,
+// at the 1225th target: it matches at halfmove 6 only if no target was dropped.
+const std::vector<std::string> kWhitePawnMoves = {"a3", "b3", "c3", "d3", "e3", "g3", "h3"};
+const std::vector<std::string> kBlackPawnMoves = {"a6", "b6", "c6", "d6", "e6", "g6", "h6"};
+
+std::string PawnOrders() {
+    std::vector<std::vector<int>> triples;
+    for (int a = 0; a < 7; ++a)
+        for (int b = a + 1; b < 7; ++b)
+            for (int c = b + 1; c < 7; ++c) triples.push_back({a, b, c});
+    auto order = [](const std::vector<int>& first) {
+        std::vector<int> all = first;
+        for (int k = 0; k < 7; ++k) {
+            if (std::find(first.begin(), first.end(), k) == first.end()) all.push_back(k);
+        }
+        return all;
+    };
+    std::string games;
+    std::vector<std::string> last;
+    for (const auto& w : triples) {
+        for (const auto& b : triples) {
+            const std::vector<int> wo = order(w);
+            const std::vector<int> bo = order(b);
+            std::vector<std::string> moves;
+            for (std::size_t k = 0; k < 7; ++k) {
+                moves.push_back(kWhitePawnMoves[static_cast<std::size_t>(wo[k])]);
+                moves.push_back(kBlackPawnMoves[static_cast<std::size_t>(bo[k])]);
+            }
+            games += Game(moves);
+            last = moves;
+        }
+    }
+    last.resize(6);
+    last.push_back("f3");
+    return games + Game(last);
+}
+
 void AddLimitRows(std::vector<Row>& rows) {
     const std::string onLine = "1.e4 e5 2.Nf3 Nc6 3.Bb5 *\n";
     const std::string offLine = "1.e4 e5 2.Nf3 Nf6 *\n";
 
     // 8000 games fill the table: 4000 (the limit of a file), 3999 and 1. One more game, in
-    // the middle of the last file, is dropped with the table's notice. Either way the
-    // report counts 8000 games.
+    // the middle of the last file, is dropped with the table's notice before it is played
+    // (it could not be). Either way the report counts 8000 games.
     for (int last : {1, 2}) {
         const bool past = last == 2;
         rows.push_back(MakeRow(
             past ? "GamesInTablePastTheLimit" : "GamesInTableAtTheLimitAndFileAtItsLimit",
-            {{kKey, kKeyText},
-             {"A.txt", Repeat(4000, onLine)},
-             {"B.txt", Repeat(3999, onLine)},
-             {"C.txt", Repeat(last, offLine)}},
-            RowSettings({"A.txt", "B.txt", "C.txt"}), {"", "", ""},
+            {{kKey, kKeyText}}, RowSettings({"A.txt", "B.txt", "C.txt"}), {"", "", ""},
             Loading("A.txt", 4000, FileLimitNotice()) + Loading("B.txt", 3999) +
                 Loading("C.txt", last) + (past ? GamesExceed() : "") + LineReportRun(8000)));
+        rows.back().bigFiles = [=] {
+            return FileList{{"A.txt", Repeat(4000, onLine)},
+                            {"B.txt", Repeat(3999, onLine)},
+                            {"C.txt", offLine + (past ? "1.e4 e5 2.Nd2 Nc6 *\n" : "")}};
+        };
         rows.back().outputs = {{"LineRpt1.txt", "\n 1 {8000*7999} 1.e4 e5 Nf3 Nc6 *\n"}};
     }
     // The 4001st game of a file is never read, though it could not be played.
-    rows.push_back(MakeRow(
-        "GamesInFilePastTheLimit",
-        {{kKey, kKeyText}, {"A.txt", Repeat(4000, onLine) + "1.e4 e5 2.Nd2 Nc6 *\n"}},
-        RowSettings({"A.txt"}), {"", "", ""},
-        Loading("A.txt", 4000, FileLimitNotice()) + LineReportRun(4000)));
+    rows.push_back(MakeRow("GamesInFilePastTheLimit", {{kKey, kKeyText}}, RowSettings({"A.txt"}),
+                           {"", "", ""},
+                           Loading("A.txt", 4000, FileLimitNotice()) + LineReportRun(4000)));
+    rows.back().bigFiles = [=] {
+        return FileList{{"A.txt", Repeat(4000, onLine) + "1.e4 e5 2.Nd2 Nc6 *\n"}};
+    };
     rows.back().outputs = {{"LineRpt1.txt", "\n 1 {4000*4000} 1.e4 e5 Nf3 Nc6 *\n"}};
 
     // Stop records: every game leaves the key line after 2.Nf3 with 2...Nf6, a departure of
     // Black's that White's perspective takes. The key line's game gives the targets.
     for (int games : {2000, 2001}) {
         const bool past = games > 2000;
-        std::string expected = Loading(kKey, 1) + Loading("S.txt", games) + Indexed(games + 1) +
-                               Working(4);
+        std::string expected =
+            Loading(kKey, 1) + Loading("S.txt", games) + Indexed(games + 1) + Working(4);
         if (past) {
             expected += TerminatingErrorText("Remote alt stop moves exceed max");
         } else {
             expected += Stops(2000, 1) + Truncating() + TabbedReport("LineRpt2.txt") + Done();
         }
         rows.push_back(MakeRow(past ? "StopRecordsPastTheLimit" : "StopRecordsAtTheLimit",
-                               {{kKey, kKeyText}, {"S.txt", Repeat(games, offLine)}},
-                               RowSettings({kKey, "S.txt"}, 2), {"", ""}, expected,
-                               past ? 1 : 0));
+                               {{kKey, kKeyText}}, RowSettings({kKey, "S.txt"}, 2), {"", ""},
+                               expected, past ? 1 : 0));
+        rows.back().bigFiles = [=] { return FileList{{"S.txt", Repeat(games, offLine)}}; };
         if (!past) rows.back().outputStarts = {{"LineRpt2.txt", "\na * 2...Nf6 {2000}\n\n"}};
     }
 
@@ -411,7 +455,7 @@ void AddLimitRows(std::vector<Row>& rows) {
             const std::string away = h % 2 == 1 ? "e5" : "e4";
             moves.push_back(away);
             departures += Game(moves);
-            const char label = h <= 26 ? static_cast<char>('a' + h - 1)
+            const char label = h <= 26   ? static_cast<char>('a' + h - 1)
                                : h <= 35 ? static_cast<char>('1' + h - 27)
                                          : static_cast<char>('A' + h - 36);
             const int m = h + 1;  // the departing halfmove
@@ -424,8 +468,8 @@ void AddLimitRows(std::vector<Row>& rows) {
         std::string expected = Loading("Shuffle.txt", 1) + Loading("Away.txt", lines) +
                                Indexed(lines + 1) + Working(keyHalfmoves);
         if (past) {
-            expected += " Stop recs = 62\n" +
-                        TerminatingErrorText("Max stop summary lines exceed 061");
+            expected +=
+                " Stop recs = 62\n" + TerminatingErrorText("Max stop summary lines exceed 061");
         } else {
             expected += Stops(61, 61) + Truncating() + TabbedReport("LineRpt2.txt") + Done();
         }
@@ -435,57 +479,20 @@ void AddLimitRows(std::vector<Row>& rows) {
         if (!past) rows.back().outputStarts = {{"LineRpt2.txt", summary + "\n"}};
     }
 
-    // More than 1000 targets in one halfmove. Seven pawn moves of each side, played in 1225
-    // orders: the first three of White's and of Black's make every pair of 3-element
-    // subsets once, so after six halfmoves there are 35 x 35 distinct positions, all on the
-    // way to the key line's final position. A last game leaves after the six halfmoves of
-    // the last order, at the 1225th target: it matches at halfmove 6 only if no target was
-    // dropped.
+    // More than 1000 targets in one halfmove (see PawnOrders).
     {
-        const std::vector<std::string> white = {"a3", "b3", "c3", "d3", "e3", "g3", "h3"};
-        const std::vector<std::string> black = {"a6", "b6", "c6", "d6", "e6", "g6", "h6"};
-        std::vector<std::vector<int>> triples;
-        for (int a = 0; a < 7; ++a)
-            for (int b = a + 1; b < 7; ++b)
-                for (int c = b + 1; c < 7; ++c) triples.push_back({a, b, c});
-        auto order = [](const std::vector<int>& first) {
-            std::vector<int> all = first;
-            for (int k = 0; k < 7; ++k) {
-                if (std::find(first.begin(), first.end(), k) == first.end()) all.push_back(k);
-            }
-            return all;
-        };
-        std::string games;
-        std::vector<std::string> last;
-        for (const auto& w : triples) {
-            for (const auto& b : triples) {
-                const std::vector<int> wo = order(w);
-                const std::vector<int> bo = order(b);
-                std::vector<std::string> moves;
-                for (int k = 0; k < 7; ++k) {
-                    moves.push_back(white[static_cast<std::size_t>(wo[k])]);
-                    moves.push_back(black[static_cast<std::size_t>(bo[k])]);
-                }
-                games += Game(moves);
-                last = moves;
-            }
-        }
-        last.resize(6);
-        last.push_back("f3");
-        games += Game(last);
         std::vector<std::string> keyMoves;
-        for (int k = 0; k < 7; ++k) {
-            keyMoves.push_back(white[static_cast<std::size_t>(k)]);
-            keyMoves.push_back(black[static_cast<std::size_t>(k)]);
+        for (std::size_t k = 0; k < 7; ++k) {
+            keyMoves.push_back(kWhitePawnMoves[k]);
+            keyMoves.push_back(kBlackPawnMoves[k]);
         }
         Settings settings = RowSettings({"Orders.txt"}, 2, "Pawns.txt");
         settings.perspective = kPerspectiveBoth;
-        rows.push_back(MakeRow("MoreThan1000TargetsInOneHalfmove",
-                               {{"Pawns.txt", Game(keyMoves)}, {"Orders.txt", games}}, settings,
-                               {"", ""},
-                               Loading("Orders.txt", 1226) + Indexed(1226) + Working(14) +
-                                   Stops(1, 1) + Truncating() + TabbedReport("LineRpt2.txt") +
-                                   Done()));
+        rows.push_back(MakeRow(
+            "MoreThan1000TargetsInOneHalfmove", {{"Pawns.txt", Game(keyMoves)}}, settings, {"", ""},
+            Loading("Orders.txt", 1226) + Indexed(1226) + Working(14) + Stops(1, 1) + Truncating() +
+                TabbedReport("LineRpt2.txt") + Done()));
+        rows.back().bigFiles = [] { return FileList{{"Orders.txt", PawnOrders()}}; };
         rows.back().outputStarts = {{"LineRpt2.txt", "\na - 4.f3 {1}\n\n"}};
     }
 
@@ -512,12 +519,11 @@ void AddLimitRows(std::vector<Row>& rows) {
         line.resize(255 - 2);
         Settings settings = RowSettings({"Key3.txt", "Away.txt"}, 2, "Key3.txt");
         settings.perspective = kPerspectiveBoth;
-        rows.push_back(MakeRow("MoreThan20DeparturesFromOnePosition",
-                               {{"Key3.txt", "1.e4 e5 2.Nf3 *\n"}, {"Away.txt", games}}, settings,
-                               {"", ""},
-                               Loading("Key3.txt", 1) + Loading("Away.txt", count) +
-                                   Indexed(count + 1) + Working(3) + Stops(count, 1) +
-                                   Truncating() + TabbedReport("LineRpt2.txt") + Done()));
+        rows.push_back(MakeRow(
+            "MoreThan20DeparturesFromOnePosition",
+            {{"Key3.txt", "1.e4 e5 2.Nf3 *\n"}, {"Away.txt", games}}, settings, {"", ""},
+            Loading("Key3.txt", 1) + Loading("Away.txt", count) + Indexed(count + 1) + Working(3) +
+                Stops(count, 1) + Truncating() + TabbedReport("LineRpt2.txt") + Done()));
         rows.back().outputStarts = {{"LineRpt2.txt", "\n" + line + "\n\n"}};
     }
 }
@@ -597,6 +603,9 @@ TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
     }
     e2e::TempDir dir;
     for (const auto& [name, bytes] : row.files) dir.write(name, bytes);
+    if (row.bigFiles) {
+        for (const auto& [name, bytes] : row.bigFiles()) dir.write(name, bytes);
+    }
     for (const std::string& name : row.dirs) fs::create_directory(dir.path() / name);
     for (const std::string& name : row.unreadable) {
         fs::permissions(dir.path() / name, fs::perms::none);
