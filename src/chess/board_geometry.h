@@ -74,12 +74,17 @@ struct Tables {
     std::array<uint8_t, 64> knightCount{};
     std::array<uint64_t, 64> knightMask{};
     std::array<uint64_t, 64> kingMask{};
+    // The direction from one square to another on one of its lines, or kNoLine.
+    std::array<std::array<uint8_t, 64>, 64> direction{};
     // The squares from which a pawn of side (1 White, 2 Black) captures onto the square.
     std::array<std::array<uint64_t, 64>, 3> pawnAttackers{};
 };
 
+inline constexpr uint8_t kNoLine = 0xFF;
+
 inline constexpr Tables BuildTables() {
     Tables t;
+    for (auto& row : t.direction) row.fill(kNoLine);
     for (int sq = 0; sq < 64; ++sq) {
         const int file = FileOf(sq);
         const int rank = RankOf(sq);
@@ -89,6 +94,7 @@ inline constexpr Tables BuildTables() {
             uint8_t n = 0;
             while (OnBoard(f, r)) {
                 t.ray[sq][d][n++] = static_cast<uint8_t>(IndexOf(f, r));
+                t.direction[sq][IndexOf(f, r)] = static_cast<uint8_t>(d);
                 t.rayMask[sq][d] |= Bit(IndexOf(f, r));
                 f += kDirFile[d];
                 r += kDirRank[d];
@@ -146,6 +152,14 @@ inline uint64_t LowestOf(uint64_t set) {
 }
 inline uint64_t HighestOf(uint64_t set) {
     return (uint64_t{1} << 63 >> std::countl_zero(set | 1)) & set;
+}
+
+// The nearest occupied square from sq along direction d, as a one-bit set (empty when the
+// walk leaves the board).
+inline uint64_t StopOn(uint64_t occupied, int sq, int d) {
+    const uint64_t onRay =
+        kTables.rayMask[static_cast<std::size_t>(sq)][static_cast<std::size_t>(d)] & occupied;
+    return kDirGrows[static_cast<std::size_t>(d)] ? LowestOf(onRay) : HighestOf(onRay);
 }
 
 // The first occupied square of each of the four diagonal (or straight) walks from sq, as

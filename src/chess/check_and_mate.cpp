@@ -37,23 +37,32 @@ inline bool SliderOnLines(uint64_t occupied, uint64_t sliders, int sq, int first
     return (stops & sliders) != 0;
 }
 
+// Whether a piece of bySide (its sets of pieces by kind in own) attacks the square, on a board
+// with the squares occupied, leaving out the pieces on the squares removed.
+inline bool AttackedWith(const std::array<uint64_t, 8>& own, uint64_t occupied, uint64_t removed,
+                         int sq, uint8_t bySide) {
+    const auto s = Sz(sq);
+    const uint64_t keep = ~removed;
+    if (kTables.knightMask[s] & own[kKnight] & keep) return true;
+    if (kTables.pawnAttackers[bySide == kBlack ? kBlack : kWhite][s] & own[kPawn] & keep) {
+        return true;
+    }
+    if (kTables.kingMask[s] & own[kKing] & keep) return true;
+    // The walks only when a slider of the kind stands somewhere on those lines.
+    const uint64_t diagonal = (own[kBishop] | own[kQueen]) & keep;
+    if ((kTables.diagonalLines[s] & diagonal) && (DiagonalStops(occupied, sq) & diagonal)) {
+        return true;
+    }
+    const uint64_t straight = (own[kRook] | own[kQueen]) & keep;
+    return (kTables.straightLines[s] & straight) && (StraightStops(occupied, sq) & straight);
+}
+
 }  // namespace
 
 // Whether a piece of bySide attacks the square: the same tests as the grouped scan of
 // inCheck, for when only the answer is wanted.
 bool Position::attacked(int sq, uint8_t bySide) const {
-    const auto& own = board_.pieces[bySide & 3];
-    const auto s = Sz(sq);
-    if (kTables.knightMask[s] & own[kKnight]) return true;
-    if (kTables.pawnAttackers[bySide == kBlack ? kBlack : kWhite][s] & own[kPawn]) return true;
-    if (kTables.kingMask[s] & own[kKing]) return true;
-    // The walks only when a slider of the kind stands somewhere on those lines.
-    const uint64_t diagonal = own[kBishop] | own[kQueen];
-    if ((kTables.diagonalLines[s] & diagonal) && (DiagonalStops(board_.occupied, sq) & diagonal)) {
-        return true;
-    }
-    const uint64_t straight = own[kRook] | own[kQueen];
-    return (kTables.straightLines[s] & straight) && (StraightStops(board_.occupied, sq) & straight);
+    return AttackedWith(board_.pieces[bySide & 3], board_.occupied, 0, sq, bySide);
 }
 
 bool Position::inCheck(uint8_t side, bool listAll) {
@@ -61,14 +70,18 @@ bool Position::inCheck(uint8_t side, bool listAll) {
     const uint8_t enemy = Opponent(side);
 
     // The remembered king square is trusted only once the board confirms it; otherwise the
-    // first king of side in image order.
+    // first king of side in image order. With one king of side on the board both are that
+    // king's square.
     SquareRef& remembered = kingSquare[side == kBlack ? 1 : 0];
+    const uint64_t kings = pieces(side, kKing);
     int king;
-    if (remembered.rank != 0 && OnBoard(remembered.file, remembered.rank) &&
-        Holds(at(remembered.file, remembered.rank), kKing, side)) {
+    if (OneSquare(kings)) {
+        king = std::countr_zero(kings);
+        remembered = RefOf(king);
+    } else if (remembered.rank != 0 && OnBoard(remembered.file, remembered.rank) &&
+               Holds(at(remembered.file, remembered.rank), kKing, side)) {
         king = IndexOf(remembered.file, remembered.rank);
     } else {
-        const uint64_t kings = pieces(side, kKing);
         if (kings == 0) reporter().Report(kLogicError, 999, 5019);
         king = std::countr_zero(kings);
         remembered = RefOf(king);
@@ -129,27 +142,34 @@ bool Position::isMated(uint8_t side) {
     if (kings == 0) reporter().Report(kLogicError, 999, 5040);
     const int king = 63 - std::countl_zero(kings);
 
-    // With the one king of its side on the board, the remembered square may follow the
-    // king's tentative steps, so that each check test finds it at once: a search of the
-    // board would find the same king.
-    SquareRef& remembered = kingSquare[side == kBlack ? 1 : 0];
-    const bool follow = OneSquare(kings);
-
     // Escape squares: the king stands on each neighbour not held by its own side in turn.
-    for (uint8_t d : kKingOrder) {
-        const int n = Neighbour(king, d);
-        if (n < 0) continue;
-        const Square savedTo = squares()[Sz(n)];
-        if (savedTo.side == side) continue;
-        const Square savedFrom = squares()[Sz(king)];
-        put(n, savedFrom);
-        put(king, Square{kEmpty, kNoSide, savedFrom.passedMark});
-        if (follow) remembered = RefOf(n);
-        const bool escapeAttacked = inCheck(side, false);
-        put(king, savedFrom);
-        put(n, savedTo);
-        if (follow) remembered = RefOf(king);
-        if (!escapeAttacked) return false;
+    if (OneSquare(kings)) {
+        // With the one king of side, the test on the board so changed is whether the
+        // opposing pieces, less one taken on the neighbour, attack it with the king's square
+        // empty: no square needs to change.
+        const uint8_t enemy = Opponent(side);
+        const uint64_t withoutKing = occupied() & ~Bit(king);
+        for (uint8_t d : kKingOrder) {
+            const int n = Neighbour(king, d);
+            if (n < 0 || squares()[Sz(n)].side == side) continue;
+            if (!AttackedWith(board_.pieces[enemy & 3], withoutKing | Bit(n), Bit(n), n, enemy)) {
+                return false;
+            }
+        }
+    } else {
+        for (uint8_t d : kKingOrder) {
+            const int n = Neighbour(king, d);
+            if (n < 0) continue;
+            const Square savedTo = squares()[Sz(n)];
+            if (savedTo.side == side) continue;
+            const Square savedFrom = squares()[Sz(king)];
+            put(n, savedFrom);
+            put(king, Square{kEmpty, kNoSide, savedFrom.passedMark});
+            const bool escapeAttacked = inCheck(side, false);
+            put(king, savedFrom);
+            put(n, savedTo);
+            if (!escapeAttacked) return false;
+        }
     }
 
     inCheck(side, true);

@@ -23,10 +23,12 @@ Position::Position(ErrorReporter& reporter) : reporter_(&reporter) {
 }
 
 void Position::setSquare(int file, int rank, const Square& square) {
+    checkKnownFor_ = kNoSide;
     put(static_cast<int>(Index(file, rank)), square);
 }
 
 void Position::setBoard(const std::array<Square, 64>& squares) {
+    checkKnownFor_ = kNoSide;
     board_ = Board{};
     // The empty board's sets: every square is kind 0 of side 0.
     board_.pieces[0][0] = ~uint64_t{0};
@@ -52,6 +54,8 @@ void Position::reset() {
         return b;
     }();
     board_ = initial;
+    checkKnownFor_ = kWhite;  // White to move, not in check
+    checkKnown_ = false;
 }
 
 void Position::copyImage(BoardImage& dest, bool clearMarked) const {

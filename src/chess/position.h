@@ -113,6 +113,11 @@ class Position {
     bool attacked(int square, uint8_t bySide) const;
 
     Board board_;
+    // Whether the side to move is in check, as the last move made found out; kNoSide when
+    // not known (the board was set from outside). Lets a move skip most of the test of its
+    // own king.
+    uint8_t checkKnownFor_ = kNoSide;
+    bool checkKnown_ = false;
     ErrorReporter* reporter_;
 };
 

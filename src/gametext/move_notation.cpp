@@ -367,12 +367,10 @@ bool MoveNotation::applyLongNotation(Token t) {
 
 }  // namespace
 
-bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code) {
-    // The plain attempt, on the caller's text: most tokens need nothing else.
-    const std::string_view cut = token.substr(0, std::min<std::size_t>(token.size(), Token::kMax));
-    if (position.parseToken(cut) && position.resolveMove()) position.makeMove();
-    if (!position.move.errorFlag) return true;
+namespace {
 
+// The repairs and the long notation, for a token whose plain attempt failed.
+[[gnu::noinline]] bool RepairToken(Position& position, std::string_view cut, uint8_t& code) {
     const uint8_t first = position.move.errorCode;
     MoveNotation notation(position);
     const Token t(cut);
@@ -382,6 +380,16 @@ bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code) {
     }
     code = first;
     return false;
+}
+
+}  // namespace
+
+bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code) {
+    // The plain attempt, on the caller's text: most tokens need nothing else.
+    const std::string_view cut = token.substr(0, std::min<std::size_t>(token.size(), Token::kMax));
+    if (position.parseToken(cut) && position.resolveMove()) position.makeMove();
+    if (!position.move.errorFlag) return true;
+    return RepairToken(position, cut, code);
 }
 
 bool IsEnPassantRemark(int& halfmoveIndex, std::string_view token) {

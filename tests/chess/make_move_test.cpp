@@ -162,3 +162,49 @@ TEST(MakeMove, KingMoveAndRookCapture) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// After a move has been made the position knows whether the side to move is in check, and a
+// move then tests its own king only along a line opened through its source square.
+TEST(MakeMove, OwnKingAfterAMadeMove) {
+    struct LineCase {
+        const char* placement;
+        uint8_t toMove;
+        const char* line;  // the last token is the one tested
+        int code;
+    };
+    const LineCase cases[] = {
+        {"4k3/4n3/8/8/8/8/8/K3R3", kWhite, "Ka2 Nc6", kKingIsChecked},
+        {"4k3/4n3/8/8/8/8/8/K3R3", kWhite, "Ka2 Kd8", 0},
+        {"4k3/4n3/8/8/8/8/8/K3R3", kWhite, "Ka2 Kf7", 0},
+        {"4k3/2n1p3/8/8/8/8/8/K3R3", kWhite, "Ka2 Nd5", 0},
+        {"4k3/3p4/8/K3P2r/8/8/8/8", kBlack, "d5 exd6", kKingIsChecked},  // en passant
+        {"4k3/3p4/8/K3P2r/8/8/8/8", kBlack, "d5 e6", 0},
+        {"4k3/8/8/K2pP2r/8/8/8/8", kWhite, "e6", 0},
+        {"4k3/8/8/K3P2r/8/8/8/8", kWhite, "e6", kKingIsChecked},
+        {"4k3/8/8/K3P2r/8/8/8/8", kBlack, "Kd8 e6", kKingIsChecked},
+        // White is in check before its move (Black's "+" only says that it is).
+        {"4k3/8/8/8/8/8/3P4/2K1r3", kBlack, "Kd8+ d4", kKingIsChecked},
+        {"4k3/8/8/8/8/8/3P4/2K1r3", kBlack, "Kd8+ Kc2", 0},
+        {"3k4/8/8/8/8/8/3P4/2K1r3", kBlack, "Ke8+ Kb2", 0},
+        {"3k4/8/8/8/8/8/3P4/2K1r3", kBlack, "Ke8+ Kd1", kKingIsChecked},
+    };
+    for (const LineCase& c : cases) {
+        TestPosition t;
+        SetBoard(t.pos, c.placement, c.toMove);
+        std::string_view line = c.line;
+        const std::size_t last = line.rfind(' ');
+        if (last != std::string_view::npos) {
+            ASSERT_EQ(PlayLine(t.pos, line.substr(0, last)), "") << c.line;
+        }
+        const std::string_view token =
+            last == std::string_view::npos ? line : line.substr(last + 1);
+        EXPECT_EQ(Play(t.pos, token), c.code) << c.placement << " | " << c.line;
+        EXPECT_TRUE(testing::Consistent(t.pos)) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace korva
