@@ -43,8 +43,8 @@ void LoadGames(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    LoadGames(std::string(KORVA_SOURCE_DIR) + "/demo/Sample1.pgn");
-    LoadGames(std::string(KORVA_SOURCE_DIR) + "/demo/Sample2-rich.pgn");
+    LoadGames(std::string(KORVA_SOURCE_DIR) + "/tests/fixtures/gametext/Sample1.pgn");
+    LoadGames(std::string(KORVA_SOURCE_DIR) + "/tests/fixtures/gametext/Sample2-rich.pgn");
     if (g_games.empty()) fuzz::Fail("no games to start from");
     return 0;
 }

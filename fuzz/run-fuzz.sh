@@ -2,8 +2,8 @@
 # make fuzz: builds the libFuzzer targets with clang and runs each for a bounded time.
 #   FUZZ_SECONDS  seconds per target (default 60)
 #   FUZZ_TARGETS  names of the targets to run (default: all)
-# Seeds come from the test fixtures, the demo folder and, where it is present, the sample
-# corpus. A crash leaves its input in build-fuzz/artifacts/ and makes the script fail.
+# Seeds come from the test fixtures and the demo folder. A crash leaves its input in
+# build-fuzz/artifacts/ and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -28,7 +28,7 @@ seed() {  # seed <target> <files...>: copies small seed files into the target's 
 
 mkdir -p "$BUILD/corpus" "$BUILD/artifacts"
 seed reader_fuzz $(find tests/fixtures -type f -size -64k 2>/dev/null)
-for f in demo/*.pgn ../shared/corpus/sample/*.pgn; do
+for f in tests/fixtures/gametext/*.pgn; do
   [ -f "$f" ] || continue
   mkdir -p "$BUILD/corpus/reader_fuzz"
   split -b 6000 -a 3 "$f" "$BUILD/corpus/reader_fuzz/chunk-$(basename "$f")-"

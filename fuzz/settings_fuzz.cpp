@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             SaveSettings(loaded);
             Settings again;
             if (!LoadSettings(again)) fuzz::Fail("a saved record does not load");
+            // The reserved name is always saved empty.
+            loaded.reservedFile.clear();
             if (ToImage(again) != ToImage(loaded)) fuzz::Fail("a saved record loads differently");
         }
     } catch (const ProgramEnd&) {

@@ -124,7 +124,7 @@ struct Matcher {
         }
     }
 
-    // Step 3 of the loop: every game not yet matched is tried at halfmove h.
+    // Every game not yet matched is tried at halfmove h.
     void matchHalfmove(int h, GameSet& set) {
         const int n = table.count();
         for (int j = 1; j <= n; ++j) {

@@ -65,7 +65,7 @@ class PhaseClock {
 class AnalysisRun {
   public:
     explicit AnalysisRun(const Settings& settings) : settings_(settings) {
-        // Steps 3 and 4: the failure texts start empty; the table, then the error reporter,
+        // The failure texts start empty; the table, then the error reporter,
         // then the position in its initial state.
         InitGameTable(table_);
         reporter_ = std::make_unique<ErrorReporter>();
@@ -99,14 +99,14 @@ class AnalysisRun {
         if (!errors_.errorText.empty()) TerminateRun(errors_);
     }
 
-    // Steps 5 and 6. From here on every replay stops at the key line's length.
+    // The key line. From here on every replay stops at the key line's length.
     void loadKeyLine() {
         if (!LoadKeyLine(settings_, table_, *position_, errors_)) TerminateRun(errors_);
         table_.keyHalfmoves = table_.lastHalfmoves;
         table_.indexing = true;
     }
 
-    // Step 7: the search slots in order, up to the first empty one; one file's games are
+    // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
     void indexSearchFiles() {
         Console& console = CurrentConsole();
@@ -127,7 +127,7 @@ class AnalysisRun {
         }
     }
 
-    // Steps 8 and 9.
+    // The run needs at least one indexed game.
     void announceIndexedGames() {
         if (table_.count() == 0) {
             errors_.errorText = "No games to analyze";
@@ -138,14 +138,14 @@ class AnalysisRun {
         console.writeLine(" " + std::to_string(table_.count()) + " games indexed");
     }
 
-    // Steps 10 and 11.
+    // The game set over the indexed games, then the halfmove-by-halfmove matching.
     void matchGames() {
         set_ = CreateGameSet(1, table_.count());
         CurrentConsole().writeLine();
         MatchHalfmoves(table_, set_, *position_);
     }
 
-    // Step 12, only for the Tabbed report.
+    // Stop records and summary, only for the Tabbed report.
     void buildStopRecords() {
         if (!wants(kTabbedReportBit)) return;
         Console& console = CurrentConsole();
@@ -162,7 +162,7 @@ class AnalysisRun {
         BuildStopSummary(table_);
     }
 
-    // Steps 13 and 14.
+    // Cut, sort and merge the matched games.
     void buildVariations() {
         Console& console = CurrentConsole();
         console.writeLine();
@@ -170,7 +170,7 @@ class AnalysisRun {
         variations_ = BuildVariationTable(table_);
     }
 
-    // Steps 15 to 17.
+    // The key line's summary lines are marked, then the selected reports written.
     void writeReports() {
         Console& console = CurrentConsole();
         if (table_.keyEntry > 0) MarkKeyLineSummary(table_);
@@ -188,7 +188,7 @@ class AnalysisRun {
         }
     }
 
-    // Steps 18 to 20.
+    // The run's objects go; " Done... " waits for Enter and the window closes.
     [[noreturn]] void finish() {
         position_.reset();
         reporter_.reset();

@@ -80,11 +80,15 @@ RunResult RunProgramIn(const TempDir& dir, const std::string& input,
     return result;
 }
 
-void WriteSettingsFile(const TempDir& dir, const Settings& settings) {
+std::string SettingsFileBytes(const Settings& settings) {
     SettingsImage image = ToImage(settings);
     std::optional<std::string> line = EncodeSettings(image);
     if (!line) throw std::runtime_error("settings cannot be encoded");
-    dir.write(kSettingsFileName, *line + "\r\n");
+    return *line + "\r\n";
+}
+
+void WriteSettingsFile(const TempDir& dir, const Settings& settings) {
+    dir.write(kSettingsFileName, SettingsFileBytes(settings));
 }
 
 Settings MakeSettings(const std::string& lineKeyFile, std::initializer_list<std::string> search,

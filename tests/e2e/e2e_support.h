@@ -44,6 +44,9 @@ RunResult RunProgramIn(const TempDir& dir, const std::string& input,
                        const std::map<std::string, std::string>& extraEnv = {},
                        const std::string& program = KORVA_BINARY);
 
+// The bytes of KORVA.Ini for the record, as the settings step saves it (line end included).
+std::string SettingsFileBytes(const Settings& settings);
+
 // Writes KORVA.Ini for the record into dir, as the settings step saves it.
 void WriteSettingsFile(const TempDir& dir, const Settings& settings);
 

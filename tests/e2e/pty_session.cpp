@@ -13,7 +13,7 @@
 namespace korva::test {
 
 PtySession::PtySession(const std::string& program, const std::string& workDir) {
-    struct winsize size{};
+    struct winsize size {};
     size.ws_row = 100;
     size.ws_col = 100;
     child_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -46,30 +46,42 @@ void PtySession::endInput() {
     (void)written;
 }
 
-void PtySession::readAvailable(int timeoutMs) {
-    struct pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, timeoutMs) <= 0) return;
+bool PtySession::readAvailable(int timeoutMs) {
+    struct pollfd fd {
+        master_, POLLIN, 0
+    };
+    if (poll(&fd, 1, timeoutMs) <= 0) return false;
     char buffer[4096];
     ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) return false;  // EIO once the program has closed its side
+    output_.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t k = 0; k < n; ++k) {
+        if (buffer[k] != '\r') text_.push_back(buffer[k]);
+    }
+    return true;
+}
+
+void PtySession::reap() {
+    if (ended_) return;
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+        ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // What the program wrote before it ended is still in the terminal's buffer.
+        while (readAvailable(10)) {
+        }
+    }
 }
 
 bool PtySession::waitFor(const std::string& text, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (output_.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+    std::size_t at;
+    while ((at = text_.find(text, searchFrom_)) == std::string::npos) {
+        if (ended_ || std::chrono::steady_clock::now() > deadline) return false;
         readAvailable(50);
-        if (!ended_) {
-            int status = 0;
-            if (waitpid(child_, &status, WNOHANG) == child_) {
-                ended_ = true;
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                readAvailable(50);
-                readAvailable(0);
-                return output_.find(text) != std::string::npos;
-            }
-        }
+        reap();
     }
+    searchFrom_ = at + text.size();
     return true;
 }
 
@@ -77,15 +89,9 @@ int PtySession::wait(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!ended_) {
         readAvailable(50);
-        int status = 0;
-        if (waitpid(child_, &status, WNOHANG) == child_) {
-            ended_ = true;
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) return -1;
+        reap();
+        if (!ended_ && std::chrono::steady_clock::now() > deadline) return -1;
     }
-    for (int i = 0; i < 5; ++i) readAvailable(10);
     return exitCode_;
 }
 

@@ -33,11 +33,11 @@ class SampleReportsTest : public ::testing::Test {
         std::string pattern = (fs::temp_directory_path() / "korva-sample-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        // The sample collections of the demo folder, and a key line that most games reach by
+        // The sample collections, and a key line that most games reach by
         // another order of moves.
-        const fs::path demo = fs::path(KORVA_SOURCE_DIR) / "demo";
+        const fs::path samples = fs::path(KORVA_FIXTURES) / "gametext";
         for (const char* name : {"Sample1.pgn", "Sample2-rich.pgn"}) {
-            fs::copy_file(demo / name, dir_ / name);
+            fs::copy_file(samples / name, dir_ / name);
         }
         fs::copy_file(fs::path(KORVA_FIXTURES) / "reports" / "Key2-medium.txt",
                       dir_ / "Key2-medium.txt");

@@ -536,7 +536,7 @@ TEST_F(GameFiles, Messages) {
     EXPECT_EQ(reader.recordCount(), 0);
 }
 
-// The two sample collections of the demo folder: every game is read and replays to its end,
+// The two sample collections: every game is read and replays to its end,
 // with as many halfmoves as the collections were made with.
 TEST(Corpus, SampleCollectionsReadAndReplay) {
     struct Collection {
@@ -544,7 +544,7 @@ TEST(Corpus, SampleCollectionsReadAndReplay) {
         int halfmoves;
     };
     for (const Collection& c : {Collection{"Sample1.pgn", 29854}, {"Sample2-rich.pgn", 29391}}) {
-        std::string path = std::string(KORVA_SOURCE_DIR) + "/demo/" + c.name;
+        std::string path = std::string(KORVA_FIXTURES) + "/gametext/" + c.name;
         ScriptedConsole console;
         ConsoleBinding binding(console);
         ErrorReporter reporter;

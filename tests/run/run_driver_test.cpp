@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/temp_work_dir.h"
+#include "support/temp_work_dir.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
 
