@@ -60,6 +60,26 @@ constexpr SquareFactors BuildFactors() {
 
 inline constexpr SquareFactors kFactors = BuildFactors();
 
+// What an unmarked square adds to the key, by the square's piece code (side * 8 + kind, the
+// index of its piece set) and its index: one lookup where a move knows the codes anyway.
+using KeyParts = std::array<std::array<uint16_t, 64>, 32>;
+constexpr KeyParts BuildKeyParts() {
+    KeyParts parts{};
+    for (std::size_t code = 0; code < 32; ++code) {
+        for (std::size_t sq = 0; sq < 64; ++sq) {
+            parts[code][sq] = static_cast<uint16_t>((code & 7) * kFactors.kind[sq] +
+                                                    (code >> 3) * kFactors.side[sq]);
+        }
+    }
+    return parts;
+}
+inline constexpr KeyParts kKeyParts = BuildKeyParts();
+
+// A square's piece code; kinds above 7 and sides above 3 do not occur.
+inline std::size_t PieceCode(const Square& s) {
+    return static_cast<std::size_t>((s.side & 3) * 8 + (s.kind & 7));
+}
+
 // What a square adds to the key; a marked square counts as empty.
 inline uint16_t KeyPart(std::size_t sq, const Square& s) {
     if (s.passedMark == 1) return 0;
@@ -72,8 +92,8 @@ inline void Position::PutInto(Board& board, int index, const Square& square) {
     const auto i = static_cast<std::size_t>(index);
     Square& s = board.squares[i];
     const uint64_t bit = geometry::Bit(index);
-    board.pieces[s.side & 3][s.kind & 7] &= ~bit;
-    board.pieces[square.side & 3][square.kind & 7] |= bit;
+    board.pieces[board_update::PieceCode(s)] &= ~bit;
+    board.pieces[board_update::PieceCode(square)] |= bit;
     board.occupied = (board.occupied & ~bit) | (square.kind != 0 ? bit : 0);
     board.marked = (board.marked & ~bit) | (square.passedMark != 0 ? bit : 0);
     board.key = static_cast<uint16_t>(board.key - board_update::KeyPart(i, s) +
@@ -83,6 +103,32 @@ inline void Position::PutInto(Board& board, int index, const Square& square) {
 
 inline void Position::put(int index, const Square& square) {
     PutInto(board_, index, square);
+}
+
+// The same as putting the piece on from onto to and then an empty square on from, for a
+// board without marks (the move has just cleared them): neither square's key part then
+// depends on a mark, both marks stay 0, and the occupied set changes on both squares in one
+// step. from and to differ.
+inline void Position::movePiece(int from, int to) {
+    using board_update::kKeyParts;
+    const auto f = static_cast<std::size_t>(from);
+    const auto t = static_cast<std::size_t>(to);
+    Square& source = board_.squares[f];
+    Square& target = board_.squares[t];
+    const std::size_t piece = board_update::PieceCode(source);
+    const std::size_t victim = board_update::PieceCode(target);
+    const uint64_t fromBit = geometry::Bit(from);
+    const uint64_t toBit = geometry::Bit(to);
+    board_.pieces[victim] &= ~toBit;
+    board_.pieces[piece] ^= fromBit | toBit;  // holds from, and no longer to
+    board_.pieces[0] |= fromBit;
+    board_.occupied = (board_.occupied & ~(fromBit | toBit)) | (source.kind != 0 ? toBit : 0);
+    board_.key = static_cast<uint16_t>(board_.key + kKeyParts[piece][t] - kKeyParts[piece][f] -
+                                       kKeyParts[victim][t]);
+    target.kind = source.kind;
+    target.side = source.side;
+    source.kind = kEmpty;
+    source.side = kNoSide;
 }
 
 }  // namespace korva

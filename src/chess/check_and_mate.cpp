@@ -39,8 +39,8 @@ inline bool SliderOnLines(uint64_t occupied, uint64_t sliders, int sq, int first
 
 // Whether a piece of bySide (its sets of pieces by kind in own) attacks the square, on a board
 // with the squares occupied, leaving out the pieces on the squares removed.
-inline bool AttackedWith(const std::array<uint64_t, 8>& own, uint64_t occupied, uint64_t removed,
-                         int sq, uint8_t bySide) {
+inline bool AttackedWith(const uint64_t* own, uint64_t occupied, uint64_t removed, int sq,
+                         uint8_t bySide) {
     const auto s = Sz(sq);
     const uint64_t keep = ~removed;
     if (kTables.knightMask[s] & own[kKnight] & keep) return true;
@@ -62,7 +62,7 @@ inline bool AttackedWith(const std::array<uint64_t, 8>& own, uint64_t occupied, 
 // Whether a piece of bySide attacks the square: the same tests as the grouped scan of
 // inCheck, for when only the answer is wanted.
 bool Position::attacked(int sq, uint8_t bySide) const {
-    return AttackedWith(board_.pieces[bySide & 3], board_.occupied, 0, sq, bySide);
+    return AttackedWith(sideSets(bySide), board_.occupied, 0, sq, bySide);
 }
 
 bool Position::inCheck(uint8_t side, bool listAll) {
@@ -152,7 +152,7 @@ bool Position::isMated(uint8_t side) {
         for (uint8_t d : kKingOrder) {
             const int n = Neighbour(king, d);
             if (n < 0 || squares()[Sz(n)].side == side) continue;
-            if (!AttackedWith(board_.pieces[enemy & 3], withoutKing | Bit(n), Bit(n), n, enemy)) {
+            if (!AttackedWith(sideSets(enemy), withoutKing | Bit(n), Bit(n), n, enemy)) {
                 return false;
             }
         }
@@ -177,7 +177,7 @@ bool Position::isMated(uint8_t side) {
     if (attackerCount >= 2) return true;
 
     // The defender tests, for pieces of side, without regard to pins.
-    const auto& own = board_.pieces[side & 3];
+    const uint64_t* own = sideSets(side);
     const uint64_t occ = occupied();
     auto diagonalSlider = [&](int s) {
         return SliderOnLines(occ, own[kBishop] | own[kQueen], s, kUpLeft);

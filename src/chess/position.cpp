@@ -31,7 +31,7 @@ void Position::setBoard(const std::array<Square, 64>& squares) {
     checkKnownFor_ = kNoSide;
     board_ = Board{};
     // The empty board's sets: every square is kind 0 of side 0.
-    board_.pieces[0][0] = ~uint64_t{0};
+    board_.pieces[0] = ~uint64_t{0};
     for (int i = 0; i < 64; ++i) put(i, squares[static_cast<std::size_t>(i)]);
 }
 
@@ -43,7 +43,7 @@ void Position::reset() {
     castlingFlags = {};
     static const Board initial = [] {
         Board b;
-        b.pieces[0][0] = ~uint64_t{0};
+        b.pieces[0] = ~uint64_t{0};
         for (int file = 1; file <= 8; ++file) {
             const uint8_t piece = kBackRank[static_cast<std::size_t>(file - 1)];
             PutInto(b, file - 1, Square{piece, kWhite, 0});

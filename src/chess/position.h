@@ -78,7 +78,9 @@ class Position {
     void setBoard(const std::array<Square, 64>& squares);
 
     // The squares (bit = image index) holding a piece of side and kind; all pieces.
-    uint64_t pieces(uint8_t side, uint8_t kind) const { return board_.pieces[side & 3][kind & 7]; }
+    uint64_t pieces(uint8_t side, uint8_t kind) const {
+        return board_.pieces[static_cast<std::size_t>((side & 3) * 8 + (kind & 7))];
+    }
     uint64_t occupied() const { return board_.occupied; }
     uint64_t marked() const { return board_.marked; }
 
@@ -102,15 +104,22 @@ class Position {
     // each side and kind as bit sets and the key, both kept up to date square by square.
     struct Board {
         std::array<Square, 64> squares{};
-        std::array<std::array<uint64_t, 8>, 4> pieces{};  // [side][kind]
-        uint64_t occupied = 0;                            // kind not 0
-        uint64_t marked = 0;                              // passedMark not 0
+        std::array<uint64_t, 32> pieces{};  // by piece code, side * 8 + kind
+        uint64_t occupied = 0;              // kind not 0
+        uint64_t marked = 0;                // passedMark not 0
         uint16_t key = 0;
     };
     // Defined in chess/board_update.h, for the rules' own files.
     static inline void PutInto(Board& board, int index, const Square& square);
     inline void put(int index, const Square& square);
+    inline void movePiece(int from, int to);
     bool attacked(int square, uint8_t bySide) const;
+    // The eight piece sets of side, by kind.
+    const uint64_t* sideSets(uint8_t side) const {
+        return board_.pieces.data() + static_cast<std::size_t>((side & 3) * 8);
+    }
+    // The rare steps of making a move, out of its common path (chess/make_move.cpp).
+    friend struct MoveSteps;
 
     Board board_;
     // Whether the side to move is in check, as the last move made found out; kNoSide when
