@@ -80,10 +80,9 @@ inline std::size_t PieceCode(const Square& s) {
     return static_cast<std::size_t>((s.side & 3) * 8 + (s.kind & 7));
 }
 
-// What a square adds to the key; a marked square counts as empty.
-inline uint16_t KeyPart(std::size_t sq, const Square& s) {
-    if (s.passedMark == 1) return 0;
-    return static_cast<uint16_t>(s.kind * kFactors.kind[sq] + s.side * kFactors.side[sq]);
+// What a square of the given piece code adds to the key; a marked square counts as empty.
+inline uint16_t KeyPart(std::size_t sq, std::size_t code, uint8_t passedMark) {
+    return passedMark == 1 ? 0 : kKeyParts[code][sq];
 }
 
 }  // namespace board_update
@@ -92,12 +91,14 @@ inline void Position::PutInto(Board& board, int index, const Square& square) {
     const auto i = static_cast<std::size_t>(index);
     Square& s = board.squares[i];
     const uint64_t bit = geometry::Bit(index);
-    board.pieces[board_update::PieceCode(s)] &= ~bit;
-    board.pieces[board_update::PieceCode(square)] |= bit;
+    const std::size_t was = board_update::PieceCode(s);
+    const std::size_t now = board_update::PieceCode(square);
+    board.pieces[was] &= ~bit;
+    board.pieces[now] |= bit;
     board.occupied = (board.occupied & ~bit) | (square.kind != 0 ? bit : 0);
     board.marked = (board.marked & ~bit) | (square.passedMark != 0 ? bit : 0);
-    board.key = static_cast<uint16_t>(board.key - board_update::KeyPart(i, s) +
-                                      board_update::KeyPart(i, square));
+    board.key = static_cast<uint16_t>(board.key - board_update::KeyPart(i, was, s.passedMark) +
+                                      board_update::KeyPart(i, now, square.passedMark));
     s = square;
 }
 

@@ -120,15 +120,21 @@ void PawnCapture(Position& p) {
     if (!OnBackRank(r) && m.promotion != 0) Fail(m, kMoveCannotPromote);
 }
 
+// The one candidate of a knight or line search is the source; a named coordinate was not
+// needed.
+inline void TakeOnlyCandidate(ParsedMove& m, int sq) {
+    const bool named = m.sourceFile != 0 || m.sourceRank != 0;
+    m.sourceFile = static_cast<int16_t>(FileOf(sq));
+    m.sourceRank = static_cast<int16_t>(RankOf(sq));
+    if (named) Fail(m, kUnnecessaryQualification);
+}
+
 // Picks the source among the candidates of a knight or line search (at least one).
 void ChooseSource(Position& p, const CandidateList& c) {
     ParsedMove& m = p.move;
     const bool named = m.sourceFile != 0 || m.sourceRank != 0;
     if (c.count == 1) {
-        const int sq = c.squares[0];
-        m.sourceFile = static_cast<int16_t>(FileOf(sq));
-        m.sourceRank = static_cast<int16_t>(RankOf(sq));
-        if (named) Fail(m, kUnnecessaryQualification);
+        TakeOnlyCandidate(m, c.squares[0]);
         return;
     }
     if (!named) {
@@ -172,14 +178,14 @@ void KnightSearch(Position& p) {
         Fail(m, kCannotReach);
         return;
     }
-    CandidateList c;
     if (OneSquare(found)) {
-        c.add(std::countr_zero(found));
-    } else {
-        for (uint8_t i = 0; i < kTables.knightCount[target]; ++i) {
-            const int sq = kTables.knight[target][i];
-            if (found & Bit(sq)) c.add(sq);
-        }
+        TakeOnlyCandidate(m, std::countr_zero(found));
+        return;
+    }
+    CandidateList c;
+    for (uint8_t i = 0; i < kTables.knightCount[target]; ++i) {
+        const int sq = kTables.knight[target][i];
+        if (found & Bit(sq)) c.add(sq);
     }
     ChooseSource(p, c);
 }
@@ -191,6 +197,21 @@ void LineSearch(Position& p) {
     const int firstDir = kind == kRook ? kUp : kUpLeft;
     const int lastDir = kind == kBishop ? kDownLeft : kLeft;
     const uint64_t own = p.pieces(m.side, kind);
+    if (OneSquare(own)) {
+        // The one piece of the kind: the walk along its line from the target must end at it.
+        const int sq = std::countr_zero(own);
+        const uint8_t d =
+            kTables.direction[static_cast<std::size_t>(target)][static_cast<std::size_t>(sq)];
+        const bool onLine = d != kNoLine && (d < kUp ? kind != kRook : kind != kBishop);
+        if (!onLine) {
+            Fail(m, kCannotReach);
+        } else if (StopOn(p.occupied(), target, d) != own) {
+            Fail(m, kPathObstructed);
+        } else {
+            TakeOnlyCandidate(m, sq);
+        }
+        return;
+    }
     // Each walk ends at its first occupied square: a candidate when it holds a piece of the
     // moving kind and side. Such a piece further along a walk is only seen.
     uint64_t stops = 0;
@@ -205,14 +226,14 @@ void LineSearch(Position& p) {
         Fail(m, (lines & own) ? kPathObstructed : kCannotReach);
         return;
     }
-    CandidateList c;
     if (OneSquare(found)) {
-        c.add(std::countr_zero(found));
-    } else {
-        for (int d = firstDir; d <= lastDir; ++d) {  // in the order of the walks
-            const int stop = FirstOccupied(p.occupied(), target, d);
-            if (stop >= 0 && (found & Bit(stop))) c.add(stop);
-        }
+        TakeOnlyCandidate(m, std::countr_zero(found));
+        return;
+    }
+    CandidateList c;
+    for (int d = firstDir; d <= lastDir; ++d) {  // in the order of the walks
+        const int stop = FirstOccupied(p.occupied(), target, d);
+        if (stop >= 0 && (found & Bit(stop))) c.add(stop);
     }
     ChooseSource(p, c);
 }
