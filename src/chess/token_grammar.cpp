@@ -8,13 +8,6 @@ namespace korva {
 
 namespace {
 
-inline bool IsFileLetter(char c) {
-    return c >= 'a' && c <= 'h';
-}
-inline bool IsRankDigit(char c) {
-    return c >= '1' && c <= '8';
-}
-
 uint8_t PromotionKind(char c) {
     switch (c) {
         case 'Q':

@@ -33,4 +33,8 @@ struct PositionSnapshot {
 
 inline constexpr uint8_t Opponent(uint8_t side) { return side == kWhite ? kBlack : kWhite; }
 
+// The characters that name a file ('a' to 'h') and a rank ('1' to '8') in a move token.
+inline constexpr bool IsFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+inline constexpr bool IsRankDigit(char c) { return c >= '1' && c <= '8'; }
+
 }  // namespace korva

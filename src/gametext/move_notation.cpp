@@ -17,13 +17,6 @@ namespace korva {
 
 namespace {
 
-inline bool IsFileLetter(char c) {
-    return c >= 'a' && c <= 'h';
-}
-inline bool IsRankDigit(char c) {
-    return c >= '1' && c <= '8';
-}
-
 // A move token of at most 8 characters. Positions count from 1; a position past the end
 // reads as '\0'. An insertion that would make the token longer than 8 characters loses the
 // characters beyond the 8th.
