@@ -13,6 +13,7 @@
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
+#include "gametext/move_tokens.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ void BM_ReplayEveryGame(benchmark::State& state) {
             int halfmove = 0;
             std::size_t at = 0;
             while (at < text.size()) {
-                std::size_t blank = text.find(' ', at);
-                if (blank == std::string::npos) blank = text.size();
+                const std::size_t blank = MoveTokenEnd(text, at);
                 const std::string_view token = std::string_view(text).substr(at, blank - at);
                 at = blank + 1;
                 ++halfmove;

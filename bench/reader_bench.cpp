@@ -14,6 +14,7 @@
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
+#include "gametext/move_tokens.h"
 
 namespace {
 
@@ -127,8 +128,7 @@ void BM_ReadAndReplay(benchmark::State& state) {
             position.reset();
             int halfmove = 0;
             for (std::size_t at = 0; at < moveText.size();) {
-                std::size_t blank = at;
-                while (moveText[blank] != ' ') ++blank;  // every token ends with a blank
+                const std::size_t blank = korva::MoveTokenEnd(moveText, at);
                 const std::string_view token(moveText.data() + at,
                                              std::min<std::size_t>(blank - at, 8));
                 ++halfmove;

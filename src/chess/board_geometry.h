@@ -50,6 +50,10 @@ inline constexpr std::array<int8_t, 8> kDirRank = {+1, +1, -1, -1, +1, 0, -1, 0}
 inline constexpr std::array<bool, 8> kDirGrows = {true, true, false, false,
                                                   true, true, false, false};
 
+// What the direction table holds for two squares on no common line. The ray masks have an
+// empty ninth ray under this number, so that a walk "along" it finds nothing, without a test.
+inline constexpr uint8_t kNoLine = 8;
+
 // The eight neighbours in the order the king search and the mate test visit them:
 // (+1,+1), (+1,0), (+1,-1), (0,-1), (-1,-1), (-1,0), (-1,+1), (0,+1).
 inline constexpr std::array<uint8_t, 8> kKingOrder = {kUpRight,  kRight, kDownRight, kDown,
@@ -67,7 +71,7 @@ inline constexpr std::array<int8_t, 8> kKnightRank = {+2, +1, -1, -2, -2, -1, +1
 struct Tables {
     std::array<std::array<std::array<uint8_t, 7>, 8>, 64> ray{};  // squares, nearest first
     std::array<std::array<uint8_t, 8>, 64> rayLength{};
-    std::array<std::array<uint64_t, 8>, 64> rayMask{};
+    std::array<std::array<uint64_t, 9>, 64> rayMask{};  // [kNoLine] empty
     std::array<uint64_t, 64> diagonalLines{};         // the four diagonal rays together
     std::array<uint64_t, 64> straightLines{};         // the four straight rays together
     std::array<std::array<uint8_t, 8>, 64> knight{};  // on-board knight squares, in order
@@ -78,9 +82,14 @@ struct Tables {
     std::array<std::array<uint8_t, 64>, 64> direction{};
     // The squares from which a pawn of side (1 White, 2 Black) captures onto the square.
     std::array<std::array<uint64_t, 64>, 3> pawnAttackers{};
+    // The squares a piece that does not slide attacks from a square: none (row 0), a White
+    // pawn (1), a Black pawn (2), a knight (3), a king (4); stepRow picks the row by side and
+    // kind.
+    std::array<std::array<uint64_t, 64>, 5> stepAttacks{};
+    std::array<std::array<uint8_t, 8>, 3> stepRow{};
+    // Bit d set when a piece of the kind slides along direction d (never along kNoLine).
+    std::array<uint16_t, 8> slides{};
 };
-
-inline constexpr uint8_t kNoLine = 0xFF;
 
 inline constexpr Tables BuildTables() {
     Tables t;
@@ -118,9 +127,23 @@ inline constexpr Tables BuildTables() {
             }
             if (OnBoard(file + df, rank + 1)) {
                 t.pawnAttackers[kBlack][sq] |= Bit(IndexOf(file + df, rank + 1));
+                t.stepAttacks[kWhite][sq] |= Bit(IndexOf(file + df, rank + 1));
+            }
+            if (OnBoard(file + df, rank - 1)) {
+                t.stepAttacks[kBlack][sq] |= Bit(IndexOf(file + df, rank - 1));
             }
         }
+        t.stepAttacks[3][sq] = t.knightMask[sq];
+        t.stepAttacks[4][sq] = t.kingMask[sq];
     }
+    for (int side : {kWhite, kBlack}) {
+        t.stepRow[side][kPawn] = static_cast<uint8_t>(side);
+        t.stepRow[side][kKnight] = 3;
+        t.stepRow[side][kKing] = 4;
+    }
+    t.slides[kBishop] = 0x0F;
+    t.slides[kRook] = 0xF0;
+    t.slides[kQueen] = 0xFF;
     return t;
 }
 
@@ -141,22 +164,22 @@ inline int Nearest(uint64_t onRay, int d) {
 
 // Whether a set holds exactly one square (without a population count, which the baseline
 // instruction set lacks).
-inline bool OneSquare(uint64_t set) {
+[[gnu::always_inline]] inline bool OneSquare(uint64_t set) {
     return set != 0 && (set & (set - 1)) == 0;
 }
 
 // The nearest square of a set on a ray, as a one-bit set (empty for an empty set), for a ray
 // along which the index grows and for one along which it falls.
-inline uint64_t LowestOf(uint64_t set) {
+[[gnu::always_inline]] inline uint64_t LowestOf(uint64_t set) {
     return set & (~set + 1);
 }
-inline uint64_t HighestOf(uint64_t set) {
+[[gnu::always_inline]] inline uint64_t HighestOf(uint64_t set) {
     return (uint64_t{1} << 63 >> std::countl_zero(set | 1)) & set;
 }
 
 // The nearest occupied square from sq along direction d, as a one-bit set (empty when the
 // walk leaves the board).
-inline uint64_t StopOn(uint64_t occupied, int sq, int d) {
+[[gnu::always_inline]] inline uint64_t StopOn(uint64_t occupied, int sq, int d) {
     const uint64_t onRay =
         kTables.rayMask[static_cast<std::size_t>(sq)][static_cast<std::size_t>(d)] & occupied;
     return kDirGrows[static_cast<std::size_t>(d)] ? LowestOf(onRay) : HighestOf(onRay);
@@ -164,15 +187,28 @@ inline uint64_t StopOn(uint64_t occupied, int sq, int d) {
 
 // The first occupied square of each of the four diagonal (or straight) walks from sq, as
 // one set. No branch: every walk costs the same few word operations.
-inline uint64_t DiagonalStops(uint64_t occupied, int sq) {
+[[gnu::always_inline]] inline uint64_t DiagonalStops(uint64_t occupied, int sq) {
     const auto& ray = kTables.rayMask[static_cast<std::size_t>(sq)];
     return LowestOf(ray[kUpLeft] & occupied) | LowestOf(ray[kUpRight] & occupied) |
            HighestOf(ray[kDownRight] & occupied) | HighestOf(ray[kDownLeft] & occupied);
 }
-inline uint64_t StraightStops(uint64_t occupied, int sq) {
+[[gnu::always_inline]] inline uint64_t StraightStops(uint64_t occupied, int sq) {
     const auto& ray = kTables.rayMask[static_cast<std::size_t>(sq)];
     return LowestOf(ray[kUp] & occupied) | LowestOf(ray[kRight] & occupied) |
            HighestOf(ray[kDown] & occupied) | HighestOf(ray[kLeft] & occupied);
+}
+
+// Whether the nearest occupied square from sq along direction d (kNoLine: none) is one of the
+// set, without a branch: the nearest square's index is taken from both ends of the ray's
+// occupied squares and the right one kept, as the direction varies too irregularly from call
+// to call for a branch on it to be predicted.
+[[gnu::always_inline]] inline bool NearestIsIn(uint64_t occupied, int sq, int d, uint64_t set) {
+    const uint64_t onRay =
+        kTables.rayMask[static_cast<std::size_t>(sq)][static_cast<std::size_t>(d)] & occupied;
+    const int low = std::countr_zero(onRay | (uint64_t{1} << 63));
+    const int high = 63 - std::countl_zero(onRay | 1);
+    const int nearest = (d & 2) == 0 ? low : high;  // up-left, up-right, up, right: growing
+    return (onRay != 0) & (((set >> nearest) & 1) != 0);
 }
 
 // The first occupied square along direction d from sq, or -1 when the walk leaves the board.

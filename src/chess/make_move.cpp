@@ -10,49 +10,13 @@
 
 #include "chess/board_geometry.h"
 #include "chess/board_update.h"
+#include "chess/check_lines.h"
 #include "chess/move_error.h"
 #include "chess/position.h"
 
 namespace korva {
 
-namespace {
-
 using namespace geometry;
-
-// Whether the line from king through square (if square lies on one of its lines) now ends
-// at a slider of the right kind among diagonal (bishops, queens) or straight (rooks, queens).
-inline bool LineThrough(uint64_t occupied, int king, int square, uint64_t diagonal,
-                        uint64_t straight) {
-    const uint8_t d =
-        kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
-    if (d == kNoLine) return false;
-    return (StopOn(occupied, king, d) & (d < kUp ? diagonal : straight)) != 0;
-}
-
-// Whether a piece of kind and side standing on from attacks square target.
-inline bool PieceAttacks(uint64_t occupied, uint8_t kind, uint8_t side, int from, int target) {
-    const auto t = static_cast<std::size_t>(target);
-    switch (kind) {
-        case kPawn:
-            return (kTables.pawnAttackers[side == kBlack ? kBlack : kWhite][t] & Bit(from)) != 0;
-        case kKnight:
-            return (kTables.knightMask[t] & Bit(from)) != 0;
-        case kKing:
-            return (kTables.kingMask[t] & Bit(from)) != 0;
-        case kBishop:
-        case kRook:
-        case kQueen: {
-            const uint8_t d = kTables.direction[t][static_cast<std::size_t>(from)];
-            if (d == kNoLine) return false;
-            if ((d < kUp && kind == kRook) || (d >= kUp && kind == kBishop)) return false;
-            return StopOn(occupied, target, d) == Bit(from);
-        }
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 // What each square a move changes held before its first change. Putting those back in the
 // reverse order of the changes restores the board, and with it the piece sets and the key.

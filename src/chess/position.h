@@ -63,6 +63,12 @@ class Position {
     uint16_t positionKey() const;
     void lastCandidates(int16_t& count, std::array<SquareRef, 10>& list) const;
 
+    // The common move (a pawn's single step or capture, a piece move without a qualifier,
+    // perhaps marked "+") played in one step, with exactly the outcome parseToken,
+    // resolveMove and makeMove would give it. False for any other token, board or outcome,
+    // with the board as it was: the three steps then decide (and set afresh what the check
+    // tests of a refused move may have left in the attacker list).
+    bool playCommonMove(std::string_view token);
     bool parseToken(std::string_view token);  // token grammar
     bool resolveMove();                       // move resolution
     void makeMove();                          // making a move

@@ -10,6 +10,7 @@
 #include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
+#include "gametext/move_tokens.h"
 
 namespace korva {
 
@@ -33,8 +34,7 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
     int i = 0;
     std::size_t p = 0;
     while (p < text.size()) {
-        std::size_t blank = text.find(' ', p);
-        std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+        const std::size_t end = MoveTokenEnd(text, p);
         std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
         ++i;
         uint8_t code = 0;

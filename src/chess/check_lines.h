@@ -1,0 +1,65 @@
+#pragma once
+// The two tests by which a move that took one piece from one square to another finds out
+// whether a king is attacked now, when it is known that it was not before: the moved piece
+// itself, and a line opened at the square it left.
+
+#include <cstdint>
+
+#include "chess/board_geometry.h"
+#include "chess/types.h"
+
+namespace korva::geometry {
+
+// Whether the line from king through square (if square lies on one of its lines) now ends
+// at a slider of the right kind among diagonal (bishops, queens) or straight (rooks, queens).
+[[gnu::always_inline]] inline bool LineThrough(uint64_t occupied, int king, int square, uint64_t diagonal,
+                        uint64_t straight) {
+    const uint8_t d =
+        kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
+    if (d == kNoLine) return false;
+    return (StopOn(occupied, king, d) & (d < kUp ? diagonal : straight)) != 0;
+}
+
+// Whether a piece of kind and side standing on from attacks square target.
+[[gnu::always_inline]] inline bool PieceAttacks(uint64_t occupied, uint8_t kind, uint8_t side, int from, int target) {
+    const auto t = static_cast<std::size_t>(target);
+    switch (kind) {
+        case kPawn:
+            return (kTables.pawnAttackers[side == kBlack ? kBlack : kWhite][t] & Bit(from)) != 0;
+        case kKnight:
+            return (kTables.knightMask[t] & Bit(from)) != 0;
+        case kKing:
+            return (kTables.kingMask[t] & Bit(from)) != 0;
+        case kBishop:
+        case kRook:
+        case kQueen: {
+            const uint8_t d = kTables.direction[t][static_cast<std::size_t>(from)];
+            if (d == kNoLine) return false;
+            if ((d < kUp && kind == kRook) || (d >= kUp && kind == kBishop)) return false;
+            return StopOn(occupied, target, d) == Bit(from);
+        }
+        default:
+            return false;
+    }
+}
+
+// The same two tests without a branch on the line or the kind, for the common move.
+[[gnu::always_inline]] inline bool LineThroughFlat(uint64_t occupied, int king, int square,
+                                                   uint64_t diagonal, uint64_t straight) {
+    const uint8_t d =
+        kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
+    return NearestIsIn(occupied, king, d, d < kUp ? diagonal : straight);
+}
+
+[[gnu::always_inline]] inline bool PieceAttacksFlat(uint64_t occupied, uint8_t kind, uint8_t side,
+                                                    int from, int target) {
+    const auto f = static_cast<std::size_t>(from);
+    const auto k = static_cast<std::size_t>(kind & 7);
+    const uint8_t row = kTables.stepRow[side == kBlack ? kBlack : kWhite][k];
+    const uint8_t d = kTables.direction[f][static_cast<std::size_t>(target)];
+    const bool steps = (kTables.stepAttacks[row][f] & Bit(target)) != 0;
+    const bool slides = ((kTables.slides[k] >> d) & 1) != 0;
+    return steps | (slides & NearestIsIn(occupied, from, d, Bit(target)));
+}
+
+}  // namespace korva::geometry

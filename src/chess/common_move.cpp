@@ -1,0 +1,160 @@
+// The common move in one step. Nearly every token of a game is a pawn's single step (e4), a
+// pawn capture (exd5) or a piece move without a qualifier (Nf3, Bxc6), perhaps marked "+",
+// played on a board without an en-passant mark where exactly one piece can make it. Such a
+// move is read, resolved and made here at once, with the same tests in the same terms as the
+// three general steps, and leaves the position exactly as they would. Whatever does not fit
+// (another token, an en-passant mark, two pieces that can make the move, a move that fails)
+// is left to the general steps, with the position as it was.
+
+#include <bit>
+
+#include "chess/board_geometry.h"
+#include "chess/board_update.h"
+#include "chess/check_lines.h"
+#include "chess/position.h"
+
+namespace korva {
+
+using namespace geometry;
+
+bool Position::playCommonMove(std::string_view t) {
+    const std::size_t len = t.size();
+    if (len < 2 || len > 6) return false;
+    const uint8_t side = halfmoveCount % 2 == 0 ? kWhite : kBlack;
+    // The board the last move made: no marks, and whether the mover is in check is known.
+    if (board_.marked != 0 || checkKnownFor_ != side) return false;
+    const uint8_t opponent = Opponent(side);
+    const uint64_t* own = sideSets(side);
+    const uint64_t* enemy = sideSets(opponent);
+    if (!OneSquare(own[kKing]) || !OneSquare(enemy[kKing])) return false;
+
+    // The token: the kind, the target, whether it captures, where the marks begin.
+    const char first = t[0];
+    uint8_t kind;
+    std::size_t at;  // the target's file letter
+    if (IsFileLetter(first)) {
+        kind = kPawn;
+        at = t[1] == 'x' ? 2 : 0;
+    } else {
+        switch (first) {
+            case 'N':
+                kind = kKnight;
+                break;
+            case 'B':
+                kind = kBishop;
+                break;
+            case 'R':
+                kind = kRook;
+                break;
+            case 'Q':
+                kind = kQueen;
+                break;
+            case 'K':
+                kind = kKing;
+                break;
+            default:
+                return false;
+        }
+        at = t[1] == 'x' ? 2 : 1;
+    }
+    const bool capture = at == 2;
+    if (len < at + 2 || !IsFileLetter(t[at]) || !IsRankDigit(t[at + 1])) return false;
+    const std::size_t body = at + 2;
+    const bool checkMark = len == body + 1;
+    if (len > body + 1 || (checkMark && t[body] != '+')) return false;
+
+    // The source, as the resolution finds it.
+    const int targetFile = t[at] - 'a';
+    const int targetRank = t[at + 1] - '1';
+    const int target = targetRank * 8 + targetFile;
+    const Square victim = board_.squares[static_cast<std::size_t>(target)];
+    if (capture ? victim.kind == kEmpty || victim.kind == kKing || victim.side != opponent
+                : victim.kind != kEmpty) {
+        return false;
+    }
+    int source;
+    if (kind == kPawn) {
+        if (targetRank == 0 || targetRank == 7) return false;  // a promotion
+        const int back = side == kWhite ? -8 : +8;
+        if (capture) {
+            const int fromFile = first - 'a';
+            if (fromFile - targetFile != 1 && targetFile - fromFile != 1) return false;
+            source = target + back + (fromFile - targetFile);
+        } else {
+            source = target + back;  // the two-step advance goes the general way
+        }
+        const Square& pawn = board_.squares[static_cast<std::size_t>(source)];
+        if (pawn.kind != kPawn || pawn.side != side) return false;
+    } else {
+        const auto ts = static_cast<std::size_t>(target);
+        const uint64_t occ = board_.occupied;
+        uint64_t found;
+        switch (kind) {
+            case kKnight:
+                found = kTables.knightMask[ts];
+                break;
+            case kKing:
+                found = kTables.kingMask[ts];
+                break;
+            case kBishop:
+                found = DiagonalStops(occ, target);
+                break;
+            case kRook:
+                found = StraightStops(occ, target);
+                break;
+            default:
+                found = DiagonalStops(occ, target) | StraightStops(occ, target);
+                break;
+        }
+        found &= own[kind];
+        if (!OneSquare(found)) return false;
+        source = std::countr_zero(found);
+    }
+
+    // The move, and the tests of the short way of making a move.
+    movePiece(source, target);
+    const uint64_t occ = board_.occupied;
+    const int ownKing = std::countr_zero(own[kKing]);
+    const bool ownAttacked =
+        kind == kKing || checkKnown_
+            ? attacked(ownKing, opponent)
+            : LineThroughFlat(occ, ownKing, source, enemy[kBishop] | enemy[kQueen],
+                              enemy[kRook] | enemy[kQueen]);
+    const int theirKing = std::countr_zero(enemy[kKing]);
+    const bool check = (!ownAttacked) & (PieceAttacksFlat(occ, kind, side, target, theirKing) |
+                                       LineThroughFlat(occ, theirKing, source,
+                                                       own[kBishop] | own[kQueen],
+                                                       own[kRook] | own[kQueen]));
+    attackerCount = 0;
+    if (ownAttacked || check != checkMark || (checkMark && isMated(opponent))) {
+        put(source, board_.squares[static_cast<std::size_t>(target)]);
+        put(target, Square{victim.kind, victim.side, 0});
+        return false;
+    }
+
+    ++halfmoveCount;
+    checkKnownFor_ = opponent;
+    checkKnown_ = check;
+    const int sourceFile = source % 8 + 1;
+    const int sourceRank = source / 8 + 1;
+    CastlingFlags& flags = castlingFlags[side == kBlack ? 1 : 0];
+    if (kind == kRook && !flags.castled && sourceRank == (side == kWhite ? 1 : 8)) {
+        if (sourceFile == 1) flags.aRookMoved = 1;
+        if (sourceFile == 8) flags.hRookMoved = 1;
+    } else if (kind == kKing) {
+        flags.kingMoved = 1;
+    }
+    ParsedMove m;
+    m.sourceFile = static_cast<int16_t>(sourceFile);
+    m.sourceRank = static_cast<int16_t>(sourceRank);
+    m.targetFile = static_cast<int16_t>(targetFile + 1);
+    m.targetRank = static_cast<int16_t>(targetRank + 1);
+    m.side = side;
+    m.pieceKind = kind;
+    m.captureMark = capture ? 1 : 0;
+    m.checkMark = checkMark ? 1 : 0;
+    move = m;  // every other field 0, as the three steps leave them
+    return true;
+}
+
+}  // namespace korva
