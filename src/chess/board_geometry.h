@@ -207,7 +207,9 @@ inline int Nearest(uint64_t onRay, int d) {
         kTables.rayMask[static_cast<std::size_t>(sq)][static_cast<std::size_t>(d)] & occupied;
     const int low = std::countr_zero(onRay | (uint64_t{1} << 63));
     const int high = 63 - std::countl_zero(onRay | 1);
-    const int nearest = (d & 2) == 0 ? low : high;  // up-left, up-right, up, right: growing
+    // Up-left, up-right, up and right (d & 2 clear) grow; chosen by a mask, not a branch.
+    const int grows = ((d & 2) >> 1) - 1;  // all ones when growing
+    const int nearest = (low & grows) | (high & ~grows);
     return (onRay != 0) & (((set >> nearest) & 1) != 0);
 }
 

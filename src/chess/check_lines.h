@@ -48,7 +48,8 @@ namespace korva::geometry {
                                                    uint64_t diagonal, uint64_t straight) {
     const uint8_t d =
         kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
-    return NearestIsIn(occupied, king, d, d < kUp ? diagonal : straight);
+    const uint64_t straightLine = uint64_t{0} - ((d >> 2) & 1);  // all ones for d 4..7
+    return NearestIsIn(occupied, king, d, (diagonal & ~straightLine) | (straight & straightLine));
 }
 
 [[gnu::always_inline]] inline bool PieceAttacksFlat(uint64_t occupied, uint8_t kind, uint8_t side,
