@@ -70,10 +70,6 @@ void Position::copyImage(BoardImage& dest, bool clearMarked) const {
     }
 }
 
-uint16_t Position::positionKey() const {
-    return board_.key;
-}
-
 void Position::lastCandidates(int16_t& count, std::array<SquareRef, 10>& list) const {
     count = candidateCount;
     list = candidates;

@@ -60,7 +60,7 @@ class Position {
 
     void reset();
     void copyImage(BoardImage& dest, bool clearMarked) const;
-    uint16_t positionKey() const;
+    uint16_t positionKey() const { return board_.key; }  // kept up to date by every change
     void lastCandidates(int16_t& count, std::array<SquareRef, 10>& list) const;
 
     // The common move (a pawn's single step or capture, a piece move without a qualifier,

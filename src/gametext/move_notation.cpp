@@ -377,11 +377,8 @@ namespace {
 
 }  // namespace
 
-bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code) {
-    // The plain attempt, on the caller's text: most tokens need nothing else, and most of
-    // those are common moves, played in one step.
-    const std::string_view cut = token.substr(0, std::min<std::size_t>(token.size(), Token::kMax));
-    if (position.playCommonMove(cut)) return true;
+bool ApplyUncommonToken(Position& position, std::string_view cut, uint8_t& code) {
+    // The plain attempt, on the caller's text: most tokens need nothing else.
     if (position.parseToken(cut) && position.resolveMove()) position.makeMove();
     if (!position.move.errorFlag) return true;
     return RepairToken(position, cut, code);

@@ -3,16 +3,25 @@
 // is tried as written, then repaired by the MoveError code of its failure and tried again,
 // and as a last resort converted from coordinate or long notation.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
+#include "chess/position.h"
+
 namespace korva {
 
-class Position;
+// The token (at most 8 characters) when it is not a common move: tried as written through
+// the three steps, then repaired.
+bool ApplyUncommonToken(Position& position, std::string_view cut, uint8_t& code);
 
 // Plays one token (cut to 8 characters). On failure gives false and, in code, the MoveError
-// code of the token's first failure; the position is unchanged then.
-bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code);
+// code of the token's first failure; the position is unchanged then. Inline, as it runs for
+// every token of every game: nearly every token is a common move, played in one step.
+inline bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code) {
+    const std::string_view cut = token.substr(0, std::min<std::size_t>(token.size(), 8));
+    return position.playCommonMove(cut) || ApplyUncommonToken(position, cut, code);
+}
 
 // True when the token is an en-passant remark ("ep..." or "e.p..."); halfmoveIndex is then
 // one smaller.
