@@ -87,7 +87,7 @@ inline uint16_t KeyPart(std::size_t sq, std::size_t code, uint8_t passedMark) {
 
 }  // namespace board_update
 
-inline void Position::PutInto(Board& board, int index, const Square& square) {
+[[gnu::always_inline]] inline void Position::PutInto(Board& board, int index, const Square& square) {
     const auto i = static_cast<std::size_t>(index);
     Square& s = board.squares[i];
     const uint64_t bit = geometry::Bit(index);
@@ -102,7 +102,7 @@ inline void Position::PutInto(Board& board, int index, const Square& square) {
     s = square;
 }
 
-inline void Position::put(int index, const Square& square) {
+[[gnu::always_inline]] inline void Position::put(int index, const Square& square) {
     PutInto(board_, index, square);
 }
 
@@ -110,7 +110,7 @@ inline void Position::put(int index, const Square& square) {
 // board without marks (the move has just cleared them): neither square's key part then
 // depends on a mark, both marks stay 0, and the occupied set changes on both squares in one
 // step. from and to differ.
-inline void Position::movePiece(int from, int to) {
+[[gnu::always_inline]] inline void Position::movePiece(int from, int to) {
     using board_update::kKeyParts;
     const auto f = static_cast<std::size_t>(from);
     const auto t = static_cast<std::size_t>(to);

@@ -1,10 +1,10 @@
-// The common move in one step. Nearly every token of a game is a pawn's single step (e4), a
-// pawn capture (exd5) or a piece move without a qualifier (Nf3, Bxc6), perhaps marked "+",
-// played on a board without an en-passant mark where exactly one piece can make it. Such a
-// move is read, resolved and made here at once, with the same tests in the same terms as the
-// three general steps, and leaves the position exactly as they would. Whatever does not fit
-// (another token, an en-passant mark, two pieces that can make the move, a move that fails)
-// is left to the general steps, with the position as it was.
+// The common move in one step. Nearly every token of a game is a pawn's advance (e4), a pawn
+// capture (exd5) or a piece move without a qualifier (Nf3, Bxc6), perhaps marked "+", which
+// exactly one piece can make. Such a move is read, resolved and made here at once, with the
+// same tests in the same terms as the three general steps, and leaves the position exactly as
+// they would. Whatever does not fit (another token, en passant, two pieces that can make the
+// move, a promotion, a move that fails) is left to the general steps, with the board as it
+// was.
 
 #include <bit>
 
@@ -18,11 +18,20 @@ namespace korva {
 using namespace geometry;
 
 bool Position::playCommonMove(std::string_view t) {
+    // A board with the mark of a two-step advance just made (one move in ten or so) has its
+    // own copy, so that the others pay nothing for the mark.
+    return board_.marked == 0 ? playCommon<false>(t) : playCommon<true>(t);
+}
+
+template <bool kMarked>
+bool Position::playCommon(std::string_view t) {
     const std::size_t len = t.size();
     if (len < 2 || len > 6) return false;
     const uint8_t side = halfmoveCount % 2 == 0 ? kWhite : kBlack;
-    // The board the last move made: no marks, and whether the mover is in check is known.
-    if (board_.marked != 0 || checkKnownFor_ != side) return false;
+    // The board the last move made: whether the mover is in check is known, and at most one
+    // square (the one a pawn has just passed over) is marked.
+    const uint64_t marks = board_.marked;
+    if (checkKnownFor_ != side || (kMarked && (marks & (marks - 1)) != 0)) return false;
     const uint8_t opponent = Opponent(side);
     const uint64_t* own = sideSets(side);
     const uint64_t* enemy = sideSets(opponent);
@@ -73,6 +82,7 @@ bool Position::playCommonMove(std::string_view t) {
         return false;
     }
     int source;
+    bool twoSteps = false;
     if (kind == kPawn) {
         if (targetRank == 0 || targetRank == 7) return false;  // a promotion
         const int back = side == kWhite ? -8 : +8;
@@ -81,7 +91,14 @@ bool Position::playCommonMove(std::string_view t) {
             if (fromFile - targetFile != 1 && targetFile - fromFile != 1) return false;
             source = target + back + (fromFile - targetFile);
         } else {
-            source = target + back;  // the two-step advance goes the general way
+            source = target + back;
+            const Square& over = board_.squares[static_cast<std::size_t>(source)];
+            // The square behind is empty (or marked): the advance from the starting rank
+            // over it.
+            if (over.kind == kEmpty && targetRank == (side == kWhite ? 3 : 4)) {
+                source += back;
+                twoSteps = true;
+            }
         }
         const Square& pawn = board_.squares[static_cast<std::size_t>(source)];
         if (pawn.kind != kPawn || pawn.side != side) return false;
@@ -111,8 +128,25 @@ bool Position::playCommonMove(std::string_view t) {
         source = std::countr_zero(found);
     }
 
-    // The move, and the tests of the short way of making a move.
+    // The move: the mark of the last move goes, the piece moves, a pawn's two-step marks the
+    // square it passes over. Then the tests of the short way of making a move.
+    int marked = 0;
+    Square wasMarked{};
+    Square wasTarget{victim.kind, victim.side, 0};
+    if constexpr (kMarked) {
+        marked = std::countr_zero(marks);
+        wasMarked = board_.squares[static_cast<std::size_t>(marked)];
+        put(marked, Square{wasMarked.kind, kNoSide, 0});
+        wasTarget = board_.squares[static_cast<std::size_t>(target)];
+    }
     movePiece(source, target);
+    int passed = 0;
+    Square wasPassed{};
+    if (twoSteps) {
+        passed = (source + target) / 2;
+        wasPassed = board_.squares[static_cast<std::size_t>(passed)];
+        put(passed, Square{wasPassed.kind, side, 1});
+    }
     const uint64_t occ = board_.occupied;
     const int ownKing = std::countr_zero(own[kKing]);
     const bool ownAttacked =
@@ -127,8 +161,10 @@ bool Position::playCommonMove(std::string_view t) {
                                                        own[kRook] | own[kQueen]));
     attackerCount = 0;
     if (ownAttacked || check != checkMark || (checkMark && isMated(opponent))) {
+        if (twoSteps) put(passed, wasPassed);
         put(source, board_.squares[static_cast<std::size_t>(target)]);
-        put(target, Square{victim.kind, victim.side, 0});
+        put(target, wasTarget);
+        if constexpr (kMarked) put(marked, wasMarked);
         return false;
     }
 
@@ -156,5 +192,8 @@ bool Position::playCommonMove(std::string_view t) {
     move = m;  // every other field 0, as the three steps leave them
     return true;
 }
+
+template bool Position::playCommon<false>(std::string_view t);
+template bool Position::playCommon<true>(std::string_view t);
 
 }  // namespace korva

@@ -120,6 +120,8 @@ class Position {
     inline void put(int index, const Square& square);
     inline void movePiece(int from, int to);
     bool attacked(int square, uint8_t bySide) const;
+    template <bool kMarked>
+    bool playCommon(std::string_view token);  // playCommonMove, for a board with or without a mark
     // The eight piece sets of side, by kind.
     const uint64_t* sideSets(uint8_t side) const {
         return board_.pieces.data() + static_cast<std::size_t>((side & 3) * 8);
