@@ -31,10 +31,17 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) 
         ::close(fd);
         return false;
     }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    // A regular file straight into the string, its bytes copied once; what a file of unknown
+    // size holds, or what a file has grown by meanwhile, in pieces.
+    const std::size_t size =
+        S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    bytes.resize(size);
+    std::size_t got = 0;
     char buffer[1 << 16];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const bool direct = got < size;
+        ssize_t n = direct ? ::read(fd, bytes.data() + got, size - got)
+                           : ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             errorCode = errno;
@@ -43,8 +50,14 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) 
             return false;
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (direct) {
+            got += static_cast<std::size_t>(n);
+        } else {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            got = bytes.size();
+        }
     }
+    if (got < size) bytes.resize(got);
     ::close(fd);
     return true;
 }

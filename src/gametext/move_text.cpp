@@ -154,12 +154,6 @@ constexpr auto kBitsToBytes = [] {
     return bytes;
 }();
 
-// The word holding 1 in byte k as eight bits, bit k for byte k (the bytes' bits meet in the
-// top byte of the product without carries).
-inline unsigned Pack8(uint64_t ones) {
-    return static_cast<unsigned>((ones * 0x0102040810204080ULL) >> 56);
-}
-
 // Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
 // blanks, the move numbers go and the rest is squeezed, without branches on the characters.
 // A digit goes when it begins a word with 1 to 9 or follows a digit that went. Sixteen
@@ -205,19 +199,14 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
     // Bit k of each mask for character k of sixteen.
     for (; i + 16 <= n; i += 16) {
         const Bytes16 x = Load16(in + i);
-        uint64_t low, high;
-        Halves((x == '$') | (x == '{') | (x == '(') | (x == '[') | (x == 'p') | (x == '\0') |
-                   (x == '\t'),
-               low, high);
-        if ((low | high) != 0) return false;
-        auto bits = [](Bytes16 holds) {
-            uint64_t first8, second8;
-            Halves(holds, first8, second8);
-            return uint64_t{Pack8(first8)} | uint64_t{Pack8(second8)} << 8;
-        };
-        const uint64_t separator = bits((x == ' ') | (x == '.') | (x == '\r'));
-        const uint64_t nonzero = bits((x - '1') < 9);
-        const uint64_t digit = nonzero | bits(x == '0');
+        // "$", "(", "[" or "{" (the last two differ in one bit), "p", NUL, tab.
+        if (Mask16((x == '$') | (x == '(') | ((x | 0x20) == '{') | (x == 'p') | (x == '\0') |
+                   (x == '\t')) != 0) {
+            return false;
+        }
+        const uint64_t separator = Mask16((x == ' ') | (x == '.') | (x == '\r'));
+        const uint64_t nonzero = Mask16((x - '1') < 9);
+        const uint64_t digit = Mask16((x - '0') < 10);
         // The digits that go: a word's first digit 1 to 9, then every digit right after one
         // that went (spread through runs of up to sixteen digits).
         uint64_t removed = (nonzero & ((separator << 1) | prevSeparator)) | (digit & prevRemoved);
