@@ -94,24 +94,38 @@ bool LooksLikeMoveOne(std::string_view q, std::string_view text, std::size_t p) 
 long FindMoveOne(std::string_view text) {
     const std::size_t n = text.size();
     auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
-    std::size_t p = text.find('1');
-    while (p != std::string_view::npos) {
+    auto accepts = [&](std::size_t p) {
         const char next = at(p + 1);
-        bool accepted = false;
-        if (next == ' ' || next == '.' || next == '\t') {
-            const char after = at(p + 2);
-            if (after == ' ' || after == '\t') {
-                std::string scratch(text.substr(p, 30));
-                CollapseSpacesP(scratch);
-                ReplaceFirstP(".", ". ", scratch, nullptr);
-                accepted = scratch.size() > 1 && (scratch[1] == ' ' || scratch[1] == '.') &&
-                           LooksLikeMoveOne(scratch, text, p);
-            } else {
-                accepted = LooksLikeMoveOne(text.substr(p), text, p);
-            }
+        if (next != ' ' && next != '.' && next != '\t') return false;
+        const char after = at(p + 2);
+        if (after == ' ' || after == '\t') {
+            std::string scratch(text.substr(p, 30));
+            CollapseSpacesP(scratch);
+            ReplaceFirstP(".", ". ", scratch, nullptr);
+            return scratch.size() > 1 && (scratch[1] == ' ' || scratch[1] == '.') &&
+                   LooksLikeMoveOne(scratch, text, p);
         }
-        if (accepted) return static_cast<long>(p);
-        p = text.find('1', p + 1);
+        return LooksLikeMoveOne(text.substr(p), text, p);
+    };
+    std::size_t from = 0;
+#if defined(__GNUC__)
+    // Only a "1" followed by a blank, a period or a tab can be move 1: those sixteen at a time
+    // (the headers hold many other "1" characters).
+    using namespace byte_words;
+    for (; kVectors && from + 17 <= n; from += 16) {
+        const Bytes16 x = Load16(text.data() + from);
+        const Bytes16 next = Load16(text.data() + from + 1);
+        unsigned candidates =
+            Mask16(x == '1') & Mask16((next == ' ') | (next == '.') | (next == '\t'));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t p = from + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (accepts(p)) return static_cast<long>(p);
+        }
+    }
+#endif
+    for (std::size_t p = text.find('1', from); p != std::string_view::npos;
+         p = text.find('1', p + 1)) {
+        if (accepts(p)) return static_cast<long>(p);
     }
     return -1;
 }

@@ -322,8 +322,9 @@ bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::stri
     }
     stays[words] = 0;  // ends the last run
 
-    out.resize(n + 17);
-    char* const o = out.data();
+    // Written here first, sixteen characters at a time and some past the end, then copied into
+    // a block of its own size: the runs hold at most n characters, with the blank added n + 1.
+    char o[kMaxWords * 64 + 17];
     std::size_t w = 0;
     const Bytes16 blanks = Bytes16{} + ' ';
     std::size_t word = 0;
@@ -362,7 +363,7 @@ bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::stri
         }
     }
     if (w == 0 || o[w - 1] != ' ') o[w++] = ' ';
-    out.resize(w);
+    out.assign(o, w);
     return true;
 }
 #endif
