@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace korva {
@@ -31,17 +32,23 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) 
         ::close(fd);
         return false;
     }
-    // A regular file straight into the string, its bytes copied once; what a file of unknown
-    // size holds, or what a file has grown by meanwhile, in pieces.
-    const std::size_t size =
-        S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    bytes.resize(size);
+    // Straight into the string, in pieces: each piece is cleared just before it is read
+    // into, while it is in the cache. A regular file's size is known beforehand; what does not
+    // fit the room reserved for it (a file of unknown size, one that grew) comes through a
+    // buffer.
+    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    constexpr std::size_t kPiece = 1 << 16;
+    char buffer[kPiece];
     std::size_t got = 0;
-    char buffer[1 << 16];
     for (;;) {
-        const bool direct = got < size;
-        ssize_t n = direct ? ::read(fd, bytes.data() + got, size - got)
-                           : ::read(fd, buffer, sizeof buffer);
+        const std::size_t room = std::min(bytes.capacity() - got, kPiece);
+        ssize_t n;
+        if (room > 0) {
+            bytes.resize(got + room);
+            n = ::read(fd, bytes.data() + got, room);
+        } else {
+            n = ::read(fd, buffer, kPiece);
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             errorCode = errno;
@@ -50,14 +57,13 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) 
             return false;
         }
         if (n == 0) break;
-        if (direct) {
-            got += static_cast<std::size_t>(n);
-        } else {
+        if (room == 0) {
+            bytes.resize(got);
             bytes.append(buffer, static_cast<std::size_t>(n));
-            got = bytes.size();
         }
+        got += static_cast<std::size_t>(n);
     }
-    if (got < size) bytes.resize(got);
+    bytes.resize(got);
     ::close(fd);
     return true;
 }
