@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace korva {
@@ -31,10 +32,23 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) 
         ::close(fd);
         return false;
     }
+    // Straight into the string, in pieces: each piece is cleared just before it is read
+    // into, while it is in the cache. A regular file's size is known beforehand; what does not
+    // fit the room reserved for it (a file of unknown size, one that grew) comes through a
+    // buffer.
     if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
+    constexpr std::size_t kPiece = 1 << 16;
+    char buffer[kPiece];
+    std::size_t got = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const std::size_t room = std::min(bytes.capacity() - got, kPiece);
+        ssize_t n;
+        if (room > 0) {
+            bytes.resize(got + room);
+            n = ::read(fd, bytes.data() + got, room);
+        } else {
+            n = ::read(fd, buffer, kPiece);
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             errorCode = errno;
@@ -43,8 +57,13 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) 
             return false;
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (room == 0) {
+            bytes.resize(got);
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        got += static_cast<std::size_t>(n);
     }
+    bytes.resize(got);
     ::close(fd);
     return true;
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korva::byte_words {
 
 inline constexpr bool kUsable = std::endian::native == std::endian::little;
@@ -31,6 +35,12 @@ inline uint64_t LoadPart(const char* begin, const char* p, std::size_t n, char f
     uint64_t x = 0;
     for (std::size_t k = n; k-- > 0;) x = (x << 8) | static_cast<unsigned char>(p[k]);
     return x | filling;
+}
+
+// The word holding 1 in byte k as eight bits, bit k for byte k (the bytes' bits meet in the
+// top byte of the product without carries).
+inline unsigned Pack8(uint64_t ones) {
+    return static_cast<unsigned>((ones * 0x0102040810204080ULL) >> 56);
 }
 
 inline void Store(char* p, uint64_t x) {
@@ -67,6 +77,21 @@ inline void Halves(Bytes16 holds, uint64_t& low, uint64_t& high) {
     const Bytes16 ones = holds & 1;
     std::memcpy(&low, &ones, 8);
     std::memcpy(&high, reinterpret_cast<const char*>(&ones) + 8, 8);
+}
+
+inline void Store16(char* p, Bytes16 x) {
+    std::memcpy(p, &x, 16);
+}
+
+// A comparison's result as sixteen bits, bit k for character k (one instruction on x86-64).
+inline unsigned Mask16(Bytes16 holds) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(holds)));
+#else
+    uint64_t low, high;
+    Halves(holds, low, high);
+    return Pack8(low) | (Pack8(high) << 8);
+#endif
 }
 #else
 inline constexpr bool kVectors = false;

@@ -94,24 +94,38 @@ bool LooksLikeMoveOne(std::string_view q, std::string_view text, std::size_t p) 
 long FindMoveOne(std::string_view text) {
     const std::size_t n = text.size();
     auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
-    std::size_t p = text.find('1');
-    while (p != std::string_view::npos) {
+    auto accepts = [&](std::size_t p) {
         const char next = at(p + 1);
-        bool accepted = false;
-        if (next == ' ' || next == '.' || next == '\t') {
-            const char after = at(p + 2);
-            if (after == ' ' || after == '\t') {
-                std::string scratch(text.substr(p, 30));
-                CollapseSpacesP(scratch);
-                ReplaceFirstP(".", ". ", scratch, nullptr);
-                accepted = scratch.size() > 1 && (scratch[1] == ' ' || scratch[1] == '.') &&
-                           LooksLikeMoveOne(scratch, text, p);
-            } else {
-                accepted = LooksLikeMoveOne(text.substr(p), text, p);
-            }
+        if (next != ' ' && next != '.' && next != '\t') return false;
+        const char after = at(p + 2);
+        if (after == ' ' || after == '\t') {
+            std::string scratch(text.substr(p, 30));
+            CollapseSpacesP(scratch);
+            ReplaceFirstP(".", ". ", scratch, nullptr);
+            return scratch.size() > 1 && (scratch[1] == ' ' || scratch[1] == '.') &&
+                   LooksLikeMoveOne(scratch, text, p);
         }
-        if (accepted) return static_cast<long>(p);
-        p = text.find('1', p + 1);
+        return LooksLikeMoveOne(text.substr(p), text, p);
+    };
+    std::size_t from = 0;
+#if defined(__GNUC__)
+    // Only a "1" followed by a blank, a period or a tab can be move 1: those sixteen at a time
+    // (the headers hold many other "1" characters).
+    using namespace byte_words;
+    for (; kVectors && from + 17 <= n; from += 16) {
+        const Bytes16 x = Load16(text.data() + from);
+        const Bytes16 next = Load16(text.data() + from + 1);
+        unsigned candidates =
+            Mask16(x == '1') & Mask16((next == ' ') | (next == '.') | (next == '\t'));
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t p = from + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (accepts(p)) return static_cast<long>(p);
+        }
+    }
+#endif
+    for (std::size_t p = text.find('1', from); p != std::string_view::npos;
+         p = text.find('1', p + 1)) {
+        if (accepts(p)) return static_cast<long>(p);
     }
     return -1;
 }
@@ -123,31 +137,30 @@ using namespace reader_detail;
 // ---------------------------------------------------------------------------------------
 // LineSource
 
-LineSource::LineSource(std::string bytes) : bytes_(std::move(bytes)) {
-    const void* z = bytes_.empty() ? nullptr : std::memchr(bytes_.data(), 26, bytes_.size());
-    end_ =
-        z ? static_cast<std::size_t>(static_cast<const char*>(z) - bytes_.data()) : bytes_.size();
+LineSource::LineSource(std::string bytes)
+    : end_(bytes.empty() || bytes.front() == 26 ? 0 : bytes.size()) {
+    bytes_ = std::move(bytes);
 }
 
 namespace {
 
-// The offset of the first character from i on that may end a line (CR, LF and NUL are below
-// 14), or end: sixteen or eight characters at a time, then one by one.
-std::size_t NextBelow14(const char* data, std::size_t i, std::size_t end) {
+// The offset of the first character from i on that may end a line or the file (CR, LF and NUL
+// are below 14, Ctrl-Z is 26), or end: sixteen or eight characters at a time, then one by one.
+std::size_t NextStop(const char* data, std::size_t i, std::size_t end) {
     using namespace byte_words;
 #if defined(__GNUC__)
     for (; kVectors && i + 16 <= end; i += 16) {
-        uint64_t low, high;
-        Halves(Load16(data + i) < 14, low, high);
-        if (low != 0) return i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
-        if (high != 0) return i + 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        const Bytes16 x = Load16(data + i);
+        const unsigned stop = Mask16((x < 14) | (x == 26));
+        if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
     }
 #endif
     for (; kUsable && i + 8 <= end; i += 8) {
-        const uint64_t low = BytesBelow(Load(data + i), 14);
-        if (low != 0) return i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+        const uint64_t x = Load(data + i);
+        const uint64_t stop = BytesBelow(x, 14) | BytesEqual(x, 26);
+        if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop)) / 8;
     }
-    while (i<end&& static_cast<unsigned char>(data[i])> '\r') ++i;
+    while (i < end && static_cast<unsigned char>(data[i]) > '\r' && data[i] != 26) ++i;
     return i;
 }
 
@@ -160,16 +173,21 @@ std::string_view LineSource::readLine() {
     std::size_t i = start;
     std::size_t nul = std::string_view::npos;  // the first NUL of the line, if any
     for (;;) {
-        i = NextBelow14(data, i, end_);
+        i = NextStop(data, i, end_);
         if (i >= end_) break;
         const char c = data[i];
         if (c == '\r' || c == '\n') break;
+        if (c == 26) {
+            end_ = i;
+            break;
+        }
         if (c == '\0' && nul == std::string_view::npos) nul = i;
         ++i;
     }
     const std::size_t textEnd = nul == std::string_view::npos ? i : nul;
     if (i < end_) i += (data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n') ? 2 : 1;
     pos_ = i;
+    noteCtrlZ();
     return std::string_view(data + start, std::min(textEnd - start, kLineBuffer));
 }
 
@@ -178,9 +196,14 @@ std::string_view LineSource::readLine() {
 
 namespace {
 
+// The room the work buffer keeps: 7000 characters of text, then one whole line, its CR and
+// the characters that a line may be written ahead (sixteen at most).
+constexpr std::size_t kGatherRoom = kMaxGameText + kLineBuffer + 1 + 64;
+
 // One line as it went into the game text.
 struct GatheredLine {
     std::size_t squeezedLength;  // its length after squeezing, before the normalisation
+    std::size_t written;         // the characters it added to the game text
     std::string_view lastWord;   // its last word (the whole line when it holds no blank)
     char lastChar;               // its last character, 0 for a blank line
 };
@@ -189,126 +212,164 @@ struct GatheredLine {
 // line, so deleting every blank next to a period line by line gives the same bytes as
 // replacing " ." and then ". " over the whole game text.
 
-// Any line: squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank at either end,
-// one blank for every run), then normalised.
-GatheredLine AppendAnyLine(std::string& text, std::string_view raw) {
-    const std::size_t old = text.size();
+// Any line, written at out: squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank
+// at either end, one blank for every run), then normalised. The last word is looked at in
+// out, so it is good until the next write there.
+GatheredLine AppendAnyLine(char* out, std::string_view raw) {
+    std::size_t n = 0;
     for (char c : raw) {
         if (c == ' ' || c == '\t') {
-            if (text.size() > old && text.back() != ' ') text.push_back(' ');
+            if (n > 0 && out[n - 1] != ' ') out[n++] = ' ';
         } else {
-            text.push_back(c);
+            out[n++] = c;
         }
     }
-    if (text.size() > old && text.back() == ' ') text.pop_back();
-    const std::size_t squeezed = text.size() - old;
-    std::size_t lastBlank = text.rfind(' ');
-    std::size_t lastWord =
-        lastBlank == std::string::npos || lastBlank < old ? 0 : lastBlank + 1 - old;
-    const char lastChar = squeezed > 0 ? text.back() : '\0';
-    char* const s = text.data() + old;
+    if (n > 0 && out[n - 1] == ' ') --n;
+    const std::size_t squeezed = n;
+    std::size_t lastWord = 0;
+    for (std::size_t k = squeezed; k > 0; --k) {
+        if (out[k - 1] == ' ') {
+            lastWord = k;
+            break;
+        }
+    }
+    const char lastChar = squeezed > 0 ? out[squeezed - 1] : '\0';
     std::size_t w = 0;
     for (std::size_t r = 0; r < squeezed; ++r) {
-        const bool drop = s[r] == ' ' && (s[r - 1] == '.' || s[r + 1] == '.');
+        const bool drop = out[r] == ' ' && (out[r - 1] == '.' || out[r + 1] == '.');
         if (r == lastWord) lastWord = w;
-        s[w] = s[r];
+        out[w] = out[r];
         w += !drop;
     }
     if (lastWord >= w) lastWord = w;
-    text.resize(old + w);
-    return {squeezed, std::string_view(text).substr(old + lastWord), lastChar};
+    return {squeezed, w, std::string_view(out + lastWord, w - lastWord), lastChar};
 }
 
-// A line without a tab, without two blanks together and without a blank at either end is
-// its own squeezed form; only the blanks next to a period go. Eight characters at a time,
-// without branches on the characters: PGN text has a blank every few characters, too
-// irregularly for a branch to be predicted. False (and nothing appended) for another line.
-bool AppendPlainLine(std::string& text, std::string_view raw) {
-    using namespace byte_words;
-    const std::size_t n = raw.size();
-    if (n == 0 || raw.front() == ' ' || raw.back() == ' ') return false;
-    const std::size_t old = text.size();
-    text.resize(old + n + 8);
-    char* const out = text.data() + old;
-    const char* const in = raw.data();
-    std::size_t w = 0;
-    // The masks hold 1 in byte k for character k of a chunk of eight; these carries hold it in
-    // byte 0 for the character before the chunk.
-    uint64_t prevBlank = 0;
-    uint64_t prevPeriod = 0;
-    // One chunk of count (1 to 8) characters x, with the blanks, periods and tabs among them
-    // and whether the character after the chunk is a period. False for a line that is not
-    // plain.
-    auto chunk = [&](uint64_t x, uint64_t blank, uint64_t period, uint64_t tab, bool periodNext,
-                     std::size_t count) {
-        const uint64_t blankBefore = (blank << 8) | prevBlank;
-        if ((tab | (blank & blankBefore)) != 0) return false;
-        const uint64_t periodBefore = (period << 8) | prevPeriod;
-        const uint64_t periodAfter = (period >> 8) | (uint64_t{periodNext} << 56);
-        const uint64_t gone = blank & (periodBefore | periodAfter);
-        if ((gone & (gone - 1)) == 0) {
-            // At most one character goes (nearly always): the bytes above it move down.
-            const uint64_t below = gone - 1;  // every byte when none goes
-            Store(out + w, (x & below) | ((x >> 8) & ~below));
-            w += 8 - (gone != 0);
-        } else {
-            const uint64_t keep = ~gone & kOnes;
-            for (int k = 0; k < 8; ++k) {
-                out[w] = static_cast<char>(x >> (8 * k));
-                w += (keep >> (8 * k)) & 1;
-            }
-        }
-        w -= 8 - count;  // the filling, kept at the end
-        prevBlank = blank >> 56;
-        prevPeriod = period >> 56;
-        return true;
-    };
-    std::size_t i = 0;
 #if defined(__GNUC__)
-    for (; i + 16 <= n; i += 16) {
-        const Bytes16 x = Load16(in + i);
-        uint64_t blank[2], period[2], tab[2];
-        Halves(x == ' ', blank[0], blank[1]);
-        Halves(x == '.', period[0], period[1]);
-        Halves(x == '\t', tab[0], tab[1]);
-        const bool periodNext = i + 16 < n && in[i + 16] == '.';
-        if (!chunk(Load(in + i), blank[0], period[0], tab[0], (period[1] & 1) != 0, 8) ||
-            !chunk(Load(in + i + 8), blank[1], period[1], tab[1], periodNext, 8)) {
-            text.resize(old);
-            return false;
+// For each of the 256 values of eight bits, the word with 0xFF in byte k where bit k is set.
+constexpr auto kBitsToBytes = [] {
+    std::array<uint64_t, 256> bytes{};
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned k = 0; k < 8; ++k) {
+            if (v & (1u << k)) bytes[v] |= uint64_t{0xFF} << (8 * k);
         }
     }
-#endif
-    for (; i < n; i += 8) {
-        const std::size_t count = n - i < 8 ? n - i : 8;
-        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
-        const bool periodNext = i + 8 < n && in[i + 8] == '.';
-        if (!chunk(x, BytesEqual(x, ' ') >> 7, BytesEqual(x, '.') >> 7, BytesEqual(x, '\t'),
-                   periodNext, count)) {
-            text.resize(old);
-            return false;
-        }
-    }
-    text.resize(old + w);
-    return true;
-}
+    return bytes;
+}();
 
-GatheredLine AppendLine(std::string& text, std::string_view raw) {
-    if (byte_words::kUsable && AppendPlainLine(text, raw)) {
-        const std::size_t lastBlank = raw.rfind(' ');
-        return {raw.size(), lastBlank == std::string_view::npos ? raw : raw.substr(lastBlank + 1),
-                raw.back()};
+// Eight characters x written at out without the ones whose bits are set in gone (8 bits);
+// the characters that follow them in the word are garbage. Gives the count written.
+inline std::size_t PutEight(char* out, uint64_t x, unsigned gone) {
+    using namespace byte_words;
+    if ((gone & (gone - 1)) == 0) {
+        // At most one character goes (nearly always): the bytes above it move down.
+        const uint64_t below = kBitsToBytes[(gone - 1) & ~gone & 0xFF];  // all when none goes
+        Store(out, (x & below) | ((x >> 8) & ~below));
+        return 8 - (gone != 0);
     }
-    return AppendAnyLine(text, raw);
+    std::size_t w = 0;
+    for (int k = 0; k < 8; ++k) {
+        out[w] = static_cast<char>(x >> (8 * k));
+        w += ((gone >> k) & 1) ^ 1;
+    }
+    return w;
 }
+#endif
 
 }  // namespace
 
+// Reads lines straight from a LineSource's bytes.
+class LineScanner {
+  public:
+    // The next line of file, when it is plain: no tab, NUL or other control character, no
+    // blank at either end, no two blanks together, at most 65,533 characters. Such a line is
+    // its own squeezed form; it is written at out (which has room for the line and sixteen
+    // characters more) without the blanks next to a period, and the file moves past it.
+    // Sixteen characters at a time, without branches on the blanks and periods: PGN text has
+    // a blank every few characters, too irregularly for a branch to be predicted. False, with
+    // nothing read, for any other line (and at the end of the file).
+    static bool ReadPlainLine(LineSource& file, char* out, GatheredLine& line);
+};
+
+bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line) {
+#if defined(__GNUC__)
+    using namespace byte_words;
+    if (!kVectors || file.pos_ >= file.end_) return false;
+    const char* const p = file.bytes_.data() + file.pos_;
+    const std::size_t avail = file.end_ - file.pos_;
+    // Bit 0 carries the character before the chunk: the line's start counts as a blank, so
+    // that a leading blank is a doubled one.
+    unsigned prevBlank = 1;
+    unsigned prevPeriod = 0;
+    std::size_t w = 0;
+    std::size_t i = 0;
+    std::size_t lastBlank = 0;  // one past the last blank seen, 0 for none
+    std::size_t count;          // the line's characters in the last chunk
+    bool ctrlZ = false;         // the line ends at a Ctrl-Z
+    for (;;) {
+        // The last chunk of the bytes is read through a copy ending in line feeds.
+        alignas(16) char tail[16];
+        const char* src = p + i;
+        if (avail - i < 16) {
+            std::memcpy(tail, src, avail - i);
+            std::memset(tail + (avail - i), '\n', 16 - (avail - i));
+            src = tail;
+        }
+        const Bytes16 x = Load16(src);
+        // CR, LF, NUL, tab and the other control characters below 14; Ctrl-Z.
+        const unsigned stop = Mask16((x < 14) | (x == 26));
+        unsigned blank = Mask16(x == ' ');
+        unsigned period = Mask16(x == '.');
+        const bool last = stop != 0;
+        unsigned periodNext = 0;
+        count = 16;
+        if (last) {
+            count = static_cast<std::size_t>(std::countr_zero(stop));
+            ctrlZ = src[count] == 26;
+            if (src[count] != '\r' && src[count] != '\n' && !ctrlZ) return false;
+            const unsigned inLine = (1u << count) - 1;
+            blank &= inLine;
+            period &= inLine;
+        } else {
+            periodNext = i + 16 < avail && p[i + 16] == '.';
+        }
+        if ((blank & ((blank << 1) | prevBlank)) != 0) return false;
+        const unsigned gone = blank & ((period << 1) | prevPeriod | (period >> 1) | (periodNext << 15));
+        if (blank != 0) lastBlank = i + 32 - static_cast<std::size_t>(std::countl_zero(blank));
+        const std::size_t low = PutEight(out + w, Load(src), gone & 0xFF);
+        w += low;
+        w += PutEight(out + w, Load(src + 8), gone >> 8);
+        if (last) {
+            w -= 16 - count;  // the characters after the line's end, written as garbage
+            break;
+        }
+        prevBlank = blank >> 15;
+        prevPeriod = period >> 15;
+        i += 16;
+        if (i > kLineBuffer) return false;
+    }
+    const std::size_t n = i + count;
+    if (n > kLineBuffer || (n > 0 && lastBlank == n)) return false;  // long, or a blank at the end
+    std::size_t next = file.pos_ + n;
+    if (ctrlZ) file.end_ = next;
+    if (next < file.end_) {
+        next += (p[n] == '\r' && next + 1 < file.end_ && p[n + 1] == '\n') ? 2 : 1;
+    }
+    file.pos_ = next;
+    file.noteCtrlZ();
+    line = {n, w, std::string_view(p + lastBlank, n - lastBlank), n > 0 ? p[n - 1] : '\0'};
+    return true;
+#else
+    (void)file;
+    (void)out;
+    (void)line;
+    return false;
+#endif
+}
+
 void PrepareReader(ReaderBuffers& buffers) {
-    buffers.gameText.clear();
-    // The longest text ever gathered: 7000 characters, then one whole line, its CR and the
-    // eight characters that a line may be written ahead.
-    buffers.gameText.reserve(kMaxGameText + kLineBuffer + 1 + 8);
+    // The buffer is used at its full size; ReadGame keeps the length of the text in it.
+    buffers.gameText.assign(kGatherRoom, '\0');
 }
 
 void ReleaseReader(ReaderBuffers& buffers) {
@@ -317,23 +378,27 @@ void ReleaseReader(ReaderBuffers& buffers) {
 
 bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
               bool& atEnd, int& reason) {
-    std::string& text = buffers.gameText;
-    text.clear();
+    if (buffers.gameText.size() < kGatherRoom) PrepareReader(buffers);
+    char* const text = buffers.gameText.data();
+    std::size_t length = 0;
     atEnd = false;
     reason = 0;
     std::size_t tokenLength = 0;
     std::size_t gathered = 0;  // the length of the text before its normalisation
     for (;;) {
-        std::string_view raw = file.readLine();
+        GatheredLine line;
+        if (!LineScanner::ReadPlainLine(file, text + length, line)) {
+            line = AppendAnyLine(text + length, file.readLine());
+        }
         ++lineCounter;
-        const GatheredLine line = AppendLine(text, raw);
+        length += line.written;
         const bool end = file.atEnd();
         if (!end && line.squeezedLength == 0) continue;
         tokenLength = line.lastChar == ']' ? 0 : MatchResultToken(line.lastWord);
         const bool terminator = tokenLength > 0;
         gathered += line.squeezedLength;
         if (!terminator) {
-            text.push_back('\r');
+            text[length++] = '\r';
             ++gathered;
         }
         if (gathered > kMaxGameText) {
@@ -343,22 +408,23 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
         if (!terminator) {
             if (!end) continue;
             atEnd = true;
-            reason = text.empty() || text[0] == '\r' ? kReadAtEnd : kReadNotTerminated;
+            reason = length == 0 || text[0] == '\r' ? kReadAtEnd : kReadNotTerminated;
             return false;
         }
         if (end) atEnd = true;
         break;
     }
-    const long moveStart = FindMoveOne(text);
+    const std::string_view gameText(text, length);
+    const long moveStart = FindMoveOne(gameText);
     if (moveStart < 0) {
         reason = kReadNoMoveOne;
         return false;
     }
-    record.gameText.assign(text);
+    record.gameText.assign(gameText);
     record.held = true;
     record.moveStart = static_cast<int32_t>(moveStart);
     long moveLength =
-        static_cast<long>(text.size()) - moveStart - static_cast<long>(tokenLength) - 1;
+        static_cast<long>(length) - moveStart - static_cast<long>(tokenLength) - 1;
     // Move 1 always lies at least four characters before the result token's word, so the
     // length is positive; keep it inside the text all the same.
     if (moveLength < 0) moveLength = 0;

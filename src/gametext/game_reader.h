@@ -47,9 +47,15 @@ class LineSource {
     std::string_view readLine();
 
   private:
+    friend class LineScanner;  // the reader's fast path over the bytes
+    // The file ends at its first Ctrl-Z, found as the lines are read: every byte up to and
+    // including the one at pos_ has been looked at.
+    void noteCtrlZ() {
+        if (pos_ < end_ && bytes_[pos_] == 26) end_ = pos_;
+    }
     std::string bytes_;
     std::size_t pos_ = 0;
-    std::size_t end_ = 0;  // the first Ctrl-Z, or the size
+    std::size_t end_ = 0;  // the first Ctrl-Z found, else the size
 };
 
 // Work buffer of the reader: the game text being gathered. Each line is squeezed straight

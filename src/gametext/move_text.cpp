@@ -154,12 +154,6 @@ constexpr auto kBitsToBytes = [] {
     return bytes;
 }();
 
-// The word holding 1 in byte k as eight bits, bit k for byte k (the bytes' bits meet in the
-// top byte of the product without carries).
-inline unsigned Pack8(uint64_t ones) {
-    return static_cast<unsigned>((ones * 0x0102040810204080ULL) >> 56);
-}
-
 // Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
 // blanks, the move numbers go and the rest is squeezed, without branches on the characters.
 // A digit goes when it begins a word with 1 to 9 or follows a digit that went. Sixteen
@@ -205,19 +199,14 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
     // Bit k of each mask for character k of sixteen.
     for (; i + 16 <= n; i += 16) {
         const Bytes16 x = Load16(in + i);
-        uint64_t low, high;
-        Halves((x == '$') | (x == '{') | (x == '(') | (x == '[') | (x == 'p') | (x == '\0') |
-                   (x == '\t'),
-               low, high);
-        if ((low | high) != 0) return false;
-        auto bits = [](Bytes16 holds) {
-            uint64_t first8, second8;
-            Halves(holds, first8, second8);
-            return uint64_t{Pack8(first8)} | uint64_t{Pack8(second8)} << 8;
-        };
-        const uint64_t separator = bits((x == ' ') | (x == '.') | (x == '\r'));
-        const uint64_t nonzero = bits((x - '1') < 9);
-        const uint64_t digit = nonzero | bits(x == '0');
+        // "$", "(", "[" or "{" (the last two differ in one bit), "p", NUL, tab.
+        if (Mask16((x == '$') | (x == '(') | ((x | 0x20) == '{') | (x == 'p') | (x == '\0') |
+                   (x == '\t')) != 0) {
+            return false;
+        }
+        const uint64_t separator = Mask16((x == ' ') | (x == '.') | (x == '\r'));
+        const uint64_t nonzero = Mask16((x - '1') < 9);
+        const uint64_t digit = Mask16((x - '0') < 10);
         // The digits that go: a word's first digit 1 to 9, then every digit right after one
         // that went (spread through runs of up to sixteen digits).
         uint64_t removed = (nonzero & ((separator << 1) | prevSeparator)) | (digit & prevRemoved);
@@ -268,6 +257,117 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
     return true;
 }
 
+#if defined(__GNUC__)
+// The same in two passes, where the compiler has vectors. First, sixteen characters at a
+// time, the characters that stay as one bit each for the whole moves: a separator stays
+// (as a blank) unless a blank comes just before it, and so does any other character but a
+// digit that goes; a digit that goes always follows a blank, so it never stays. Then the runs
+// of staying characters are copied out, sixteen at a time, separators made blanks: a run is
+// mostly one move and its reply, as the move numbers end them. readable is the count of
+// characters that may be read from the start of moves on (the rest of the game text).
+bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::string& out) {
+    using namespace byte_words;
+    constexpr std::size_t kMaxWords = 128;  // 8192 characters, past any game text
+    const std::size_t n = moves.size();
+    if (n > kMaxWords * 64) return false;
+    const char* const in = moves.data();
+    const std::size_t words = (n + 63) / 64;
+    uint64_t stays[kMaxWords + 1];  // bit k of word j for character 64j + k
+    uint64_t prevSeparator = 0;
+    uint64_t prevRemoved = 0;
+    uint64_t prevBlank = 1;
+    for (std::size_t j = 0; j < words; ++j) {
+        // The last characters through a copy filled with blanks.
+        alignas(16) char tail[64];
+        const char* src = in + 64 * j;
+        if (64 * j + 64 > n) {
+            std::memset(tail, ' ', 64);
+            std::memcpy(tail, src, n - 64 * j);
+            src = tail;
+        }
+        uint64_t bad = 0, separator = 0, digit = 0, zero = 0;
+        for (int c = 0; c < 4; ++c) {
+            const Bytes16 x = Load16(src + 16 * c);
+            const int shift = 16 * c;
+            // "$", "(", "[" or "{" (the last two differ in one bit), "p", NUL, tab.
+            bad |= uint64_t{Mask16((x == '$') | (x == '(') | ((x | 0x20) == '{') | (x == 'p') |
+                                   (x == '\0') | (x == '\t'))}
+                   << shift;
+            separator |= uint64_t{Mask16((x == ' ') | (x == '.') | (x == '\r'))} << shift;
+            digit |= uint64_t{Mask16((x - '0') < 10)} << shift;
+            zero |= uint64_t{Mask16(x == '0')} << shift;
+        }
+        if (bad != 0) return false;
+        if (j == 0) {
+            // The "1" of move 1 counts as a blank, not as a digit.
+            separator |= 1;
+            digit &= ~uint64_t{1};
+        }
+        const uint64_t nonzero = digit & ~zero;
+        // The digits that go: a word's first digit 1 to 9, then every digit right after one
+        // that went (spread through runs of up to 64 digits).
+        uint64_t removed = (nonzero & ((separator << 1) | prevSeparator)) | (digit & prevRemoved);
+        uint64_t run = digit;
+        for (int step = 1; step < 64; step *= 2) {
+            removed |= run & (removed << step);
+            run &= run << step;
+        }
+        const uint64_t blank = separator | removed;
+        uint64_t stay = ~(blank & ((blank << 1) | prevBlank));
+        if (64 * j + 64 > n) stay &= (uint64_t{1} << (n - 64 * j)) - 1;
+        stays[j] = stay;
+        prevSeparator = separator >> 63;
+        prevRemoved = removed >> 63;
+        prevBlank = blank >> 63;
+    }
+    stays[words] = 0;  // ends the last run
+
+    // Written here first, sixteen characters at a time and some past the end, then copied into
+    // a block of its own size: the runs hold at most n characters, with the blank added n + 1.
+    char o[kMaxWords * 64 + 17];
+    std::size_t w = 0;
+    const Bytes16 blanks = Bytes16{} + ' ';
+    std::size_t word = 0;
+    uint64_t bits = words > 0 ? stays[0] : 0;
+    for (;;) {
+        while (bits == 0) {
+            if (++word >= words) break;
+            bits = stays[word];
+        }
+        if (bits == 0) break;
+        const int first = std::countr_zero(bits);
+        std::size_t from = 64 * word + static_cast<std::size_t>(first);
+        uint64_t goes = ~stays[word] & (~uint64_t{0} << first);
+        while (goes == 0) goes = ~stays[++word];
+        const int last = std::countr_zero(goes);
+        const std::size_t to = 64 * word + static_cast<std::size_t>(last);
+        bits = stays[word] & (~uint64_t{0} << last);
+        // The run from..to, sixteen at a time; the last sixteen of the text one by one.
+        for (;;) {
+            if (from + 16 <= readable) {
+                const Bytes16 x = Load16(in + from);
+                const auto separators = (x == '.') | (x == '\r');
+                Store16(o + w, (x & ~separators) | (blanks & separators));
+            } else {
+                for (std::size_t k = 0; k < 16 && from + k < to; ++k) {
+                    const char c = in[from + k];
+                    o[w + k] = c == '.' || c == '\r' ? ' ' : c;
+                }
+            }
+            if (to - from <= 16) {
+                w += to - from;
+                break;
+            }
+            from += 16;
+            w += 16;
+        }
+    }
+    if (w == 0 || o[w - 1] != ' ') o[w++] = ' ';
+    out.assign(o, w);
+    return true;
+}
+#endif
+
 }  // namespace
 
 std::string ExtractMoveText(GameRecord& record) {
@@ -279,7 +379,14 @@ std::string ExtractMoveText(GameRecord& record) {
     if (length > text.size() - start) length = text.size() - start;
     const std::string_view moves(text.data() + start, length);
     std::string m;
-    if (!byte_words::kUsable || !PlainMoveText(moves, m)) m = AnyMoveText(moves);
+#if defined(__GNUC__)
+    const bool plain = byte_words::kVectors
+                           ? PlainMoveTextInRuns(moves, text.size() - start, m)
+                           : byte_words::kUsable && PlainMoveText(moves, m);
+#else
+    const bool plain = byte_words::kUsable && PlainMoveText(moves, m);
+#endif
+    if (!plain) m = AnyMoveText(moves);
 
     std::string().swap(record.gameText);
     record.held = false;
