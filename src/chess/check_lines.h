@@ -49,7 +49,11 @@ namespace korva::geometry {
     const uint8_t d =
         kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
     const uint64_t straightLine = uint64_t{0} - ((d >> 2) & 1);  // all ones for d 4..7
-    return NearestIsIn(occupied, king, d, (diagonal & ~straightLine) | (straight & straightLine));
+    const uint64_t sliders = (diagonal & ~straightLine) | (straight & straightLine);
+    // Mostly no slider of the kind stands on that line at all.
+    const uint64_t onLine =
+        kTables.rayMask[static_cast<std::size_t>(king)][static_cast<std::size_t>(d)] & sliders;
+    return onLine != 0 && NearestIsIn(occupied, king, d, sliders);
 }
 
 [[gnu::always_inline]] inline bool PieceAttacksFlat(uint64_t occupied, uint8_t kind, uint8_t side,
