@@ -64,7 +64,11 @@ namespace korva::geometry {
     const uint8_t d = kTables.direction[f][static_cast<std::size_t>(target)];
     const bool steps = (kTables.stepAttacks[row][f] & Bit(target)) != 0;
     const bool slides = ((kTables.slides[k] >> d) & 1) != 0;
-    return steps | (slides & NearestIsIn(occupied, from, d, Bit(target)));
+    // The squares after from up to the target on their line (none off every line): the
+    // target must be the first occupied one.
+    const uint64_t upToTarget =
+        kTables.rayMask[f][d] ^ kTables.rayMask[static_cast<std::size_t>(target)][d];
+    return steps | (slides & ((upToTarget & occupied) == Bit(target)));
 }
 
 }  // namespace korva::geometry

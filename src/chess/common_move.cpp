@@ -106,22 +106,24 @@ bool Position::playCommon(std::string_view t) {
         const auto ts = static_cast<std::size_t>(target);
         const uint64_t occ = board_.occupied;
         uint64_t found;
-        switch (kind) {
-            case kKnight:
-                found = kTables.knightMask[ts];
-                break;
-            case kKing:
-                found = kTables.kingMask[ts];
-                break;
-            case kBishop:
-                found = DiagonalStops(occ, target);
-                break;
-            case kRook:
-                found = StraightStops(occ, target);
-                break;
-            default:
-                found = DiagonalStops(occ, target) | StraightStops(occ, target);
-                break;
+        if (kind == kKnight) {
+            found = kTables.knightMask[ts];
+        } else if (kind == kKing) {
+            found = kTables.kingMask[ts];
+        } else {
+            // A slider of the kind reaches the target when it stands on one of the target's
+            // lines it slides along with nothing between (the squares after the target up to
+            // the piece hold it alone). Nearly always one or two of them to look at.
+            found = 0;
+            for (uint64_t pieces = own[kind]; pieces != 0; pieces &= pieces - 1) {
+                const int sq = std::countr_zero(pieces);
+                const uint8_t d = kTables.direction[ts][static_cast<std::size_t>(sq)];
+                const uint64_t upToPiece =
+                    kTables.rayMask[ts][d] ^ kTables.rayMask[static_cast<std::size_t>(sq)][d];
+                const bool reaches = ((kTables.slides[kind] >> d) & 1) != 0 &&
+                                     (upToPiece & occ) == Bit(sq);
+                found |= reaches ? Bit(sq) : 0;
+            }
         }
         found &= own[kind];
         if (!OneSquare(found)) return false;
