@@ -245,36 +245,6 @@ GatheredLine AppendAnyLine(char* out, std::string_view raw) {
     return {squeezed, w, std::string_view(out + lastWord, w - lastWord), lastChar};
 }
 
-#if defined(__GNUC__)
-// For each of the 256 values of eight bits, the word with 0xFF in byte k where bit k is set.
-constexpr auto kBitsToBytes = [] {
-    std::array<uint64_t, 256> bytes{};
-    for (unsigned v = 0; v < 256; ++v) {
-        for (unsigned k = 0; k < 8; ++k) {
-            if (v & (1u << k)) bytes[v] |= uint64_t{0xFF} << (8 * k);
-        }
-    }
-    return bytes;
-}();
-
-// Eight characters x written at out without the ones whose bits are set in gone (8 bits);
-// the characters that follow them in the word are garbage. Gives the count written.
-inline std::size_t PutEight(char* out, uint64_t x, unsigned gone) {
-    using namespace byte_words;
-    if ((gone & (gone - 1)) == 0) {
-        // At most one character goes (nearly always): the bytes above it move down.
-        const uint64_t below = kBitsToBytes[(gone - 1) & ~gone & 0xFF];  // all when none goes
-        Store(out, (x & below) | ((x >> 8) & ~below));
-        return 8 - (gone != 0);
-    }
-    std::size_t w = 0;
-    for (int k = 0; k < 8; ++k) {
-        out[w] = static_cast<char>(x >> (8 * k));
-        w += ((gone >> k) & 1) ^ 1;
-    }
-    return w;
-}
-#endif
 
 }  // namespace
 
@@ -297,59 +267,86 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
     if (!kVectors || file.pos_ >= file.end_) return false;
     const char* const p = file.bytes_.data() + file.pos_;
     const std::size_t avail = file.end_ - file.pos_;
-    // Bit 0 carries the character before the chunk: the line's start counts as a blank, so
-    // that a leading blank is a doubled one.
-    unsigned prevBlank = 1;
-    unsigned prevPeriod = 0;
-    std::size_t w = 0;
-    std::size_t i = 0;
+    // First the line is looked at 64 characters at a time (most lines are done in one or two
+    // steps): where it ends, whether it is plain, and which blanks go, one bit each. Bit 0
+    // carries the character before the block: the line's start counts as a blank, so that a
+    // leading blank is a doubled one.
+    constexpr std::size_t kBlocks = 64;  // lines of up to 4095 characters; longer ones go the
+                                         // other way
+    uint64_t goneBits[kBlocks];          // bit k of word j for character 64j + k
+    uint64_t prevBlank = 1;
+    uint64_t prevPeriod = 0;
+    std::size_t blocks = 0;
     std::size_t lastBlank = 0;  // one past the last blank seen, 0 for none
-    std::size_t count;          // the line's characters in the last chunk
+    std::size_t count;          // the line's characters in the last block
     bool ctrlZ = false;         // the line ends at a Ctrl-Z
     for (;;) {
-        // The last chunk of the bytes is read through a copy ending in line feeds.
-        alignas(16) char tail[16];
+        const std::size_t i = 64 * blocks;
+        // The last characters of the bytes are read through a copy ending in line feeds.
+        alignas(16) char tail[64];
         const char* src = p + i;
-        if (avail - i < 16) {
+        if (avail - i < 64) {
             std::memcpy(tail, src, avail - i);
-            std::memset(tail + (avail - i), '\n', 16 - (avail - i));
+            std::memset(tail + (avail - i), '\n', 64 - (avail - i));
             src = tail;
         }
-        const Bytes16 x = Load16(src);
-        // CR, LF, NUL, tab and the other control characters below 14; Ctrl-Z.
-        const unsigned stop = Mask16((x < 14) | (x == 26));
-        unsigned blank = Mask16(x == ' ');
-        unsigned period = Mask16(x == '.');
+        uint64_t stop = 0, blank = 0, period = 0;
+        for (int c = 0; c < 4; ++c) {
+            const Bytes16 x = Load16(src + 16 * c);
+            // CR, LF, NUL, tab and the other control characters below 14; Ctrl-Z.
+            stop |= uint64_t{Mask16((x < 14) | (x == 26))} << (16 * c);
+            blank |= uint64_t{Mask16(x == ' ')} << (16 * c);
+            period |= uint64_t{Mask16(x == '.')} << (16 * c);
+        }
         const bool last = stop != 0;
-        unsigned periodNext = 0;
-        count = 16;
+        uint64_t periodNext = 0;
+        count = 64;
         if (last) {
             count = static_cast<std::size_t>(std::countr_zero(stop));
             ctrlZ = src[count] == 26;
             if (src[count] != '\r' && src[count] != '\n' && !ctrlZ) return false;
-            const unsigned inLine = (1u << count) - 1;
+            const uint64_t inLine = (uint64_t{1} << count) - 1;  // count is below 64 here
             blank &= inLine;
             period &= inLine;
         } else {
-            periodNext = i + 16 < avail && p[i + 16] == '.';
+            periodNext = i + 64 < avail && p[i + 64] == '.';
         }
         if ((blank & ((blank << 1) | prevBlank)) != 0) return false;
-        const unsigned gone = blank & ((period << 1) | prevPeriod | (period >> 1) | (periodNext << 15));
-        if (blank != 0) lastBlank = i + 32 - static_cast<std::size_t>(std::countl_zero(blank));
-        const std::size_t low = PutEight(out + w, Load(src), gone & 0xFF);
-        w += low;
-        w += PutEight(out + w, Load(src + 8), gone >> 8);
-        if (last) {
-            w -= 16 - count;  // the characters after the line's end, written as garbage
-            break;
-        }
-        prevBlank = blank >> 15;
-        prevPeriod = period >> 15;
-        i += 16;
-        if (i > kLineBuffer) return false;
+        goneBits[blocks++] =
+            blank & ((period << 1) | prevPeriod | (period >> 1) | (periodNext << 63));
+        if (blank != 0) lastBlank = i + 64 - static_cast<std::size_t>(std::countl_zero(blank));
+        if (last) break;
+        if (blocks == kBlocks) return false;
+        prevBlank = blank >> 63;
+        prevPeriod = period >> 63;
     }
-    const std::size_t n = i + count;
-    if (n > kLineBuffer || (n > 0 && lastBlank == n)) return false;  // long, or a blank at the end
+    const std::size_t n = 64 * (blocks - 1) + count;
+    if (n > 0 && lastBlank == n) return false;  // a blank at the end
+
+    // Then the pieces between the blanks that go are copied, sixteen characters at a time
+    // where the bytes go on far enough (as they do but at the end of the file).
+    const bool roomy = file.pos_ + n + 16 <= file.bytes_.size();
+    std::size_t w = 0;
+    std::size_t from = 0;
+    auto copy = [&](std::size_t to) {
+        if (roomy) {
+            for (std::size_t k = 0; k < to - from; k += 16) {
+                Store16(out + w + k, Load16(p + from + k));
+            }
+        } else {
+            std::memcpy(out + w, p + from, to - from);
+        }
+        w += to - from;
+    };
+    for (std::size_t j = 0; j < blocks; ++j) {
+        for (uint64_t g = goneBits[j]; g != 0; g &= g - 1) {
+            const std::size_t at = 64 * j + static_cast<std::size_t>(std::countr_zero(g));
+            copy(at);
+            from = at + 1;
+        }
+    }
+    copy(n);
+
     std::size_t next = file.pos_ + n;
     if (ctrlZ) file.end_ = next;
     if (next < file.end_) {

@@ -59,7 +59,9 @@ class LineSource {
 };
 
 // Work buffer of the reader: the game text being gathered. Each line is squeezed straight
-// from the file's bytes into the end of it, so the line needs no buffer of its own.
+// from the file's bytes into the end of it, so the line needs no buffer of its own. The
+// string is kept at its full size (room for the longest text and some characters written
+// ahead); ReadGame keeps the length of the text in it.
 struct ReaderBuffers {
     std::string gameText;
 };

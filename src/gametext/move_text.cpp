@@ -143,22 +143,10 @@ inline uint64_t PlainClasses(uint64_t x) {
     return cls;
 }
 
-// For each of the 256 values of eight bits, the word with 0xFF in byte k where bit k is set.
-constexpr auto kBitsToBytes = [] {
-    std::array<uint64_t, 256> bytes{};
-    for (unsigned v = 0; v < 256; ++v) {
-        for (unsigned k = 0; k < 8; ++k) {
-            if (v & (1u << k)) bytes[v] |= uint64_t{0xFF} << (8 * k);
-        }
-    }
-    return bytes;
-}();
-
 // Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
 // blanks, the move numbers go and the rest is squeezed, without branches on the characters.
-// A digit goes when it begins a word with 1 to 9 or follows a digit that went. Sixteen
-// characters at a time as bits where the compiler has vectors, eight at a time as bytes for
-// the rest. False for other moves.
+// A digit goes when it begins a word with 1 to 9 or follows a digit that went. Eight
+// characters at a time as bytes, for compilers without vectors. False for other moves.
 bool PlainMoveText(std::string_view moves, std::string& out) {
     using namespace byte_words;
     const std::size_t n = moves.size();
@@ -195,39 +183,6 @@ bool PlainMoveText(std::string_view moves, std::string& out) {
         w -= 8 - count;  // the filling, kept at the end
     };
     std::size_t i = 1;
-#if defined(__GNUC__)
-    // Bit k of each mask for character k of sixteen.
-    for (; i + 16 <= n; i += 16) {
-        const Bytes16 x = Load16(in + i);
-        // "$", "(", "[" or "{" (the last two differ in one bit), "p", NUL, tab.
-        if (Mask16((x == '$') | (x == '(') | ((x | 0x20) == '{') | (x == 'p') | (x == '\0') |
-                   (x == '\t')) != 0) {
-            return false;
-        }
-        const uint64_t separator = Mask16((x == ' ') | (x == '.') | (x == '\r'));
-        const uint64_t nonzero = Mask16((x - '1') < 9);
-        const uint64_t digit = Mask16((x - '0') < 10);
-        // The digits that go: a word's first digit 1 to 9, then every digit right after one
-        // that went (spread through runs of up to sixteen digits).
-        uint64_t removed = (nonzero & ((separator << 1) | prevSeparator)) | (digit & prevRemoved);
-        uint64_t run = digit;
-        removed |= run & (removed << 1);
-        run &= run << 1;
-        removed |= run & (removed << 2);
-        run &= run << 2;
-        removed |= run & (removed << 4);
-        run &= run << 4;
-        removed |= run & (removed << 8);
-        const uint64_t blank = separator | removed;
-        const uint64_t gone = blank & ((blank << 1) | prevBlank);
-        place(Load(in + i), kBitsToBytes[blank & 0xFF], kBitsToBytes[gone & 0xFF], 8);
-        place(Load(in + i + 8), kBitsToBytes[(blank >> 8) & 0xFF], kBitsToBytes[(gone >> 8) & 0xFF],
-              8);
-        prevSeparator = (separator >> 15) & 1;
-        prevRemoved = (removed >> 15) & 1;
-        prevBlank = (blank >> 15) & 1;
-    }
-#endif
     // Byte k of each mask for character k of eight.
     for (; i < n; i += 8) {
         const std::size_t count = n - i < 8 ? n - i : 8;

@@ -313,7 +313,9 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
     std::mt19937 random(12345);
     const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*', ']'};
     for (int i = 0; i < 40000; ++i) {
-        std::string line(random() % (i % 2 ? 13 : 40), ' ');
+        // Every eighth line long enough to run over several blocks of 64 characters.
+        const std::size_t longest = i % 2 ? 13 : i % 8 ? 40 : 200;
+        std::string line(random() % longest, ' ');
         for (char& c : line) c = alphabet[random() % sizeof alphabet];
         if (i % 2 == 0) {
             // Mostly lines that need no squeezing: no tab, no two blanks together, no blank

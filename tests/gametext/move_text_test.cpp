@@ -136,7 +136,9 @@ TEST(ExtractMoveText, AsWritten) {
     const std::string plain = "   ..11203ee.NOx-f3\r";
     for (int round = 0; round < 100000; ++round) {
         const std::string& alphabet = round % 2 ? full : plain;
-        std::string moves(1 + random() % (round % 2 ? 24 : 60), ' ');
+        // Every fourth plain text long enough to run over several blocks of 64 characters.
+        const std::size_t longest = round % 2 ? 24 : round % 4 ? 60 : 300;
+        std::string moves(1 + random() % longest, ' ');
         for (char& c : moves) c = alphabet[random() % alphabet.size()];
         GameRecord record;
         record.gameText = "[x]\r" + moves + " *";
