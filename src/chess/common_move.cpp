@@ -6,6 +6,7 @@
 // move, a promotion, a move that fails) is left to the general steps, with the board as it
 // was.
 
+#include <array>
 #include <bit>
 
 #include "chess/board_geometry.h"
@@ -16,6 +17,23 @@
 namespace korva {
 
 using namespace geometry;
+
+namespace {
+
+// The kind a token's first character names: a pawn for a file letter, the piece for its
+// letter, none for anything else.
+constexpr std::array<uint8_t, 256> kLeadKind = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (char c = 'a'; c <= 'h'; ++c) kinds[static_cast<unsigned char>(c)] = kPawn;
+    kinds['N'] = kKnight;
+    kinds['B'] = kBishop;
+    kinds['R'] = kRook;
+    kinds['Q'] = kQueen;
+    kinds['K'] = kKing;
+    return kinds;
+}();
+
+}  // namespace
 
 bool Position::playCommonMove(std::string_view t) {
     // A board with the mark of a two-step advance just made (one move in ten or so) has its
@@ -39,34 +57,21 @@ bool Position::playCommon(std::string_view t) {
 
     // The token: the kind, the target, whether it captures, where the marks begin.
     const char first = t[0];
-    uint8_t kind;
-    std::size_t at;  // the target's file letter
-    if (IsFileLetter(first)) {
-        kind = kPawn;
-        at = t[1] == 'x' ? 2 : 0;
-    } else {
-        switch (first) {
-            case 'N':
-                kind = kKnight;
-                break;
-            case 'B':
-                kind = kBishop;
-                break;
-            case 'R':
-                kind = kRook;
-                break;
-            case 'Q':
-                kind = kQueen;
-                break;
-            case 'K':
-                kind = kKing;
-                break;
-            default:
-                return false;
-        }
-        at = t[1] == 'x' ? 2 : 1;
+    const uint8_t kind = kLeadKind[static_cast<unsigned char>(first)];
+    if (kind == kEmpty) return false;
+    // A piece letter may be followed by the file or rank of the source (then the target or
+    // an "x" comes next), then an "x"; a pawn's file only by an "x". Then the target.
+    uint8_t qualifier = 0;  // as the parsed move has it: 1 the source rank, 2 the source file
+    std::size_t at = t[1] == 'x' ? 1 : 0;  // the target's file letter, after the "x" below
+    if (kind != kPawn) {
+        const char q = t[1];
+        const bool named = len >= 4 && (IsFileLetter(q) || IsRankDigit(q)) &&
+                           (t[2] == 'x' || IsFileLetter(t[2]));
+        qualifier = named ? (IsRankDigit(q) ? 1 : 2) : 0;
+        at = named ? 2 : 1;
     }
-    const bool capture = at == 2;
+    const bool capture = t[at] == 'x';
+    if (capture) ++at;
     if (len < at + 2 || !IsFileLetter(t[at]) || !IsRankDigit(t[at + 1])) return false;
     const std::size_t body = at + 2;
     const bool checkMark = len == body + 1;
@@ -126,6 +131,24 @@ bool Position::playCommon(std::string_view t) {
             }
         }
         found &= own[kind];
+        if (qualifier != 0) {
+            // The named coordinate picks one of two or more pieces, and no two of them share
+            // it; anything else is an error the resolution reports.
+            const int named = qualifier == 1 ? t[1] - '1' : t[1] - 'a';
+            const int shift = qualifier == 1 ? 3 : 0;
+            unsigned seen = 0;
+            bool shared = false;
+            uint64_t match = 0;
+            for (uint64_t pieces = found; pieces != 0; pieces &= pieces - 1) {
+                const int sq = std::countr_zero(pieces);
+                const int c = (sq >> shift) & 7;
+                shared |= ((seen >> c) & 1) != 0;
+                seen |= 1u << c;
+                match |= c == named ? Bit(sq) : 0;
+            }
+            if (OneSquare(found) || shared) return false;
+            found = match;
+        }
         if (!OneSquare(found)) return false;
         source = std::countr_zero(found);
     }
@@ -189,6 +212,7 @@ bool Position::playCommon(std::string_view t) {
     m.targetRank = static_cast<int16_t>(targetRank + 1);
     m.side = side;
     m.pieceKind = kind;
+    m.qualifier = qualifier;
     m.captureMark = capture ? 1 : 0;
     m.checkMark = checkMark ? 1 : 0;
     move = m;  // every other field 0, as the three steps leave them
