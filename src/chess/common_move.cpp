@@ -38,13 +38,17 @@ constexpr std::array<uint8_t, 256> kLeadKind = [] {
 bool Position::playCommonMove(std::string_view t) {
     // A board with the mark of a two-step advance just made (one move in ten or so) has its
     // own copy, so that the others pay nothing for the mark.
-    return board_.marked == 0 ? playCommon<false>(t) : playCommon<true>(t);
+    return board_.marked == 0 ? playCommon<false>(t, false) : playCommon<true>(t, false);
+}
+
+bool Position::playCommonMoveWithDueMarks(std::string_view t) {
+    return board_.marked == 0 ? playCommon<false>(t, true) : playCommon<true>(t, true);
 }
 
 template <bool kMarked>
-bool Position::playCommon(std::string_view t) {
+bool Position::playCommon(std::string_view t, bool dueMarks) {
     const std::size_t len = t.size();
-    if (len < 2 || len > 6) return false;
+    if (len < 2 || len > 7) return false;
     const uint8_t side = halfmoveCount % 2 == 0 ? kWhite : kBlack;
     // The board the last move made: whether the mover is in check is known, and at most one
     // square (the one a pawn has just passed over) is marked.
@@ -73,9 +77,15 @@ bool Position::playCommon(std::string_view t) {
     const bool capture = t[at] == 'x';
     if (capture) ++at;
     if (len < at + 2 || !IsFileLetter(t[at]) || !IsRankDigit(t[at + 1])) return false;
+    // Then nothing, "+" (check) or "++" (mate).
     const std::size_t body = at + 2;
-    const bool checkMark = len == body + 1;
-    if (len > body + 1 || (checkMark && t[body] != '+')) return false;
+    const std::size_t signs = len - body;
+    if (signs > 2 || (signs >= 1 && t[body] != '+') || (signs == 2 && t[body + 1] != '+')) {
+        return false;
+    }
+    if (dueMarks && signs != 0) return false;
+    bool checkMark = signs >= 1;
+    bool mateMark = signs == 2;
 
     // The source, as the resolution finds it.
     const int targetFile = t[at] - 'a';
@@ -185,7 +195,14 @@ bool Position::playCommon(std::string_view t) {
                                                        own[kBishop] | own[kQueen],
                                                        own[kRook] | own[kQueen]));
     attackerCount = 0;
-    if (ownAttacked || check != checkMark || (checkMark && isMated(opponent))) {
+    bool refused = ownAttacked;
+    if (dueMarks) {
+        checkMark = check;
+        mateMark = check && isMated(opponent);
+    } else {
+        refused = refused || check != checkMark || (checkMark && isMated(opponent) != mateMark);
+    }
+    if (refused) {
         if (twoSteps) put(passed, wasPassed);
         put(source, board_.squares[static_cast<std::size_t>(target)]);
         put(target, wasTarget);
@@ -215,11 +232,12 @@ bool Position::playCommon(std::string_view t) {
     m.qualifier = qualifier;
     m.captureMark = capture ? 1 : 0;
     m.checkMark = checkMark ? 1 : 0;
+    m.mateMark = mateMark ? 1 : 0;
     move = m;  // every other field 0, as the three steps leave them
     return true;
 }
 
-template bool Position::playCommon<false>(std::string_view t);
-template bool Position::playCommon<true>(std::string_view t);
+template bool Position::playCommon<false>(std::string_view t, bool dueMarks);
+template bool Position::playCommon<true>(std::string_view t, bool dueMarks);
 
 }  // namespace korva

@@ -63,12 +63,16 @@ class Position {
     uint16_t positionKey() const { return board_.key; }  // kept up to date by every change
     void lastCandidates(int16_t& count, std::array<SquareRef, 10>& list) const;
 
-    // The common move (a pawn's single step or capture, a piece move without a qualifier,
-    // perhaps marked "+") played in one step, with exactly the outcome parseToken,
-    // resolveMove and makeMove would give it. False for any other token, board or outcome,
-    // with the board as it was: the three steps then decide (and set afresh what the check
-    // tests of a refused move may have left in the attacker list).
+    // The common move (a pawn's step or capture, a piece move with at most a source file or
+    // rank, perhaps marked "+" or "++") played in one step, with exactly the outcome
+    // parseToken, resolveMove and makeMove would give it. False for any other token, board
+    // or outcome, with the board as it was: the three steps then decide (and set afresh what
+    // the check tests of a refused move may have left in the attacker list).
     bool playCommonMove(std::string_view token);
+    // The same for a common move written without marks, given the marks the move calls for:
+    // none, "+" when it gives check, "++" when it mates. What playCommonMove gives for the
+    // first of token, token + "+" and token + "++" that it plays.
+    bool playCommonMoveWithDueMarks(std::string_view token);
     bool parseToken(std::string_view token);  // token grammar
     bool resolveMove();                       // move resolution
     void makeMove();                          // making a move
@@ -120,8 +124,10 @@ class Position {
     inline void put(int index, const Square& square);
     inline void movePiece(int from, int to);
     bool attacked(int square, uint8_t bySide) const;
+    // playCommonMove, for a board with or without a mark; with dueMarks, as
+    // playCommonMoveWithDueMarks.
     template <bool kMarked>
-    bool playCommon(std::string_view token);  // playCommonMove, for a board with or without a mark
+    bool playCommon(std::string_view token, bool dueMarks);
     // The eight piece sets of side, by kind.
     const uint64_t* sideSets(uint8_t side) const {
         return board_.pieces.data() + static_cast<std::size_t>((side & 3) * 8);

@@ -377,11 +377,23 @@ namespace {
 
 }  // namespace
 
-bool ApplyUncommonToken(Position& position, std::string_view cut, uint8_t& code) {
+bool ApplyTokenByRepairs(Position& position, std::string_view cut, uint8_t& code) {
     // The plain attempt, on the caller's text: most tokens need nothing else.
     if (position.parseToken(cut) && position.resolveMove()) position.makeMove();
     if (!position.move.errorFlag) return true;
     return RepairToken(position, cut, code);
+}
+
+bool ApplyUncommonToken(Position& position, std::string_view cut, uint8_t& code) {
+    // A common move marked "#" (Qxf7#): the repairs drop the "#", and by the failures that
+    // follow play the move as it stands when it gives no check, else with "+" when it does not
+    // mate, else with "++": the marks the move calls for, which the common move gives at once.
+    const std::size_t n = cut.size();
+    if (n >= 3 && cut[n - 1] == '#' && IsRankDigit(cut[n - 2]) &&
+        position.playCommonMoveWithDueMarks(cut.substr(0, n - 1))) {
+        return true;
+    }
+    return ApplyTokenByRepairs(position, cut, code);
 }
 
 bool IsEnPassantRemark(int& halfmoveIndex, std::string_view token) {

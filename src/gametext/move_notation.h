@@ -11,9 +11,13 @@
 
 namespace korva {
 
-// The token (at most 8 characters) when it is not a common move: tried as written through
-// the three steps, then repaired.
+// The token (at most 8 characters) when it is not a common move: a common move marked "#" in
+// one step, anything else through ApplyTokenByRepairs.
 bool ApplyUncommonToken(Position& position, std::string_view cut, uint8_t& code);
+
+// The token (at most 8 characters) tried as written through the three steps, then repaired:
+// the general way, which every shorter way must agree with.
+bool ApplyTokenByRepairs(Position& position, std::string_view cut, uint8_t& code);
 
 // Plays one token (cut to 8 characters). On failure gives false and, in code, the MoveError
 // code of the token's first failure; the position is unchanged then. Inline, as it runs for

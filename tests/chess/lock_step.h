@@ -1,0 +1,114 @@
+#pragma once
+// For tests that take two positions through the same games in lock-step, one by a short way
+// and one by the general way: the games of the strict fixture, altered tokens to try at each
+// position, and everything a position shows read into one value (the board image, the key,
+// the halfmove count, the castling flags, the remembered king squares, the attackers and
+// candidates found and the parsed move).
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chess/position.h"
+
+namespace korva::testing {
+
+inline std::vector<std::vector<std::string>> StrictGames() {
+    std::ifstream in(std::string(KORVA_FIXTURES) + "/chess/strict_games.txt");
+    std::vector<std::vector<std::string>> games;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("moves: ", 0) != 0) continue;
+        std::istringstream tokens(line.substr(7));
+        games.emplace_back();
+        for (std::string token; tokens >> token;) games.back().push_back(token);
+    }
+    return games;
+}
+
+// Altered tokens to try in place of a game's token.
+inline std::vector<std::string> Variants(const std::string& token) {
+    std::vector<std::string> v = {token, token + "+", token + "++", token + "#", token + "!"};
+    std::string bare = token;
+    while (!bare.empty() && (bare.back() == '+' || bare.back() == '#')) bare.pop_back();
+    v.push_back(bare);
+    if (const auto x = bare.find('x'); x != std::string::npos) {
+        v.push_back(bare.substr(0, x) + bare.substr(x + 1));
+    } else if (bare.size() >= 2) {
+        v.push_back(bare.substr(0, bare.size() - 2) + "x" + bare.substr(bare.size() - 2));
+    }
+    for (const char* piece : {"N", "B", "R", "Q", "K", ""}) {
+        if (bare.size() >= 2) v.push_back(piece + bare.substr(bare.size() - 2));
+        if (bare.size() >= 2) v.push_back(std::string(piece) + "x" + bare.substr(bare.size() - 2));
+    }
+    if (bare.size() >= 2) {
+        const std::string body = bare.substr(0, bare.size() - 2);
+        const char file = bare[bare.size() - 2];
+        const char rank = bare[bare.size() - 1];
+        for (int df : {-1, 0, 1}) {
+            for (int dr : {-1, 0, 1}) {
+                v.push_back(body + static_cast<char>(file + df) + static_cast<char>(rank + dr));
+            }
+        }
+        v.push_back(body + file + "8");
+        v.push_back(body + file + "1");
+        v.push_back(bare + "Q");
+        v.push_back(bare + "=Q");
+        v.push_back(bare.substr(0, 1) + "a" + bare.substr(1));
+        v.push_back(bare.substr(0, 1) + "1" + bare.substr(1));
+    }
+    v.push_back("x" + bare);
+    v.push_back(bare.substr(0, 1));
+    return v;
+}
+
+struct Shown {
+    BoardImage image{};
+    uint16_t key = 0;
+    int16_t halfmoves = 0;
+    std::array<uint8_t, 8> castling{};
+    std::array<int16_t, 4> kings{};
+    int16_t attackerCount = 0;
+    std::array<int16_t, 48> attackers{};
+    int16_t candidateCount = 0;
+    std::array<int16_t, 20> candidates{};
+    std::array<int16_t, 14> move{};
+    bool operator==(const Shown&) const = default;
+};
+
+inline Shown State(const Position& p) {
+    Shown s;
+    p.copyImage(s.image, false);
+    s.key = p.positionKey();
+    s.halfmoves = p.halfmoveCount;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const CastlingFlags& f = p.castlingFlags[i];
+        s.castling[4 * i] = f.castled;
+        s.castling[4 * i + 1] = f.kingMoved;
+        s.castling[4 * i + 2] = f.aRookMoved;
+        s.castling[4 * i + 3] = f.hRookMoved;
+        s.kings[2 * i] = p.kingSquare[i].file;
+        s.kings[2 * i + 1] = p.kingSquare[i].rank;
+    }
+    s.attackerCount = p.attackerCount;
+    for (std::size_t i = 0; i < 16 && static_cast<int>(i) < p.attackerCount; ++i) {
+        s.attackers[3 * i] = p.attackers[i].kind;
+        s.attackers[3 * i + 1] = p.attackers[i].file;
+        s.attackers[3 * i + 2] = p.attackers[i].rank;
+    }
+    s.candidateCount = p.candidateCount;
+    for (std::size_t i = 0; i < 10 && static_cast<int>(i) < p.candidateCount; ++i) {
+        s.candidates[2 * i] = p.candidates[i].file;
+        s.candidates[2 * i + 1] = p.candidates[i].rank;
+    }
+    const ParsedMove& m = p.move;
+    s.move = {m.sourceFile, m.sourceRank, m.targetFile, m.targetRank, m.errorCode,
+              m.side,       m.pieceKind,  m.promotion,  m.qualifier,  m.castling,
+              m.captureMark, m.errorFlag, m.checkMark,  m.mateMark};
+    return s;
+}
+
+}  // namespace korva::testing

@@ -1,0 +1,82 @@
+// ApplyMoveToken takes short ways for the common move and for a common move marked "#"; they
+// must give exactly what the three steps and the repairs give. Two positions go through the
+// games of the strict fixture in lock-step, one through ApplyMoveToken, the other through
+// ApplyTokenByRepairs alone; at every position each altered token, and each of them with "#"
+// added, is tried on both, and the outcome, the code of a failure and everything the
+// position shows are compared.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chess/chess_test_util.h"
+#include "chess/lock_step.h"
+#include "gametext/move_notation.h"
+
+namespace korva {
+namespace {
+
+struct Outcome {
+    bool played;
+    uint8_t code;
+};
+
+Outcome Short(Position& p, std::string_view token) {
+    uint8_t code = 0;
+    const bool played = ApplyMoveToken(p, token, code);
+    return {played, played ? uint8_t{0} : code};
+}
+
+Outcome General(Position& p, std::string_view token) {
+    uint8_t code = 0;
+    const bool played = ApplyTokenByRepairs(p, token.substr(0, std::min<std::size_t>(token.size(), 8)), code);
+    return {played, played ? uint8_t{0} : code};
+}
+
+TEST(ApplyMoveTokenLockStep, TheShortWaysGiveWhatTheRepairsGive) {
+    const std::vector<std::vector<std::string>> games = testing::StrictGames();
+    ASSERT_GE(games.size(), 40u);
+    testing::TestPosition a;  // ApplyMoveToken
+    testing::TestPosition b;  // the three steps and the repairs only
+    long tried = 0;
+    long mates = 0;
+    for (std::size_t g = 0; g < games.size(); ++g) {
+        const std::vector<std::string>& game = games[g];
+        auto reach = [&](std::size_t h) {
+            a.pos.reset();
+            b.pos.reset();
+            for (std::size_t k = 0; k < h; ++k) {
+                ASSERT_TRUE(Short(a.pos, game[k]).played);
+                ASSERT_TRUE(General(b.pos, game[k]).played);
+            }
+        };
+        reach(0);
+        for (std::size_t h = 0; h < game.size(); ++h) {
+            std::vector<std::string> tokens = testing::Variants(game[h]);
+            const std::size_t plain = tokens.size();
+            for (std::size_t i = 0; i < plain; ++i) tokens.push_back(tokens[i] + "#");
+            for (const std::string& token : tokens) {
+                const Outcome shortWay = Short(a.pos, token);
+                const Outcome general = General(b.pos, token);
+                ASSERT_EQ(shortWay.played, general.played)
+                    << "game " << g + 1 << " halfmove " << h + 1 << " " << token;
+                ASSERT_EQ(shortWay.code, general.code)
+                    << "game " << g + 1 << " halfmove " << h + 1 << " " << token;
+                ASSERT_TRUE(testing::State(a.pos) == testing::State(b.pos))
+                    << "game " << g + 1 << " halfmove " << h + 1 << " " << token;
+                ++tried;
+                if (!shortWay.played) continue;
+                mates += a.pos.move.mateMark;
+                reach(h);
+            }
+            ASSERT_TRUE(Short(a.pos, game[h]).played);
+            ASSERT_TRUE(General(b.pos, game[h]).played);
+        }
+    }
+    EXPECT_GT(tried, 100000);
+    EXPECT_GT(mates, 20);
+}
+
+}  // namespace
+}  // namespace korva
