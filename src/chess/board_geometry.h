@@ -72,9 +72,9 @@ struct Tables {
     std::array<std::array<std::array<uint8_t, 7>, 8>, 64> ray{};  // squares, nearest first
     std::array<std::array<uint8_t, 8>, 64> rayLength{};
     std::array<std::array<uint64_t, 9>, 64> rayMask{};  // [kNoLine] empty
-    std::array<uint64_t, 64> diagonalLines{};         // the four diagonal rays together
-    std::array<uint64_t, 64> straightLines{};         // the four straight rays together
-    std::array<std::array<uint8_t, 8>, 64> knight{};  // on-board knight squares, in order
+    std::array<uint64_t, 64> diagonalLines{};           // the four diagonal rays together
+    std::array<uint64_t, 64> straightLines{};           // the four straight rays together
+    std::array<std::array<uint8_t, 8>, 64> knight{};    // on-board knight squares, in order
     std::array<uint8_t, 64> knightCount{};
     std::array<uint64_t, 64> knightMask{};
     std::array<uint64_t, 64> kingMask{};

@@ -87,7 +87,8 @@ inline uint16_t KeyPart(std::size_t sq, std::size_t code, uint8_t passedMark) {
 
 }  // namespace board_update
 
-[[gnu::always_inline]] inline void Position::PutInto(Board& board, int index, const Square& square) {
+[[gnu::always_inline]] inline void Position::PutInto(Board& board, int index,
+                                                     const Square& square) {
     const auto i = static_cast<std::size_t>(index);
     Square& s = board.squares[i];
     const uint64_t bit = geometry::Bit(index);

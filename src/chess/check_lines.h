@@ -12,8 +12,8 @@ namespace korva::geometry {
 
 // Whether the line from king through square (if square lies on one of its lines) now ends
 // at a slider of the right kind among diagonal (bishops, queens) or straight (rooks, queens).
-[[gnu::always_inline]] inline bool LineThrough(uint64_t occupied, int king, int square, uint64_t diagonal,
-                        uint64_t straight) {
+[[gnu::always_inline]] inline bool LineThrough(uint64_t occupied, int king, int square,
+                                               uint64_t diagonal, uint64_t straight) {
     const uint8_t d =
         kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
     if (d == kNoLine) return false;
@@ -21,7 +21,8 @@ namespace korva::geometry {
 }
 
 // Whether a piece of kind and side standing on from attacks square target.
-[[gnu::always_inline]] inline bool PieceAttacks(uint64_t occupied, uint8_t kind, uint8_t side, int from, int target) {
+[[gnu::always_inline]] inline bool PieceAttacks(uint64_t occupied, uint8_t kind, uint8_t side,
+                                                int from, int target) {
     const auto t = static_cast<std::size_t>(target);
     switch (kind) {
         case kPawn:

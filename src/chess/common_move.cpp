@@ -69,8 +69,8 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
     std::size_t at = t[1] == 'x' ? 1 : 0;  // the target's file letter, after the "x" below
     if (kind != kPawn) {
         const char q = t[1];
-        const bool named = len >= 4 && (IsFileLetter(q) || IsRankDigit(q)) &&
-                           (t[2] == 'x' || IsFileLetter(t[2]));
+        const bool named =
+            len >= 4 && (IsFileLetter(q) || IsRankDigit(q)) && (t[2] == 'x' || IsFileLetter(t[2]));
         qualifier = named ? (IsRankDigit(q) ? 1 : 2) : 0;
         at = named ? 2 : 1;
     }
@@ -135,8 +135,8 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
                 const uint8_t d = kTables.direction[ts][static_cast<std::size_t>(sq)];
                 const uint64_t upToPiece =
                     kTables.rayMask[ts][d] ^ kTables.rayMask[static_cast<std::size_t>(sq)][d];
-                const bool reaches = ((kTables.slides[kind] >> d) & 1) != 0 &&
-                                     (upToPiece & occ) == Bit(sq);
+                const bool reaches =
+                    ((kTables.slides[kind] >> d) & 1) != 0 && (upToPiece & occ) == Bit(sq);
                 found |= reaches ? Bit(sq) : 0;
             }
         }
@@ -190,10 +190,10 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
             : LineThroughFlat(occ, ownKing, source, enemy[kBishop] | enemy[kQueen],
                               enemy[kRook] | enemy[kQueen]);
     const int theirKing = std::countr_zero(enemy[kKing]);
-    const bool check = (!ownAttacked) & (PieceAttacksFlat(occ, kind, side, target, theirKing) |
-                                       LineThroughFlat(occ, theirKing, source,
-                                                       own[kBishop] | own[kQueen],
-                                                       own[kRook] | own[kQueen]));
+    const bool check =
+        (!ownAttacked) & (PieceAttacksFlat(occ, kind, side, target, theirKing) |
+                          LineThroughFlat(occ, theirKing, source, own[kBishop] | own[kQueen],
+                                          own[kRook] | own[kQueen]));
     attackerCount = 0;
     bool refused = ownAttacked;
     if (dueMarks) {

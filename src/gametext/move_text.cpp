@@ -335,9 +335,8 @@ std::string ExtractMoveText(GameRecord& record) {
     const std::string_view moves(text.data() + start, length);
     std::string m;
 #if defined(__GNUC__)
-    const bool plain = byte_words::kVectors
-                           ? PlainMoveTextInRuns(moves, text.size() - start, m)
-                           : byte_words::kUsable && PlainMoveText(moves, m);
+    const bool plain = byte_words::kVectors ? PlainMoveTextInRuns(moves, text.size() - start, m)
+                                            : byte_words::kUsable && PlainMoveText(moves, m);
 #else
     const bool plain = byte_words::kUsable && PlainMoveText(moves, m);
 #endif

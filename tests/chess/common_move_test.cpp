@@ -85,9 +85,9 @@ TEST(CommonMove, LeavesThePositionTheThreeStepsLeave) {
 // Three rooks that reach h4, two of them on the h-file: a file letter can then not tell them
 // apart, even the one it names alone; a rank digit can.
 TEST(CommonMove, AQualifierSharedByTwoOfThreePiecesIsLeftToTheResolution) {
-    const std::vector<std::string> line = {
-        "h4",  "g5", "hxg5", "h6", "gxh6", "b6", "h7",  "c6", "hxg8R",
-        "d6",  "Rgxh8", "e6", "a4", "a6",  "Ra3", "a5", "Rd3", "Qc7", "Rd4", "Qd7"};
+    const std::vector<std::string> line = {"h4",  "g5",    "hxg5", "h6",    "gxh6", "b6", "h7",
+                                           "c6",  "hxg8R", "d6",   "Rgxh8", "e6",   "a4", "a6",
+                                           "Ra3", "a5",    "Rd3",  "Qc7",   "Rd4",  "Qd7"};
     for (const char* token : {"Rdh4", "Rhh4", "Rh4", "R1h4", "R8h4", "R4h4", "Rdxh4", "Rd1h4"}) {
         testing::TestPosition a;
         testing::TestPosition b;

@@ -105,9 +105,9 @@ inline Shown State(const Position& p) {
         s.candidates[2 * i + 1] = p.candidates[i].rank;
     }
     const ParsedMove& m = p.move;
-    s.move = {m.sourceFile, m.sourceRank, m.targetFile, m.targetRank, m.errorCode,
-              m.side,       m.pieceKind,  m.promotion,  m.qualifier,  m.castling,
-              m.captureMark, m.errorFlag, m.checkMark,  m.mateMark};
+    s.move = {m.sourceFile,  m.sourceRank, m.targetFile, m.targetRank, m.errorCode,
+              m.side,        m.pieceKind,  m.promotion,  m.qualifier,  m.castling,
+              m.captureMark, m.errorFlag,  m.checkMark,  m.mateMark};
     return s;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ Outcome Short(Position& p, std::string_view token) {
 
 Outcome General(Position& p, std::string_view token) {
     uint8_t code = 0;
-    const bool played = ApplyTokenByRepairs(p, token.substr(0, std::min<std::size_t>(token.size(), 8)), code);
+    const bool played =
+        ApplyTokenByRepairs(p, token.substr(0, std::min<std::size_t>(token.size(), 8)), code);
     return {played, played ? uint8_t{0} : code};
 }
 
