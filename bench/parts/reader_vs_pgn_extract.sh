@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reading a bench collection and replaying every game to its end, side by side with
 # pgn-extract -r, which reads the same file and checks every move. Target: KORVA in at most a
-# tenth of pgn-extract's time. Each side is run several times and its best time counts.
+# tenth of pgn-extract's time. Each side is run RUNS times (7 by default), by turns, and its
+# best time counts.
 # BUILD names the benchmark build (build-bench by default).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -9,7 +10,7 @@ ROOT=$(pwd)
 BUILD=${BUILD:-build-bench}
 FILE="$ROOT/../shared/corpus/bench/Bench01.txt"
 PGN_EXTRACT=/usr/games/pgn-extract
-RUNS=5
+RUNS=${RUNS:-7}
 
 if [ ! -x "$PGN_EXTRACT" ]; then
   bash scripts/install-deps.sh pgn-extract
@@ -23,18 +24,22 @@ if [ ! -x "$BUILD/bench/reader_bench" ]; then
   exit 1
 fi
 
-# KORVA: the best repetition of the read-and-replay benchmark (milliseconds).
-korva_ms=$("$BUILD/bench/reader_bench" --benchmark_filter='^BM_ReadAndReplay$' \
-  --benchmark_repetitions=$RUNS --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null |
-  awk -F, '$1 == "\"BM_ReadAndReplay\"" { if (best == "" || $3 < best) best = $3 } END { print best }')
-if [ -z "$korva_ms" ]; then
-  echo "The read-and-replay benchmark gave no time." >&2
-  exit 1
-fi
-
-# pgn-extract -r: the best of several runs (milliseconds).
+# The two sides take turns, so that both meet the same conditions of the machine; the best
+# time of each counts (milliseconds). A KORVA turn is one run of the read-and-replay
+# benchmark (as many rounds as fill 0.2 s, their mean).
+korva_ms=""
 pgn_ms=""
 for _ in $(seq $RUNS); do
+  ms=$("$BUILD/bench/reader_bench" --benchmark_filter='^BM_ReadAndReplay$' \
+    --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null |
+    awk -F, '$1 == "\"BM_ReadAndReplay\"" { print $3 }')
+  if [ -z "$ms" ]; then
+    echo "The read-and-replay benchmark gave no time." >&2
+    exit 1
+  fi
+  if [ -z "$korva_ms" ] || awk -v a="$ms" -v b="$korva_ms" 'BEGIN { exit !(a < b) }'; then
+    korva_ms=$ms
+  fi
   start=$(date +%s%N)
   "$PGN_EXTRACT" -r "$FILE" >/dev/null 2>&1 || true
   end=$(date +%s%N)
