@@ -1,10 +1,10 @@
 // The common move in one step. Nearly every token of a game is a pawn's advance (e4), a pawn
-// capture (exd5) or a piece move without a qualifier (Nf3, Bxc6), perhaps marked "+", which
-// exactly one piece can make. Such a move is read, resolved and made here at once, with the
-// same tests in the same terms as the three general steps, and leaves the position exactly as
-// they would. Whatever does not fit (another token, en passant, two pieces that can make the
-// move, a promotion, a move that fails) is left to the general steps, with the board as it
-// was.
+// capture (exd5) or a piece move (Nf3, Bxc6, Nbd7 with the source file or rank that tells two
+// pieces apart), perhaps marked "+" or "++". Such a move is read, resolved and made here at
+// once, with the same tests in the same terms as the three general steps, and leaves the
+// position exactly as they would. Whatever does not fit (another token, en passant, a move
+// without a qualifier that two pieces can make, a promotion, a move that fails) is left to
+// the general steps, with the board as it was.
 
 #include <array>
 #include <bit>
