@@ -124,102 +124,17 @@ std::string AnyMoveText(std::string_view moves) {
     return m;
 }
 
-// Per character, for plain moves: 1 a separator (blank, period, CR), 2 a digit 1 to 9, 4 the
-// digit 0, 8 a character that calls for every step in turn ("$", "{", "(", "[", the "p" of an
-// en-passant remark, NUL, tab).
-constexpr auto kPlainClass = [] {
-    std::array<uint8_t, 256> cls{};
-    for (unsigned char c : {' ', '.', '\r'}) cls[c] = 1;
-    for (unsigned char c = '1'; c <= '9'; ++c) cls[c] = 2;
-    cls['0'] = 4;
-    for (unsigned char c : {'$', '{', '(', '[', 'p', '\0', '\t'}) cls[c] = 8;
-    return cls;
-}();
-
-// The classes of eight characters, one byte each, from the table.
-inline uint64_t PlainClasses(uint64_t x) {
-    uint64_t cls = 0;
-    for (int k = 0; k < 8; ++k) cls |= uint64_t{kPlainClass[(x >> (8 * k)) & 0xFF]} << (8 * k);
-    return cls;
-}
-
-// Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
-// blanks, the move numbers go and the rest is squeezed, without branches on the characters.
-// A digit goes when it begins a word with 1 to 9 or follows a digit that went. Eight
-// characters at a time as bytes, for compilers without vectors. False for other moves.
-bool PlainMoveText(std::string_view moves, std::string& out) {
-    using namespace byte_words;
-    const std::size_t n = moves.size();
-    if (n > 0 && (kPlainClass[static_cast<unsigned char>(moves[0])] & 8) != 0) return false;
-    out.resize(n + 8);
-    char* const o = out.data();
-    const char* const in = moves.data();
-    std::size_t w = 0;
-    // The carries: 1 for the character before the next chunk. The first character, the "1" of
-    // move 1, counts as a blank.
-    uint64_t prevSeparator = 1;
-    uint64_t prevRemoved = 0;
-    uint64_t prevBlank = 1;
-    // Eight characters x written out: the blanks (0xFF bytes) become blanks and the gone
-    // characters (0xFF bytes) are left out; count (1 to 8) of them are real, the rest filling.
-    auto place = [&](uint64_t x, uint64_t blankBytes, uint64_t goneBytes, std::size_t count) {
-        const uint64_t y = (x & ~blankBytes) | (blankBytes & (kOnes * ' '));
-        // The characters that go nearly always form one run (a move number and its period):
-        // the bytes above it move down over it. Otherwise one character at a time.
-        const uint64_t first = goneBytes & (~goneBytes + 1);
-        const uint64_t past = goneBytes + first;
-        if ((past & goneBytes) == 0) {
-            const auto dropped =
-                static_cast<unsigned>(std::countr_zero(past) - std::countr_zero(first)) / 8;
-            const uint64_t below = first - 1;  // every byte when none goes
-            Store(o + w, (y & below) | (((y >> (4 * dropped)) >> (4 * dropped)) & ~below));
-            w += 8 - dropped;
-        } else {
-            for (int k = 0; k < 8; ++k) {
-                o[w] = static_cast<char>(y >> (8 * k));
-                w += ((goneBytes >> (8 * k)) & 1) ^ 1;
-            }
-        }
-        w -= 8 - count;  // the filling, kept at the end
-    };
-    std::size_t i = 1;
-    // Byte k of each mask for character k of eight.
-    for (; i < n; i += 8) {
-        const std::size_t count = n - i < 8 ? n - i : 8;
-        const uint64_t x = count == 8 ? Load(in + i) : LoadPart(in, in + i, count, 'x');
-        const uint64_t cls = PlainClasses(x);
-        if ((cls & (kOnes * 8)) != 0) return false;
-        const uint64_t separator = cls & kOnes;
-        const uint64_t nonzero = (cls >> 1) & kOnes;
-        const uint64_t digit = nonzero | ((cls >> 2) & kOnes);
-        uint64_t removed = (nonzero & ((separator << 8) | prevSeparator)) | (digit & prevRemoved);
-        uint64_t run = digit;
-        removed |= run & (removed << 8);
-        run &= run << 8;
-        removed |= run & (removed << 16);
-        run &= run << 16;
-        removed |= run & (removed << 32);
-        const uint64_t blank = separator | removed;
-        const uint64_t gone = blank & ((blank << 8) | prevBlank);
-        place(x, blank * 0xFF, gone * 0xFF, count);
-        prevSeparator = separator >> 56;
-        prevRemoved = removed >> 56;
-        prevBlank = blank >> 56;
-    }
-    if (w > 0 && o[w - 1] == ' ') --w;
-    out.resize(w);
-    out.push_back(' ');
-    return true;
-}
-
 #if defined(__GNUC__)
-// The same in two passes, where the compiler has vectors. First, sixteen characters at a
-// time, the characters that stay as one bit each for the whole moves: a separator stays
-// (as a blank) unless a blank comes just before it, and so does any other character but a
-// digit that goes; a digit that goes always follows a blank, so it never stays. Then the runs
-// of staying characters are copied out, sixteen at a time, separators made blanks: a run is
-// mostly one move and its reply, as the move numbers end them. readable is the count of
-// characters that may be read from the start of moves on (the rest of the game text).
+// Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
+// blanks, the move numbers go and the rest is squeezed; a digit goes when it begins a word
+// with 1 to 9 or follows a digit that went. False for other moves, which AnyMoveText takes.
+// Two passes, with the compiler's vectors. First, sixteen characters at a time, the
+// characters that stay as one bit each for the whole moves: a separator stays (as a blank)
+// unless a blank comes just before it, and so does any other character but a digit that goes;
+// a digit that goes always follows a blank, so it never stays. Then the runs of staying
+// characters are copied out, sixteen at a time, separators made blanks: a run is mostly one
+// move and its reply, as the move numbers end them. readable is the count of characters that
+// may be read from the start of moves on (the rest of the game text).
 bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::string& out) {
     using namespace byte_words;
     constexpr std::size_t kMaxWords = 128;  // 8192 characters, past any game text
@@ -335,10 +250,9 @@ std::string ExtractMoveText(GameRecord& record) {
     const std::string_view moves(text.data() + start, length);
     std::string m;
 #if defined(__GNUC__)
-    const bool plain = byte_words::kVectors ? PlainMoveTextInRuns(moves, text.size() - start, m)
-                                            : byte_words::kUsable && PlainMoveText(moves, m);
+    const bool plain = byte_words::kVectors && PlainMoveTextInRuns(moves, text.size() - start, m);
 #else
-    const bool plain = byte_words::kUsable && PlainMoveText(moves, m);
+    const bool plain = false;
 #endif
     if (!plain) m = AnyMoveText(moves);
 
