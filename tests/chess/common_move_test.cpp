@@ -37,12 +37,7 @@ TEST(CommonMove, LeavesThePositionTheThreeStepsLeave) {
         const std::vector<std::string>& game = games[g];
         // Both positions to the position after h halfmoves of the game.
         auto reach = [&](std::size_t h) {
-            a.pos.reset();
-            b.pos.reset();
-            for (std::size_t k = 0; k < h; ++k) {
-                ASSERT_TRUE(CommonFirst(a.pos, game[k]));
-                ASSERT_TRUE(General(b.pos, game[k]));
-            }
+            testing::ReachInLockStep(a.pos, b.pos, game, h, CommonFirst, General);
         };
         reach(0);
         for (std::size_t h = 0; h < game.size(); ++h) {

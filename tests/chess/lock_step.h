@@ -5,6 +5,8 @@
 // the halfmove count, the castling flags, the remembered king squares, the attackers and
 // candidates found and the parsed move).
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -27,6 +29,19 @@ inline std::vector<std::vector<std::string>> StrictGames() {
         for (std::string token; tokens >> token;) games.back().push_back(token);
     }
     return games;
+}
+
+// Both positions reset and taken through the first h tokens of the game, a by playA and b
+// by playB (each gives whether the token was played); every token must play.
+template <typename PlayA, typename PlayB>
+void ReachInLockStep(Position& a, Position& b, const std::vector<std::string>& game, std::size_t h,
+                     PlayA playA, PlayB playB) {
+    a.reset();
+    b.reset();
+    for (std::size_t k = 0; k < h; ++k) {
+        ASSERT_TRUE(playA(a, game[k])) << game[k];
+        ASSERT_TRUE(playB(b, game[k])) << game[k];
+    }
 }
 
 // Altered tokens to try in place of a game's token.

@@ -46,12 +46,10 @@ TEST(ApplyMoveTokenLockStep, TheShortWaysGiveWhatTheRepairsGive) {
     for (std::size_t g = 0; g < games.size(); ++g) {
         const std::vector<std::string>& game = games[g];
         auto reach = [&](std::size_t h) {
-            a.pos.reset();
-            b.pos.reset();
-            for (std::size_t k = 0; k < h; ++k) {
-                ASSERT_TRUE(Short(a.pos, game[k]).played);
-                ASSERT_TRUE(General(b.pos, game[k]).played);
-            }
+            testing::ReachInLockStep(
+                a.pos, b.pos, game, h,
+                [](Position& p, std::string_view t) { return Short(p, t).played; },
+                [](Position& p, std::string_view t) { return General(p, t).played; });
         };
         reach(0);
         for (std::size_t h = 0; h < game.size(); ++h) {
