@@ -422,23 +422,19 @@ void AddLimitRows(std::vector<Row>& rows) {
     };
     rows.back().outputs = {{"LineRpt1.txt", "\n 1 {4000*4000} 1.e4 e5 Nf3 Nc6 *\n"}};
 
-    // Stop records: every game leaves the key line after 2.Nf3 with 2...Nf6, a departure of
-    // Black's that White's perspective takes. The key line's game gives the targets.
-    for (int games : {2000, 2001}) {
-        const bool past = games > 2000;
-        std::string expected =
-            Loading(kKey, 1) + Loading("S.txt", games) + Indexed(games + 1) + Working(4);
-        if (past) {
-            expected += TerminatingErrorText("Remote alt stop moves exceed max");
-        } else {
-            expected += Stops(2000, 1) + Truncating() + TabbedReport("LineRpt2.txt") + Done();
-        }
-        rows.push_back(MakeRow(past ? "StopRecordsPastTheLimit" : "StopRecordsAtTheLimit",
-                               {{kKey, kKeyText}}, RowSettings({kKey, "S.txt"}, 2), {"", ""},
-                               expected, past ? 1 : 0));
-        rows.back().bigFiles = [=] { return FileList{{"S.txt", Repeat(games, offLine)}}; };
-        if (!past) rows.back().outputStarts = {{"LineRpt2.txt", "\na * 2...Nf6 {2000}\n\n"}};
-    }
+    // Stop records: every game but the key line's own leaves the key line after 2.Nf3 with
+    // 2...Nf6, a departure of Black's that White's perspective takes; the key line's game
+    // gives the targets. With the table full, that is a record for 7999 of its 8000 games.
+    rows.push_back(MakeRow("StopRecordsOfAFullTable", {{kKey, kKeyText}},
+                           RowSettings({kKey, "A.txt", "B.txt"}, 2), {"", "", ""},
+                           Loading(kKey, 1) + Loading("A.txt", 4000, FileLimitNotice()) +
+                               Loading("B.txt", 3999) + Indexed(8000) + Working(4) +
+                               Stops(7999, 1) + Truncating() + TabbedReport("LineRpt2.txt") +
+                               Done()));
+    rows.back().bigFiles = [=] {
+        return FileList{{"A.txt", Repeat(4000, offLine)}, {"B.txt", Repeat(3999, offLine)}};
+    };
+    rows.back().outputStarts = {{"LineRpt2.txt", "\na * 2...Nf6 {7999}\n\n"}};
 
     // Summary lines: a key line of knights going out and back, and one game leaving it
     // after each of its halfmoves but the last (with e4 or e5), seen from both sides. Each
