@@ -74,9 +74,15 @@ void ReleaseReader(ReaderBuffers& buffers);
 bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
               bool& atEnd, int& reason);
 
+// The two ways of building a move text, which give the same text: kFastest takes moves that
+// need nothing but their move numbers removed sixteen characters at a time (where the
+// compiler has vectors) and every other text byte by byte; kByteWise takes every text byte by
+// byte.
+enum class MoveTextWay { kFastest, kByteWise };
+
 // The game's moves as tokens each followed by one blank; the record's text is released.
 // A record that holds no text gives an empty text.
-std::string ExtractMoveText(GameRecord& record);
+std::string ExtractMoveText(GameRecord& record, MoveTextWay way = MoveTextWay::kFastest);
 
 // The reader's index of the games of the file being loaded.
 class GameReader {
@@ -90,7 +96,9 @@ class GameReader {
     int16_t recordCount() const { return static_cast<int16_t>(records_.size()); }
     // Record number (1 to recordCount).
     GameRecord& record(int number) { return records_[static_cast<std::size_t>(number - 1)]; }
-    std::string ExtractMoveText(int number) { return korva::ExtractMoveText(record(number)); }
+    std::string ExtractMoveText(int number, MoveTextWay way = MoveTextWay::kFastest) {
+        return korva::ExtractMoveText(record(number), way);
+    }
 
   private:
     std::vector<GameRecord> records_;
