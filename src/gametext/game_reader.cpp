@@ -130,6 +130,52 @@ long FindMoveOne(std::string_view text) {
     return -1;
 }
 
+namespace {
+
+// +1 for an opening bracket, -1 for a closing one, 0 for any other character.
+constexpr auto kBracketStep = [] {
+    std::array<int8_t, 256> step{};
+    for (unsigned char c : {'(', '[', '{'}) step[c] = 1;
+    for (unsigned char c : {')', ']', '}'}) step[c] = -1;
+    return step;
+}();
+
+}  // namespace
+
+void BracketCount::walk(std::string_view line) {
+    long d = depth;
+    std::size_t counted = 0;
+    for (char c : line) {
+        const int step = kBracketStep[static_cast<unsigned char>(c)];
+        counted += (step == 0) & (d <= 0);
+        d += step;
+    }
+    depth = d;
+    outside += counted;
+}
+
+void BracketCount::walkBrackets(const uint64_t* brackets, const uint64_t* opening,
+                                std::size_t n) {
+    // The depth only changes at a bracket: the characters between two brackets count, or do
+    // not, all together.
+    std::size_t from = 0;
+    for (std::size_t j = 0; 64 * j < n; ++j) {
+        for (uint64_t b = brackets[j]; b != 0; b &= b - 1) {
+            const int bit = std::countr_zero(b);
+            const std::size_t at = 64 * j + static_cast<std::size_t>(bit);
+            if (depth <= 0) outside += at - from;
+            depth += (opening[j] >> bit) & 1 ? 1 : -1;
+            from = at + 1;
+        }
+    }
+    if (depth <= 0) outside += n - from;
+}
+
+void BracketCount::walkCutLine(std::string_view line) {
+    for (char c : line) depth += kBracketStep[static_cast<unsigned char>(c)];
+    outside += line.size();
+}
+
 }  // namespace reader_detail
 
 using namespace reader_detail;
@@ -188,6 +234,7 @@ std::string_view LineSource::readLine() {
     if (i < end_) i += (data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n') ? 2 : 1;
     pos_ = i;
     noteCtrlZ();
+    lastCut_ = textEnd - start > kLineBuffer;
     return std::string_view(data + start, std::min(textEnd - start, kLineBuffer));
 }
 
@@ -196,9 +243,13 @@ std::string_view LineSource::readLine() {
 
 namespace {
 
-// The room the work buffer keeps: 7000 characters of text, then one whole line, its CR and
+// The room the work buffer keeps after the text gathered so far: one whole line, its CR and
 // the characters that a line may be written ahead (sixteen at most).
-constexpr std::size_t kGatherRoom = kMaxGameText + kLineBuffer + 1 + 64;
+constexpr std::size_t kLineRoom = kLineBuffer + 1 + 64;
+// Room for 7000 characters and a line at first; as a game's whole text holds at most
+// 1,048,576 characters before its last line, the buffer never needs more than kMaxRoom.
+constexpr std::size_t kGatherRoom = kMaxGameText + kLineRoom;
+constexpr std::size_t kMaxRoom = kMaxWholeGameText + kLineRoom;
 
 // One line as it went into the game text.
 struct GatheredLine {
@@ -213,9 +264,10 @@ struct GatheredLine {
 // replacing " ." and then ". " over the whole game text.
 
 // Any line, written at out: squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank
-// at either end, one blank for every run), then normalised. The last word is looked at in
-// out, so it is good until the next write there.
-GatheredLine AppendAnyLine(char* out, std::string_view raw) {
+// at either end, one blank for every run), counted (cut: the line was cut at 65,533
+// characters), then normalised. The last word is looked at in out, so it is good until the
+// next write there.
+GatheredLine AppendAnyLine(char* out, std::string_view raw, bool cut, BracketCount& count) {
     std::size_t n = 0;
     for (char c : raw) {
         if (c == ' ' || c == '\t') {
@@ -226,6 +278,11 @@ GatheredLine AppendAnyLine(char* out, std::string_view raw) {
     }
     if (n > 0 && out[n - 1] == ' ') --n;
     const std::size_t squeezed = n;
+    if (cut) {
+        count.walkCutLine(std::string_view(out, squeezed));
+    } else {
+        count.walk(std::string_view(out, squeezed));
+    }
     std::size_t lastWord = 0;
     for (std::size_t k = squeezed; k > 0; --k) {
         if (out[k - 1] == ' ') {
@@ -257,23 +314,29 @@ class LineScanner {
     // characters more) without the blanks next to a period, and the file moves past it.
     // Sixteen characters at a time, without branches on the blanks and periods: PGN text has
     // a blank every few characters, too irregularly for a branch to be predicted. False, with
-    // nothing read, for any other line (and at the end of the file).
-    static bool ReadPlainLine(LineSource& file, char* out, GatheredLine& line);
+    // nothing read, for any other line (and at the end of the file). The line's characters
+    // outside brackets are added to brackets.
+    static bool ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
+                              BracketCount& brackets);
 };
 
-bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line) {
+bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
+                                BracketCount& brackets) {
 #if defined(__GNUC__)
     using namespace byte_words;
     if (!kVectors || file.pos_ >= file.end_) return false;
     const char* const p = file.bytes_.data() + file.pos_;
     const std::size_t avail = file.end_ - file.pos_;
     // First the line is looked at 64 characters at a time (most lines are done in one or two
-    // steps): where it ends, whether it is plain, and which blanks go, one bit each. Bit 0
-    // carries the character before the block: the line's start counts as a blank, so that a
-    // leading blank is a doubled one.
+    // steps): where it ends, whether it is plain, which blanks go and where its brackets
+    // stand, one bit each. Bit 0 carries the character before the block: the line's start
+    // counts as a blank, so that a leading blank is a doubled one.
     constexpr std::size_t kBlocks = 64;  // lines of up to 4095 characters; longer ones go the
                                          // other way
     uint64_t goneBits[kBlocks];          // bit k of word j for character 64j + k
+    uint64_t bracketBits[kBlocks];
+    uint64_t openingBits[kBlocks];
+    uint64_t anyBracket = 0;
     uint64_t prevBlank = 1;
     uint64_t prevPeriod = 0;
     std::size_t blocks = 0;
@@ -290,13 +353,16 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
             std::memset(tail + (avail - i), '\n', 64 - (avail - i));
             src = tail;
         }
-        uint64_t stop = 0, blank = 0, period = 0;
+        uint64_t stop = 0, blank = 0, period = 0, opening = 0, closing = 0;
         for (int c = 0; c < 4; ++c) {
             const Bytes16 x = Load16(src + 16 * c);
             // CR, LF, NUL, tab and the other control characters below 14; Ctrl-Z.
             stop |= uint64_t{Mask16((x < 14) | (x == 26))} << (16 * c);
             blank |= uint64_t{Mask16(x == ' ')} << (16 * c);
             period |= uint64_t{Mask16(x == '.')} << (16 * c);
+            // "[" and "{" differ in one bit, as do "]" and "}".
+            opening |= uint64_t{Mask16((x == '(') | ((x | 0x20) == '{'))} << (16 * c);
+            closing |= uint64_t{Mask16((x == ')') | ((x | 0x20) == '}'))} << (16 * c);
         }
         const bool last = stop != 0;
         uint64_t periodNext = 0;
@@ -308,10 +374,15 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
             const uint64_t inLine = (uint64_t{1} << count) - 1;  // count is below 64 here
             blank &= inLine;
             period &= inLine;
+            opening &= inLine;
+            closing &= inLine;
         } else {
             periodNext = i + 64 < avail && p[i + 64] == '.';
         }
         if ((blank & ((blank << 1) | prevBlank)) != 0) return false;
+        bracketBits[blocks] = opening | closing;
+        openingBits[blocks] = opening;
+        anyBracket |= opening | closing;
         goneBits[blocks++] =
             blank & ((period << 1) | prevPeriod | (period >> 1) | (periodNext << 63));
         if (blank != 0) lastBlank = i + 64 - static_cast<std::size_t>(std::countl_zero(blank));
@@ -322,6 +393,12 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
     }
     const std::size_t n = 64 * (blocks - 1) + count;
     if (n > 0 && lastBlank == n) return false;  // a blank at the end
+    // Most lines of moves hold no bracket; a tag line holds two.
+    if (anyBracket == 0) {
+        if (brackets.depth <= 0) brackets.outside += n;
+    } else {
+        brackets.walkBrackets(bracketBits, openingBits, n);
+    }
 
     // Then the pieces between the blanks that go are copied, sixteen characters at a time
     // where the bytes go on far enough (as they do but at the end of the file).
@@ -354,12 +431,14 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
     }
     file.pos_ = next;
     file.noteCtrlZ();
+    file.lastCut_ = false;
     line = {n, w, std::string_view(p + lastBlank, n - lastBlank), n > 0 ? p[n - 1] : '\0'};
     return true;
 #else
     (void)file;
     (void)out;
     (void)line;
+    (void)brackets;
     return false;
 #endif
 }
@@ -376,16 +455,22 @@ void ReleaseReader(ReaderBuffers& buffers) {
 bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
               bool& atEnd, int& reason) {
     if (buffers.gameText.size() < kGatherRoom) PrepareReader(buffers);
-    char* const text = buffers.gameText.data();
+    char* text = buffers.gameText.data();
     std::size_t length = 0;
     atEnd = false;
     reason = 0;
     std::size_t tokenLength = 0;
     std::size_t gathered = 0;  // the length of the text before its normalisation
+    BracketCount brackets;
     for (;;) {
+        if (buffers.gameText.size() < length + kLineRoom) {
+            buffers.gameText.resize(std::min(kMaxRoom, 2 * (length + kLineRoom)));
+            text = buffers.gameText.data();
+        }
         GatheredLine line;
-        if (!LineScanner::ReadPlainLine(file, text + length, line)) {
-            line = AppendAnyLine(text + length, file.readLine());
+        if (!LineScanner::ReadPlainLine(file, text + length, line, brackets)) {
+            const std::string_view raw = file.readLine();
+            line = AppendAnyLine(text + length, raw, file.lastLineCut(), brackets);
         }
         ++lineCounter;
         length += line.written;
@@ -397,8 +482,9 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
         if (!terminator) {
             text[length++] = '\r';
             ++gathered;
+            brackets.lineEnd();
         }
-        if (gathered > kMaxGameText) {
+        if (brackets.outside > kMaxGameText || gathered > kMaxWholeGameText) {
             reason = kReadTooLong;
             return false;
         }

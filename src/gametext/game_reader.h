@@ -15,7 +15,10 @@
 namespace korva {
 
 inline constexpr int kMaxGamesPerFile = 4000;
+// A game may hold 7000 characters outside brackets (its moves: comments, variations and tag
+// lines cost nothing) and 1,048,576 characters in all.
 inline constexpr std::size_t kMaxGameText = 7000;
+inline constexpr std::size_t kMaxWholeGameText = std::size_t{1} << 20;
 inline constexpr std::size_t kLineBuffer = 65533;
 
 // One game as read.
@@ -29,7 +32,8 @@ struct GameRecord {
 // ReadGame's reasons for giving no game.
 enum ReadFailure : int {
     kReadAtEnd = 1,          // end of file with no game text pending
-    kReadTooLong = 2,        // more than 7000 characters before the terminator
+    kReadTooLong = 2,        // past 7000 characters outside brackets, or 1,048,576 in all,
+                             // before the terminator
     kReadNotTerminated = 3,  // end of file inside a game
     kReadNoMoveOne = 4,      // a terminated game without move 1
 };
@@ -45,6 +49,8 @@ class LineSource {
     // The next line, without its line end, cut at its first NUL byte and at 65,533
     // characters (the rest of the line is skipped). At the end: an empty line.
     std::string_view readLine();
+    // True when the line readLine gave last was cut at 65,533 characters.
+    bool lastLineCut() const { return lastCut_; }
 
   private:
     friend class LineScanner;  // the reader's fast path over the bytes
@@ -56,12 +62,14 @@ class LineSource {
     std::string bytes_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;  // the first Ctrl-Z found, else the size
+    bool lastCut_ = false;
 };
 
 // Work buffer of the reader: the game text being gathered. Each line is squeezed straight
 // from the file's bytes into the end of it, so the line needs no buffer of its own. The
-// string is kept at its full size (room for the longest text and some characters written
-// ahead); ReadGame keeps the length of the text in it.
+// string is used at its full size, always with room for one more line and some characters
+// written ahead; it starts with room for 7000 characters and grows with the longest game
+// read, up to 1,048,576 characters. ReadGame keeps the length of the text in it.
 struct ReaderBuffers {
     std::string gameText;
 };
@@ -117,6 +125,25 @@ inline constexpr std::string_view kResultTokens[18] = {
 std::size_t TerminatorTokenLength(std::string_view line);
 // The offset of move 1 in a normalised game text, or -1.
 long FindMoveOne(std::string_view text);
+// The characters of a game's text that count toward its 7000: those outside brackets. A
+// depth that starts at 0 for each game runs through all of its text: "(", "[" and "{" add 1,
+// ")", "]" and "}" take 1 away (any closing bracket closes any opening one, and the depth may
+// go below 0); a character that is no bracket counts while the depth is 0 or less.
+struct BracketCount {
+    long depth = 0;
+    std::size_t outside = 0;
+
+    // The characters of a squeezed line, one by one.
+    void walk(std::string_view line);
+    // A squeezed line of n characters, given by its brackets: bit k of brackets[j] is set for
+    // a bracket at character 64j + k, and the same bit of opening when it opens.
+    void walkBrackets(const uint64_t* brackets, const uint64_t* opening, std::size_t n);
+    // A line cut at 65,533 characters: every character it keeps counts, brackets and what
+    // they hold included; its brackets still move the depth.
+    void walkCutLine(std::string_view line);
+    // The CR after a line that is not the game's last.
+    void lineEnd() { outside += depth <= 0; }
+};
 }  // namespace reader_detail
 
 }  // namespace korva

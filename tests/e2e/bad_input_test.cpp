@@ -112,16 +112,19 @@ std::string BinaryBytes(int lines) {
     return bytes;
 }
 
-// A game of exactly n characters as the reader counts them: a tag line, its CR and the moves.
-// The tag is full of "a. ", whose blanks the normalisation removes only after the count.
+// A game of exactly n characters outside brackets, as the reader counts them: a long tag line
+// (only its CR counts), the key line's moves, a line full of "a. " (whose blanks the
+// normalisation removes only after the count) and a long comment (only its CR counts), each
+// with its CR, and "*". Beyond the key line's four halfmoves nothing is played.
 std::string GameOfLength(std::size_t n) {
-    const std::string moves = "1.e4 e5 2.Nf3 Nc6 *";
-    const std::string tagOpen = "[Event \"";
-    const std::string tagClose = "\"]";
-    const std::size_t pad = n - moves.size() - 1 - tagOpen.size() - tagClose.size();
+    const std::string tag = "[Event \"" + std::string(8000, 't') + "\"]";
+    const std::string moves = "1.e4 e5 2.Nf3 Nc6";
+    const std::string comment = "{" + std::string(8000, 'c') + "}";
+    const std::size_t pad = n - 1 - (moves.size() + 1) - 1 - 1 - 1;
     std::string text = Repeat(static_cast<int>(pad / 3 + 1), "a. ");
     text.resize(pad);
-    return tagOpen + text + tagClose + "\n" + moves + "\n";
+    if (text.back() == ' ') text.back() = 'a';
+    return tag + "\n" + moves + "\n" + text + "\n" + comment + "\n*\n";
 }
 
 // The same two games in the shape of tagged collections, with the given line ends.
@@ -236,12 +239,13 @@ void AddGameFileRows(std::vector<Row>& rows) {
                            RowSettings({kKey}), {"", ""},
                            Terminate("Error (Key.txt line #01). ", "Line not terminated."), 1));
 
-    // 7000 characters of game text pass; 7001 do not, and reading goes on after the game.
+    // 7000 characters outside brackets pass, however long the tags and comments; 7001 do
+    // not, and reading goes on after the game.
     rows.push_back(MakeRow(
         "GamesOf7000And7001Characters",
         with({{"Big.txt", GameOfLength(7000) + GameOfLength(7001) + "1.e4 e5 2.Nf3 Nf6 *\n"}}),
         RowSettings({"Big.txt"}), {"", "", ""},
-        Loading("Big.txt", 2, Notice(4, 1, "Too much game text preceding terminator")) +
+        Loading("Big.txt", 2, Notice(10, 1, "Too much game text preceding terminator")) +
             LineReportRun(2)));
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
 
