@@ -130,6 +130,32 @@ long FindMoveOne(std::string_view text) {
     return -1;
 }
 
+bool NamesSetUpPosition(std::string_view text, std::size_t before) {
+    constexpr std::string_view kTag = "[FEN \"";
+    constexpr std::string_view kInitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    for (std::size_t at = text.find(kTag); at != std::string_view::npos && at < before;
+         at = text.find(kTag, at + 1)) {
+        if (at > 0 && text[at - 1] != '\r') continue;
+        std::string_view value = text.substr(at + kTag.size());
+        value = value.substr(0, value.find_first_of("\"\r"));
+        // The value's first two words.
+        std::string_view words[2];
+        std::size_t found = 0;
+        for (std::size_t i = 0; found < 2 && i < value.size();) {
+            if (value[i] == ' ') {
+                ++i;
+                continue;
+            }
+            const std::size_t end = std::min(value.find(' ', i), value.size());
+            words[found++] = value.substr(i, end - i);
+            i = end;
+        }
+        if (found >= 1 && words[0] != kInitialPlacement) return true;
+        if (found >= 2 && words[1] != "w") return true;
+    }
+    return false;
+}
+
 namespace {
 
 // +1 for an opening bracket, -1 for a closing one, 0 for any other character.
@@ -453,7 +479,7 @@ void ReleaseReader(ReaderBuffers& buffers) {
 }
 
 bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
-              bool& atEnd, int& reason) {
+              bool& atEnd, int& reason, bool skipSetUpGames) {
     if (buffers.gameText.size() < kGatherRoom) PrepareReader(buffers);
     char* text = buffers.gameText.data();
     std::size_t length = 0;
@@ -499,6 +525,13 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
     }
     const std::string_view gameText(text, length);
     const long moveStart = FindMoveOne(gameText);
+    // A game from a set-up position is skipped whether it has a move 1 or not (a server's
+    // game "from position" often begins at another move number).
+    if (skipSetUpGames &&
+        NamesSetUpPosition(gameText, moveStart < 0 ? length : static_cast<std::size_t>(moveStart))) {
+        reason = kReadSetUpPosition;
+        return false;
+    }
     if (moveStart < 0) {
         reason = kReadNoMoveOne;
         return false;
@@ -542,11 +575,12 @@ bool GameReader::ReadGames(LineSource& file, int limit) {
     records_.clear();
     records_.reserve(static_cast<std::size_t>(limit > 0 ? limit : 0));
     int32_t lineCounter = 0;
+    int setUpGames = 0;
     for (;;) {
         records_.emplace_back();
         bool atEnd = false;
         int reason = 0;
-        if (!ReadGame(file, buffers_, lineCounter, records_.back(), atEnd, reason)) {
+        if (!ReadGame(file, buffers_, lineCounter, records_.back(), atEnd, reason, true)) {
             records_.pop_back();
             switch (reason) {
                 case kReadTooLong:
@@ -563,11 +597,21 @@ bool GameReader::ReadGames(LineSource& file, int limit) {
                 case kReadNoMoveOne:
                     WriteGameError(lineCounter, recordCount(), "Move 1 not found");
                     break;
+                case kReadSetUpPosition:
+                    ++setUpGames;
+                    break;
                 default:
                     break;
             }
         }
         if (atEnd || static_cast<int>(records_.size()) >= limit) break;
+    }
+    if (setUpGames > 0) {
+        Console& console = CurrentConsole();
+        console.writeLine();
+        console.write(" Games from a set-up position skipped: ");
+        console.write(std::to_string(setUpGames));
+        console.writeLine();
     }
     if (records_.empty()) {
         ReleaseReader(buffers_);

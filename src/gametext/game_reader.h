@@ -36,6 +36,7 @@ enum ReadFailure : int {
                              // before the terminator
     kReadNotTerminated = 3,  // end of file inside a game
     kReadNoMoveOne = 4,      // a terminated game without move 1
+    kReadSetUpPosition = 5,  // a terminated game from a set-up position (only when asked)
 };
 
 // The lines of one text file held in memory.
@@ -78,9 +79,11 @@ void PrepareReader(ReaderBuffers& buffers);
 void ReleaseReader(ReaderBuffers& buffers);
 
 // Reads one game. Adds the lines it reads to lineCounter. True with the record, or false with
-// reason 1 to 4. atEnd is set when the end of the file was reached (never with reason 2).
+// reason 1 to 5. atEnd is set when the end of the file was reached (never with reason 2).
+// With skipSetUpGames, a terminated game whose header names another start position than the
+// initial one gives reason 5 (tested before move 1 is looked for).
 bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
-              bool& atEnd, int& reason);
+              bool& atEnd, int& reason, bool skipSetUpGames = false);
 
 // The two ways of building a move text, which give the same text: kFastest takes moves that
 // need nothing but their move numbers removed sixteen characters at a time (where the
@@ -125,6 +128,12 @@ inline constexpr std::string_view kResultTokens[18] = {
 std::size_t TerminatorTokenLength(std::string_view line);
 // The offset of move 1 in a normalised game text, or -1.
 long FindMoveOne(std::string_view text);
+// True when a line of the normalised game text that begins before offset before (lines end
+// at CR) begins with [FEN " and its value (up to the next double quote on the line, or the
+// line's end) names another position than the initial one: its first word is not the
+// initial placement, or its second word, when there is one, is not "w".
+bool NamesSetUpPosition(std::string_view text, std::size_t before);
+
 // The characters of a game's text that count toward its 7000: those outside brackets. A
 // depth that starts at 0 for each game runs through all of its text: "(", "[" and "{" add 1,
 // ")", "]" and "}" take 1 away (any closing bracket closes any opening one, and the depth may

@@ -519,6 +519,65 @@ TEST(ReadGames, Notices) {
     }
 }
 
+TEST(ReadGames, GamesFromASetUpPositionAreSkipped) {
+    const std::string endgame = "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 23\"]\n";
+    const std::string initial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    auto fen = [](const std::string& value) { return "[FEN \"" + value + "\"]\n"; };
+    const std::string skipped = "\n Games from a set-up position skipped: ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> moveTexts;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"beginning at move 23", "[SetUp \"1\"]\n" + endgame + "\n23. Kb2 Kg2 *\n", {},
+         skipped + "1\n"},
+        {"playable from the initial position", endgame + "1. e4 e5 *\n", {}, skipped + "1\n"},
+        {"the initial position", fen(initial + " w KQkq - 0 1") + "1. e4 e5 *\n", {"e4 e5 "}, ""},
+        {"the initial placement alone", fen(initial) + "1. e4 e5 *\n", {"e4 e5 "}, ""},
+        {"the initial placement, Black to move", fen(initial + " b KQkq - 0 1") + "1... e5 *\n", {},
+         skipped + "1\n"},
+        {"a blank before the placement", fen(" " + initial + " w") + "1. e4 *\n", {"e4 "}, ""},
+        {"no closing quote", "[FEN \"8/8/8/8/8/8/8/K6k w\n1. e4 *\n", {}, skipped + "1\n"},
+        {"an empty value", fen("") + "1. e4 *\n", {"e4 "}, ""},
+        {"a tag of another name", "[Fen \"8/8/8/8/8/8/8/K6k w\"]\n[FEN\"8/8/8/8/8/8/8/K6k w\"]\n"
+                                  "1. e4 *\n",
+         {"e4 "}, ""},
+        {"not at the start of a line", "x " + endgame + "1. e4 *\n", {"e4 "}, ""},
+        // Only the lines before move 1 are looked at, or every line when there is none.
+        {"after move 1", "1. e4 e5\n" + endgame + "2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
+        {"after the moves of a game without move 1", "23. Kb2 Kg2\n" + endgame + "*\n", {},
+         skipped + "1\n"},
+        // Skipped games count once per file, after its other notices.
+        {"three of five",
+         endgame + "1. e4 *\n1. d4 *\n" + endgame + "24. Ka2 *\nno moves *\n" + endgame +
+             "1. c4 *\n1. Nf3 *\n",
+         {"d4 ", "Nf3 "},
+         "\nError in game text at or about Line 6, Game 1 or 2\n\nMove 1 not found\n" +
+             kEnterPrompt + skipped + "3\n"},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        EXPECT_EQ(MoveTextsOf(c.bytes, &console), c.moveTexts) << c.name;
+        EXPECT_EQ(console, c.console) << c.name;
+    }
+
+    // No game left: the line comes before the reader reports that it read none.
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource file(endgame + "1. e4 *\n");
+    EXPECT_FALSE(reader.ReadGames(file, kMaxGamesPerFile));
+    EXPECT_EQ(console.output(), skipped + "1\n");
+    EXPECT_EQ(console.reads(), 0);
+
+    // ReadGame alone (as for the Line Key file) reads such a game as any other.
+    testing::ReadOutcome out = ReadEveryGame(endgame + "1. e4 *\n");
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(ExtractMoveText(out.games[0]), "e4 ");
+}
+
 TEST(ReadGames, NoticeWaitsForEnter) {
     // End of input at the notice is the window being closed.
     ScriptedConsole console;
@@ -548,8 +607,12 @@ TEST(ReadGames, GameLimit) {
         int games;
         std::string console;
     };
+    // A game from a set-up position among them is not counted.
+    std::string withSetUp = Games(4000);
+    withSetUp.insert(withSetUp.find("[Game \"2001\"]"), "[FEN \"8/8/8/8/8/8/8/K6k w\"]\n1. Kb2 *\n");
     const Case cases[] = {
         {Games(4000) + "1. d4 *\nanything at all\n", 4000, 4000, notice},
+        {withSetUp, 4000, 4000, "\n Games from a set-up position skipped: 1\n" + notice},
         {Games(4000), 4000, 4000, notice},  // also when nothing follows
         {Games(3999), 4000, 3999, ""},
         {Games(3), 2, 2, "\nGames in file exceed 2. Balance ignored.\n" + kEnterPrompt},
