@@ -162,105 +162,127 @@ void SyncFolderOf(const std::string& file) {
     }
 }
 
+// A descriptor closed when it goes, unless it was handed on.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// What the open of an OutputFile found: the descriptor written to, and what the file's close
+// or failure must do.
+struct Opening {
+    Descriptor fd;
+    std::string temporary;
+    std::string target;
+    Descriptor restoreFd;
+    long long restoreLength = 0;
+};
+
+using Failure = OutputFile::Failure;
+
+std::optional<Failure> CannotOpen(int code) {
+    return Failure{true, code};
+}
+std::optional<Failure> Refused(int code) {
+    return Failure{false, code};
+}
+
+std::optional<Failure> OpenToAppend(const std::string& name, Opening& opening) {
+    Descriptor fd(::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (fd.get() < 0) return CannotOpen(errno);
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return CannotOpen(errno);
+    if (S_ISDIR(st.st_mode)) return CannotOpen(EISDIR);
+    if (S_ISREG(st.st_mode)) {
+        opening.restoreLength = st.st_size;
+        opening.restoreFd.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (opening.restoreFd.get() < 0) return Refused(errno);
+    }
+    opening.fd.reset(fd.release());
+    return std::nullopt;
+}
+
+std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening& opening) {
+    opening.target = FollowLinks(name);
+    struct stat st {};
+    bool exists = false;
+    Descriptor old;
+    if (mode == WriteMode::kReplace) {
+        // An existing file must be open for writing before anything is made beside it.
+        old.reset(::open(name.c_str(), O_WRONLY | O_CLOEXEC));
+        if (old.get() >= 0) {
+            exists = true;
+            if (fstat(old.get(), &st) != 0) return CannotOpen(errno);
+        } else if (errno != ENOENT) {
+            return CannotOpen(errno);
+        }
+    } else if (::stat(opening.target.c_str(), &st) == 0) {
+        exists = true;
+        if (S_ISDIR(st.st_mode)) return CannotOpen(EISDIR);
+    } else if (errno != ENOENT) {
+        return CannotOpen(errno);
+    }
+
+    const bool inPlace =
+        mode == WriteMode::kReplace && exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
+    if (!inPlace) {
+        const std::string temporary = TemporaryNameBeside(opening.target);
+        Descriptor fd(CreateTemporary(temporary, exists ? 0600 : 0666));
+        int code = errno;
+        if (fd.get() >= 0 && exists && ::fchmod(fd.get(), st.st_mode & 0777) != 0) {
+            code = errno;
+            fd.reset();
+            ::unlink(temporary.c_str());
+        }
+        if (fd.get() >= 0) {
+            opening.fd.reset(fd.release());
+            opening.temporary = temporary;
+            return std::nullopt;
+        }
+        if (!exists) return CannotOpen(code);
+        // A folder that takes no new file, while the old one is writable.
+        if (mode != WriteMode::kReplace || (code != EACCES && code != EPERM)) return Refused(code);
+    }
+    if (S_ISREG(st.st_mode) && ::ftruncate(old.get(), 0) != 0) return Refused(errno);
+    opening.fd.reset(old.release());
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<OutputFile> OutputFile::Open(const std::string& name, WriteMode mode,
                                            Failure& failure, const SinkWrapper& wrap) {
     failure = {};
-    const auto cannotOpen = [&failure](int code) {
-        failure = {true, code};
+    if (name.empty() || name.find('\0') != std::string::npos) {
+        failure = {true, ENOENT};
         return std::nullopt;
-    };
-    const auto refused = [&failure](int code) {
-        failure = {false, code};
-        return std::nullopt;
-    };
-    if (name.empty() || name.find('\0') != std::string::npos) return cannotOpen(ENOENT);
-
-    int fd = -1;
-    std::string temporary;
-    std::string target;
-    int restoreFd = -1;
-    long long restoreLength = 0;
-    struct stat st {};
-    if (mode == WriteMode::kAppend) {
-        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd < 0) return cannotOpen(errno);
-        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-            const int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
-            ::close(fd);
-            return cannotOpen(code);
-        }
-        if (S_ISREG(st.st_mode)) {
-            restoreLength = st.st_size;
-            restoreFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-            if (restoreFd < 0) {
-                const int code = errno;
-                ::close(fd);
-                return refused(code);
-            }
-        }
-    } else {
-        target = FollowLinks(name);
-        bool exists = false;
-        int oldFd = -1;
-        if (mode == WriteMode::kReplace) {
-            // An existing file must be open for writing before anything is made beside it.
-            oldFd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-            if (oldFd >= 0) {
-                exists = true;
-                if (fstat(oldFd, &st) != 0) {
-                    const int code = errno;
-                    ::close(oldFd);
-                    return cannotOpen(code);
-                }
-            } else if (errno != ENOENT) {
-                return cannotOpen(errno);
-            }
-        } else if (::stat(target.c_str(), &st) == 0) {
-            exists = true;
-            if (S_ISDIR(st.st_mode)) return cannotOpen(EISDIR);
-        } else if (errno != ENOENT) {
-            return cannotOpen(errno);
-        }
-
-        bool inPlace =
-            mode == WriteMode::kReplace && exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
-        if (!inPlace) {
-            temporary = TemporaryNameBeside(target);
-            fd = CreateTemporary(temporary, exists ? 0600 : 0666);
-            int code = errno;
-            if (fd >= 0 && exists && ::fchmod(fd, st.st_mode & 0777) != 0) {
-                code = errno;
-                ::close(fd);
-                ::unlink(temporary.c_str());
-                fd = -1;
-            }
-            if (fd < 0) {
-                temporary.clear();
-                if (!exists) return cannotOpen(code);
-                if (mode == WriteMode::kReplace && (code == EACCES || code == EPERM)) {
-                    inPlace = true;  // the folder takes no new file, the old one is writable
-                } else {
-                    if (oldFd >= 0) ::close(oldFd);
-                    return refused(code);
-                }
-            }
-        }
-        if (inPlace) {
-            if (S_ISREG(st.st_mode) && ::ftruncate(oldFd, 0) != 0) {
-                const int code = errno;
-                ::close(oldFd);
-                return refused(code);
-            }
-            fd = std::exchange(oldFd, -1);
-        }
-        if (oldFd >= 0) ::close(oldFd);
     }
-    std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(fd);
+    Opening opening;
+    const std::optional<Failure> failed =
+        mode == WriteMode::kAppend ? OpenToAppend(name, opening) : OpenAnew(name, mode, opening);
+    if (failed) {
+        failure = *failed;
+        return std::nullopt;
+    }
+    std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(opening.fd.release());
     if (wrap) sink = wrap(std::move(sink));
-    return OutputFile(std::move(sink), std::move(temporary), std::move(target), restoreFd,
-                      restoreLength);
+    return OutputFile(std::move(sink), std::move(opening.temporary), std::move(opening.target),
+                      opening.restoreFd.release(), opening.restoreLength);
 }
 
 OutputFile::OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
