@@ -131,10 +131,12 @@ long FindMoveOne(std::string_view text) {
 }
 
 bool NamesSetUpPosition(std::string_view text, std::size_t before) {
-    constexpr std::string_view kTag = "[FEN \"";
+    constexpr std::string_view kTag = kFenTag;
     constexpr std::string_view kInitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
-    for (std::size_t at = text.find(kTag); at != std::string_view::npos && at < before;
-         at = text.find(kTag, at + 1)) {
+    // Only a tag that begins before move 1 is looked at.
+    const std::string_view head = text.substr(0, before + kTag.size() - 1);
+    for (std::size_t at = head.find(kTag); at != std::string_view::npos;
+         at = head.find(kTag, at + 1)) {
         if (at > 0 && text[at - 1] != '\r') continue;
         std::string_view value = text.substr(at + kTag.size());
         value = value.substr(0, value.find_first_of("\"\r"));
@@ -180,17 +182,18 @@ void BracketCount::walk(std::string_view line) {
     outside += counted;
 }
 
-void BracketCount::walkBrackets(const uint64_t* brackets, const uint64_t* opening,
-                                std::size_t n) {
+void BracketCount::walkBrackets(std::string_view line, const uint64_t* candidates) {
     // The depth only changes at a bracket: the characters between two brackets count, or do
     // not, all together.
+    const std::size_t n = line.size();
     std::size_t from = 0;
     for (std::size_t j = 0; 64 * j < n; ++j) {
-        for (uint64_t b = brackets[j]; b != 0; b &= b - 1) {
-            const int bit = std::countr_zero(b);
-            const std::size_t at = 64 * j + static_cast<std::size_t>(bit);
+        for (uint64_t b = candidates[j]; b != 0; b &= b - 1) {
+            const std::size_t at = 64 * j + static_cast<std::size_t>(std::countr_zero(b));
+            const int step = kBracketStep[static_cast<unsigned char>(line[at])];
+            if (step == 0) continue;
             if (depth <= 0) outside += at - from;
-            depth += (opening[j] >> bit) & 1 ? 1 : -1;
+            depth += step;
             from = at + 1;
         }
     }
@@ -346,8 +349,10 @@ class LineScanner {
                               BracketCount& brackets);
 };
 
-bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
-                                BracketCount& brackets) {
+// Inline in ReadGame, its one caller, which it is the most of.
+[[gnu::always_inline]] inline bool LineScanner::ReadPlainLine(LineSource& file, char* out,
+                                                              GatheredLine& line,
+                                                              BracketCount& brackets) {
 #if defined(__GNUC__)
     using namespace byte_words;
     if (!kVectors || file.pos_ >= file.end_) return false;
@@ -361,7 +366,6 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
                                          // other way
     uint64_t goneBits[kBlocks];          // bit k of word j for character 64j + k
     uint64_t bracketBits[kBlocks];
-    uint64_t openingBits[kBlocks];
     uint64_t anyBracket = 0;
     uint64_t prevBlank = 1;
     uint64_t prevPeriod = 0;
@@ -379,16 +383,16 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
             std::memset(tail + (avail - i), '\n', 64 - (avail - i));
             src = tail;
         }
-        uint64_t stop = 0, blank = 0, period = 0, opening = 0, closing = 0;
+        uint64_t stop = 0, blank = 0, period = 0, bracket = 0;
         for (int c = 0; c < 4; ++c) {
             const Bytes16 x = Load16(src + 16 * c);
             // CR, LF, NUL, tab and the other control characters below 14; Ctrl-Z.
             stop |= uint64_t{Mask16((x < 14) | (x == 26))} << (16 * c);
             blank |= uint64_t{Mask16(x == ' ')} << (16 * c);
             period |= uint64_t{Mask16(x == '.')} << (16 * c);
-            // "[" and "{" differ in one bit, as do "]" and "}".
-            opening |= uint64_t{Mask16((x == '(') | ((x | 0x20) == '{'))} << (16 * c);
-            closing |= uint64_t{Mask16((x == ')') | ((x | 0x20) == '}'))} << (16 * c);
+            // The brackets, in two tests: "(" and ")" differ in the lowest bit; "[", "]", "{"
+            // and "}" only in the bits 0x26, which "Y", "_", "y" and DEL share with them.
+            bracket |= uint64_t{Mask16(((x | 1) == ')') | ((x | 0x26) == 0x7F))} << (16 * c);
         }
         const bool last = stop != 0;
         uint64_t periodNext = 0;
@@ -400,15 +404,13 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
             const uint64_t inLine = (uint64_t{1} << count) - 1;  // count is below 64 here
             blank &= inLine;
             period &= inLine;
-            opening &= inLine;
-            closing &= inLine;
+            bracket &= inLine;
         } else {
             periodNext = i + 64 < avail && p[i + 64] == '.';
         }
         if ((blank & ((blank << 1) | prevBlank)) != 0) return false;
-        bracketBits[blocks] = opening | closing;
-        openingBits[blocks] = opening;
-        anyBracket |= opening | closing;
+        bracketBits[blocks] = bracket;
+        anyBracket |= bracket;
         goneBits[blocks++] =
             blank & ((period << 1) | prevPeriod | (period >> 1) | (periodNext << 63));
         if (blank != 0) lastBlank = i + 64 - static_cast<std::size_t>(std::countl_zero(blank));
@@ -423,7 +425,7 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
     if (anyBracket == 0) {
         if (brackets.depth <= 0) brackets.outside += n;
     } else {
-        brackets.walkBrackets(bracketBits, openingBits, n);
+        brackets.walkBrackets(std::string_view(p, n), bracketBits);
     }
 
     // Then the pieces between the blanks that go are copied, sixteen characters at a time
@@ -488,6 +490,7 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
     std::size_t tokenLength = 0;
     std::size_t gathered = 0;  // the length of the text before its normalisation
     BracketCount brackets;
+    bool fenTag = false;  // a line begins as a FEN tag: the game may be from a set-up position
     for (;;) {
         if (buffers.gameText.size() < length + kLineRoom) {
             buffers.gameText.resize(std::min(kMaxRoom, 2 * (length + kLineRoom)));
@@ -499,6 +502,7 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
             line = AppendAnyLine(text + length, raw, file.lastLineCut(), brackets);
         }
         ++lineCounter;
+        fenTag |= BeginsWithFenTag(std::string_view(text + length, line.written));
         length += line.written;
         const bool end = file.atEnd();
         if (!end && line.squeezedLength == 0) continue;
@@ -527,7 +531,7 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
     const long moveStart = FindMoveOne(gameText);
     // A game from a set-up position is skipped whether it has a move 1 or not (a server's
     // game "from position" often begins at another move number).
-    if (skipSetUpGames &&
+    if (skipSetUpGames && fenTag &&
         NamesSetUpPosition(gameText, moveStart < 0 ? length : static_cast<std::size_t>(moveStart))) {
         reason = kReadSetUpPosition;
         return false;

@@ -133,6 +133,12 @@ long FindMoveOne(std::string_view text);
 // line's end) names another position than the initial one: its first word is not the
 // initial placement, or its second word, when there is one, is not "w".
 bool NamesSetUpPosition(std::string_view text, std::size_t before);
+inline constexpr std::string_view kFenTag = "[FEN \"";
+// True when a normalised line begins with [FEN ": only a game with such a line can be from a
+// set-up position.
+inline bool BeginsWithFenTag(std::string_view line) {
+    return line.size() >= kFenTag.size() && line[0] == '[' && line.starts_with(kFenTag);
+}
 
 // The characters of a game's text that count toward its 7000: those outside brackets. A
 // depth that starts at 0 for each game runs through all of its text: "(", "[" and "{" add 1,
@@ -144,9 +150,9 @@ struct BracketCount {
 
     // The characters of a squeezed line, one by one.
     void walk(std::string_view line);
-    // A squeezed line of n characters, given by its brackets: bit k of brackets[j] is set for
-    // a bracket at character 64j + k, and the same bit of opening when it opens.
-    void walkBrackets(const uint64_t* brackets, const uint64_t* opening, std::size_t n);
+    // A squeezed line whose brackets are among its characters marked in candidates (bit k
+    // of candidates[j] for character 64j + k); the others are skipped unread.
+    void walkBrackets(std::string_view line, const uint64_t* candidates);
     // A line cut at 65,533 characters: every character it keeps counts, brackets and what
     // they hold included; its brackets still move the depth.
     void walkCutLine(std::string_view line);

@@ -391,8 +391,9 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
                            "1.\t e4 *", "Nf3 . *", "\t\t",  "] *",     "1.e4 ]"};
     std::vector<std::string> lines(std::begin(named), std::end(named));
     std::mt19937 random(12345);
-    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f',
-                             '3', '*', ']',  '[', '{', '}', '(', ')', 'x', 'x'};
+    // Brackets, and the characters the reader's bracket test must tell from them.
+    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*', ']',
+                             '[', '{', '}', '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F'};
     for (int i = 0; i < 40000; ++i) {
         // Every eighth line long enough to run over several blocks of 64 characters, and
         // some long enough to take a game past its 7000 characters.
