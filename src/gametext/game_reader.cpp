@@ -331,7 +331,6 @@ GatheredLine AppendAnyLine(char* out, std::string_view raw, bool cut, BracketCou
     return {squeezed, w, std::string_view(out + lastWord, w - lastWord), lastChar};
 }
 
-
 }  // namespace
 
 // Reads lines straight from a LineSource's bytes.
@@ -531,8 +530,8 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
     const long moveStart = FindMoveOne(gameText);
     // A game from a set-up position is skipped whether it has a move 1 or not (a server's
     // game "from position" often begins at another move number).
-    if (skipSetUpGames && fenTag &&
-        NamesSetUpPosition(gameText, moveStart < 0 ? length : static_cast<std::size_t>(moveStart))) {
+    const std::size_t header = moveStart < 0 ? length : static_cast<std::size_t>(moveStart);
+    if (skipSetUpGames && fenTag && NamesSetUpPosition(gameText, header)) {
         reason = kReadSetUpPosition;
         return false;
     }

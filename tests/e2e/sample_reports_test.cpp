@@ -120,9 +120,10 @@ TEST_F(SampleReportsTest, AServerExportOfTheSameGamesGivesTheSameRun) {
     const std::string loading = "\n Loading games from Sample1.pgn\n";
     const std::size_t at = plain.find(loading);
     ASSERT_NE(at, std::string::npos) << plain;
-    const std::string expected = "\n Loading games from ServerExport.pgn\n"
-                                 "\n Games from a set-up position skipped: 3\n" +
-                                 plain.substr(at + loading.size());
+    const std::string expected =
+        "\n Loading games from ServerExport.pgn\n"
+        "\n Games from a set-up position skipped: 3\n" +
+        plain.substr(at + loading.size());
     const std::size_t from = console_.find("\n Loading games from ");
     ASSERT_NE(from, std::string::npos) << console_;
     EXPECT_EQ(console_.substr(from), expected);

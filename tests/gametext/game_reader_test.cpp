@@ -392,8 +392,8 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
     std::vector<std::string> lines(std::begin(named), std::end(named));
     std::mt19937 random(12345);
     // Brackets, and the characters the reader's bracket test must tell from them.
-    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*', ']',
-                             '[', '{', '}', '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F'};
+    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*',
+                             ']', '[', '{',  '}', '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F'};
     for (int i = 0; i < 40000; ++i) {
         // Every eighth line long enough to run over several blocks of 64 characters, and
         // some long enough to take a game past its 7000 characters.
@@ -532,23 +532,31 @@ TEST(ReadGames, GamesFromASetUpPositionAreSkipped) {
         std::string console;
     };
     const Case cases[] = {
-        {"beginning at move 23", "[SetUp \"1\"]\n" + endgame + "\n23. Kb2 Kg2 *\n", {},
+        {"beginning at move 23",
+         "[SetUp \"1\"]\n" + endgame + "\n23. Kb2 Kg2 *\n",
+         {},
          skipped + "1\n"},
         {"playable from the initial position", endgame + "1. e4 e5 *\n", {}, skipped + "1\n"},
         {"the initial position", fen(initial + " w KQkq - 0 1") + "1. e4 e5 *\n", {"e4 e5 "}, ""},
         {"the initial placement alone", fen(initial) + "1. e4 e5 *\n", {"e4 e5 "}, ""},
-        {"the initial placement, Black to move", fen(initial + " b KQkq - 0 1") + "1... e5 *\n", {},
+        {"the initial placement, Black to move",
+         fen(initial + " b KQkq - 0 1") + "1... e5 *\n",
+         {},
          skipped + "1\n"},
         {"a blank before the placement", fen(" " + initial + " w") + "1. e4 *\n", {"e4 "}, ""},
         {"no closing quote", "[FEN \"8/8/8/8/8/8/8/K6k w\n1. e4 *\n", {}, skipped + "1\n"},
         {"an empty value", fen("") + "1. e4 *\n", {"e4 "}, ""},
-        {"a tag of another name", "[Fen \"8/8/8/8/8/8/8/K6k w\"]\n[FEN\"8/8/8/8/8/8/8/K6k w\"]\n"
-                                  "1. e4 *\n",
-         {"e4 "}, ""},
+        {"a tag of another name",
+         "[Fen \"8/8/8/8/8/8/8/K6k w\"]\n[FEN\"8/8/8/8/8/8/8/K6k w\"]\n"
+         "1. e4 *\n",
+         {"e4 "},
+         ""},
         {"not at the start of a line", "x " + endgame + "1. e4 *\n", {"e4 "}, ""},
         // Only the lines before move 1 are looked at, or every line when there is none.
         {"after move 1", "1. e4 e5\n" + endgame + "2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
-        {"after the moves of a game without move 1", "23. Kb2 Kg2\n" + endgame + "*\n", {},
+        {"after the moves of a game without move 1",
+         "23. Kb2 Kg2\n" + endgame + "*\n",
+         {},
          skipped + "1\n"},
         // Skipped games count once per file, after its other notices.
         {"three of five",
@@ -610,7 +618,8 @@ TEST(ReadGames, GameLimit) {
     };
     // A game from a set-up position among them is not counted.
     std::string withSetUp = Games(4000);
-    withSetUp.insert(withSetUp.find("[Game \"2001\"]"), "[FEN \"8/8/8/8/8/8/8/K6k w\"]\n1. Kb2 *\n");
+    withSetUp.insert(withSetUp.find("[Game \"2001\"]"),
+                     "[FEN \"8/8/8/8/8/8/8/K6k w\"]\n1. Kb2 *\n");
     const Case cases[] = {
         {Games(4000) + "1. d4 *\nanything at all\n", 4000, 4000, notice},
         {withSetUp, 4000, 4000, "\n Games from a set-up position skipped: 1\n" + notice},
