@@ -63,7 +63,7 @@ for f in "$BASE_OUT"/*.txt; do
   lines=$((lines + $(wc -l < "$f")))
   if ! cmp -s "$f" "$WORK/tree-out/$name"; then
     echo "DIFFERENT: $name" >&2
-    diff "$f" "$WORK/tree-out/$name" | head -5 >&2
+    diff "$f" "$WORK/tree-out/$name" | head -5 >&2 || true
     status=1
   fi
 done
