@@ -131,14 +131,13 @@ long FindMoveOne(std::string_view text) {
 }
 
 bool NamesSetUpPosition(std::string_view text, std::size_t before) {
-    constexpr std::string_view kTag = kFenTag;
     constexpr std::string_view kInitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
     // Only a tag that begins before move 1 is looked at.
-    const std::string_view head = text.substr(0, before + kTag.size() - 1);
-    for (std::size_t at = head.find(kTag); at != std::string_view::npos;
-         at = head.find(kTag, at + 1)) {
+    const std::string_view head = text.substr(0, before + kFenTag.size() - 1);
+    for (std::size_t at = head.find(kFenTag); at != std::string_view::npos;
+         at = head.find(kFenTag, at + 1)) {
         if (at > 0 && text[at - 1] != '\r') continue;
-        std::string_view value = text.substr(at + kTag.size());
+        std::string_view value = text.substr(at + kFenTag.size());
         value = value.substr(0, value.find_first_of("\"\r"));
         // The value's first two words.
         std::string_view words[2];
@@ -348,7 +347,7 @@ class LineScanner {
                               BracketCount& brackets);
 };
 
-// Inline in ReadGame, its one caller, which it is the most of.
+// Inline in ReadGame, its one caller: most of the reader's time is spent here.
 [[gnu::always_inline]] inline bool LineScanner::ReadPlainLine(LineSource& file, char* out,
                                                               GatheredLine& line,
                                                               BracketCount& brackets) {

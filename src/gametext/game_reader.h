@@ -81,7 +81,7 @@ void ReleaseReader(ReaderBuffers& buffers);
 // Reads one game. Adds the lines it reads to lineCounter. True with the record, or false with
 // reason 1 to 5. atEnd is set when the end of the file was reached (never with reason 2).
 // With skipSetUpGames, a terminated game whose header names another start position than the
-// initial one gives reason 5 (tested before move 1 is looked for).
+// initial one gives reason 5, whether it has a move 1 or not.
 bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
               bool& atEnd, int& reason, bool skipSetUpGames = false);
 
