@@ -1,7 +1,8 @@
 #pragma once
 // The two tests by which a move that took one piece from one square to another finds out
 // whether a king is attacked now, when it is known that it was not before: the moved piece
-// itself, and a line opened at the square it left.
+// itself, and a line opened at the square it left. Neither branches on the line or the kind,
+// as both vary too irregularly from move to move for a branch on them to be predicted.
 
 #include <cstdint>
 
@@ -16,39 +17,6 @@ namespace korva::geometry {
                                                uint64_t diagonal, uint64_t straight) {
     const uint8_t d =
         kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
-    if (d == kNoLine) return false;
-    return (StopOn(occupied, king, d) & (d < kUp ? diagonal : straight)) != 0;
-}
-
-// Whether a piece of kind and side standing on from attacks square target.
-[[gnu::always_inline]] inline bool PieceAttacks(uint64_t occupied, uint8_t kind, uint8_t side,
-                                                int from, int target) {
-    const auto t = static_cast<std::size_t>(target);
-    switch (kind) {
-        case kPawn:
-            return (kTables.pawnAttackers[side == kBlack ? kBlack : kWhite][t] & Bit(from)) != 0;
-        case kKnight:
-            return (kTables.knightMask[t] & Bit(from)) != 0;
-        case kKing:
-            return (kTables.kingMask[t] & Bit(from)) != 0;
-        case kBishop:
-        case kRook:
-        case kQueen: {
-            const uint8_t d = kTables.direction[t][static_cast<std::size_t>(from)];
-            if (d == kNoLine) return false;
-            if ((d < kUp && kind == kRook) || (d >= kUp && kind == kBishop)) return false;
-            return StopOn(occupied, target, d) == Bit(from);
-        }
-        default:
-            return false;
-    }
-}
-
-// The same two tests without a branch on the line or the kind, for the common move.
-[[gnu::always_inline]] inline bool LineThroughFlat(uint64_t occupied, int king, int square,
-                                                   uint64_t diagonal, uint64_t straight) {
-    const uint8_t d =
-        kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
     const uint64_t straightLine = uint64_t{0} - ((d >> 2) & 1);  // all ones for d 4..7
     const uint64_t sliders = (diagonal & ~straightLine) | (straight & straightLine);
     // Mostly no slider of the kind stands on that line at all.
@@ -57,8 +25,9 @@ namespace korva::geometry {
     return onLine != 0 && NearestIsIn(occupied, king, d, sliders);
 }
 
-[[gnu::always_inline]] inline bool PieceAttacksFlat(uint64_t occupied, uint8_t kind, uint8_t side,
-                                                    int from, int target) {
+// Whether a piece of kind and side standing on from attacks square target.
+[[gnu::always_inline]] inline bool PieceAttacks(uint64_t occupied, Kind kind, Side side, int from,
+                                                int target) {
     const auto f = static_cast<std::size_t>(from);
     const auto k = static_cast<std::size_t>(kind & 7);
     const uint8_t row = kTables.stepRow[side == kBlack ? kBlack : kWhite][k];
