@@ -80,6 +80,18 @@ class Board {
   public:
     // The empty board.
     Board() { pieces_[0] = ~uint64_t{0}; }
+    // The board of these squares: their sets and key in one pass.
+    explicit Board(const Squares& squares) : squares_(squares) {
+        for (int sq = 0; sq < 64; ++sq) {
+            const SquareContent& s = squares_[Index(sq)];
+            const uint64_t bit = uint64_t{1} << sq;
+            const std::size_t code = PieceCode(s.side, s.kind);
+            pieces_[code] |= bit;
+            occupied_ |= s.kind != kEmpty ? bit : 0;
+            marked_ |= s.passedMark != 0 ? bit : 0;
+            key_ = static_cast<uint16_t>(key_ + KeyPart(sq, code, s.passedMark));
+        }
+    }
 
     const SquareContent& operator[](int sq) const { return squares_[Index(sq)]; }
     const Squares& squares() const { return squares_; }

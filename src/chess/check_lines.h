@@ -1,11 +1,13 @@
 #pragma once
-// The two tests by which a move that took one piece from one square to another finds out
-// whether a king is attacked now, when it is known that it was not before: the moved piece
-// itself, and a line opened at the square it left. Neither branches on the line or the kind,
-// as both vary too irregularly from move to move for a branch on them to be predicted.
+// How a move that took one piece from one square to another finds out whether a king is
+// attacked now, when it is known that it was not before: the moved piece itself, and a line
+// opened at the square it left. The two tests do not branch on the line or the kind, as both
+// vary too irregularly from move to move for a branch on them to be predicted.
 
+#include <bit>
 #include <cstdint>
 
+#include "chess/board.h"
 #include "chess/board_geometry.h"
 #include "chess/types.h"
 
@@ -39,6 +41,36 @@ namespace korva::geometry {
     const uint64_t upToTarget =
         kTables.rayMask[f][d] ^ kTables.rayMask[static_cast<std::size_t>(target)][d];
     return steps | (slides & ((upToTarget & occupied) == Bit(target)));
+}
+
+// Whether the kings are attacked after side moved a piece, now of kind, from source to
+// target, when side has one king and the other side one, it was known whether side's king
+// was attacked before (ownWasAttacked) and the other king was not: side's own king (a king
+// that moved, or one attacked before, gets the full test), and the other king, which is
+// looked at only when the move is otherwise allowed.
+struct KingsAttacked {
+    bool own;
+    bool other;
+};
+[[gnu::always_inline]] inline KingsAttacked AttacksAfterMove(const Board& board, Side side,
+                                                             Kind kind, int source, int target,
+                                                             bool ownWasAttacked) {
+    const Side opponent = side == kWhite ? kBlack : kWhite;
+    const uint64_t* own = board.sideSets(side);
+    const uint64_t* enemy = board.sideSets(opponent);
+    const uint64_t occ = board.occupied();
+    const int ownKing = std::countr_zero(own[kKing]);
+    const bool ownAttacked = kind == kKing || ownWasAttacked
+                                 ? board.attacked(ownKing, opponent)
+                                 : LineThrough(occ, ownKing, source, enemy[kBishop] | enemy[kQueen],
+                                               enemy[kRook] | enemy[kQueen]);
+    const int theirKing = std::countr_zero(enemy[kKing]);
+    // Both tests in every case, without a branch between them.
+    const bool byPiece = PieceAttacks(occ, kind, side, target, theirKing);
+    const bool byLine = LineThrough(occ, theirKing, source, own[kBishop] | own[kQueen],
+                                    own[kRook] | own[kQueen]);
+    const bool other = (!ownAttacked) & (byPiece | byLine);
+    return {ownAttacked, other};
 }
 
 }  // namespace korva::geometry

@@ -182,19 +182,8 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
         wasPassed = board_[passed];
         board_.put(passed, SquareContent{wasPassed.kind, side, 1});
     }
-    const uint64_t occ = board_.occupied();
-    const int ownKing = std::countr_zero(own[kKing]);
-    const bool ownAttacked =
-        kind == kKing || checkKnown_
-            ? board_.attacked(ownKing, opponent)
-            : LineThrough(occ, ownKing, source, enemy[kBishop] | enemy[kQueen],
-                          enemy[kRook] | enemy[kQueen]);
-    const int theirKing = std::countr_zero(enemy[kKing]);
-    // Both tests in every case, without a branch between them.
-    const bool byPiece = PieceAttacks(occ, kind, side, target, theirKing);
-    const bool byLine = LineThrough(occ, theirKing, source, own[kBishop] | own[kQueen],
-                                    own[kRook] | own[kQueen]);
-    const bool check = (!ownAttacked) & (byPiece | byLine);
+    const auto [ownAttacked, check] =
+        AttacksAfterMove(board_, side, kind, source, target, checkKnown_);
     bool refused = ownAttacked;
     if (dueMarks) {
         checkMark = check;

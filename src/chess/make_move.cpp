@@ -16,18 +16,26 @@ using namespace geometry;
 
 // What each square a move changes held before its first change. Putting those back in the
 // reverse order of the changes restores the board, and with it the piece sets and the key.
-// Only the steps a move takes fill their part, so nothing here has a default value.
+// Only the steps a move takes fill their part, so nothing here has a default value: a move
+// that is made pays for none of it.
 struct MoveUndo {
+    struct Was {
+        Kind kind;
+        Side side;
+        uint8_t passedMark;
+        static Was Of(const SquareContent& s) { return Was{s.kind, s.side, s.passedMark}; }
+        SquareContent content() const { return SquareContent{kind, side, passedMark}; }
+    };
     bool enPassant;
     bool rookMoved;
     bool twoSteps;
-    uint64_t marks;         // the marked squares the move cleared
-    SquareContent taken;    // the square of the pawn taken en passant
-    SquareContent piece;    // source
-    SquareContent victim;   // target
-    SquareContent rook;     // the rook's square
-    SquareContent rookTo;
-    SquareContent passed;
+    uint64_t marks;  // the marked squares the move cleared
+    Was taken;       // the square of the pawn taken en passant
+    Was piece;       // source
+    Was victim;      // target
+    Was rook;        // the rook's square
+    Was rookTo;
+    Was passed;
     // The marks change only in side and mark; only the marked squares are written.
     struct Mark {
         Side side;
@@ -52,15 +60,13 @@ bool TwoSteps(const ParsedMove& m) {
 // over), the marks of the previous move, the piece, the rook of a castling, the square a
 // pawn passes over, the promotion, each square noted in undo before it changes. Gives whether
 // the move takes en passant.
-bool Change(Board& board, const ParsedMove& m, MoveUndo& undo) {
+bool Change(Board& board, const ParsedMove& m, int source, int target, MoveUndo& undo) {
     const int behind = m.side == kWhite ? -8 : +8;  // towards the mover's back rank
-    const int source = m.source().index();
-    const int target = m.target().index();
     undo.enPassant = m.pieceKind == kPawn && m.captureMark && board[target].passedMark != 0;
     undo.rookMoved = false;
     undo.twoSteps = false;
     if (undo.enPassant) {
-        undo.taken = board[target + behind];
+        undo.taken = MoveUndo::Was::Of(board[target + behind]);
         board.put(target + behind, SquareContent{kEmpty, kNoSide, undo.taken.passedMark});
     }
     undo.marks = board.marked();
@@ -70,27 +76,27 @@ bool Change(Board& board, const ParsedMove& m, MoveUndo& undo) {
         undo.mark[sq] = MoveUndo::Mark{old.side, old.passedMark};
         board.put(sq, SquareContent{old.kind, kNoSide, 0});
     }
-    undo.piece = board[source];
-    undo.victim = board[target];
+    undo.piece = MoveUndo::Was::Of(board[source]);
+    undo.victim = MoveUndo::Was::Of(board[target]);
     if (source != target) {
         board.movePiece(source, target);  // the marks are gone
     } else {
-        board.put(target, undo.piece);
+        board.put(target, undo.piece.content());
         board.put(source, SquareContent{kEmpty, kNoSide, undo.piece.passedMark});
     }
     if (m.castling != Castling::kNone) {
         undo.rookMoved = true;
         const int from = RookFrom(m);
         const int to = RookTo(m);
-        undo.rook = board[from];
-        undo.rookTo = board[to];
-        board.put(to, undo.rook);
+        undo.rook = MoveUndo::Was::Of(board[from]);
+        undo.rookTo = MoveUndo::Was::Of(board[to]);
+        board.put(to, undo.rook.content());
         board.put(from, SquareContent{kEmpty, kNoSide, undo.rook.passedMark});
     }
     if (m.pieceKind == kPawn) {
         if (TwoSteps(m)) {
             undo.twoSteps = true;
-            undo.passed = board[source - behind];
+            undo.passed = MoveUndo::Was::Of(board[source - behind]);
             board.put(source - behind, SquareContent{undo.passed.kind, m.side, 1});
         }
         if (m.promotion != kEmpty) {
@@ -101,23 +107,22 @@ bool Change(Board& board, const ParsedMove& m, MoveUndo& undo) {
     return undo.enPassant;
 }
 
-// The promotion needs no entry of its own: the target's is put back after it.
-void TakeBack(Board& board, const ParsedMove& m, const MoveUndo& undo) {
-    const int source = m.source().index();
-    const int target = m.target().index();
+// The promotion needs no entry of its own: the target's is put back after it. Out of line, as
+// most moves made are not taken back.
+[[gnu::noinline]] void TakeBack(Board& board, const ParsedMove& m, int source, int target, const MoveUndo& undo) {
     const int behind = m.side == kWhite ? -8 : +8;
-    if (undo.twoSteps) board.put(source - behind, undo.passed);
+    if (undo.twoSteps) board.put(source - behind, undo.passed.content());
     if (undo.rookMoved) {
-        board.put(RookFrom(m), undo.rook);
-        board.put(RookTo(m), undo.rookTo);
+        board.put(RookFrom(m), undo.rook.content());
+        board.put(RookTo(m), undo.rookTo.content());
     }
-    board.put(source, undo.piece);
-    board.put(target, undo.victim);
+    board.put(source, undo.piece.content());
+    board.put(target, undo.victim.content());
     for (uint64_t marks = undo.marks; marks; marks &= marks - 1) {
         const int sq = std::countr_zero(marks);
         board.put(sq, SquareContent{board[sq].kind, undo.mark[sq].side, undo.mark[sq].passedMark});
     }
-    if (undo.enPassant) board.put(target + behind, undo.taken);
+    if (undo.enPassant) board.put(target + behind, undo.taken.content());
 }
 
 }  // namespace
@@ -128,7 +133,7 @@ MoveError Position::makeMove(const ParsedMove& m) {
     const int source = m.source().index();
     const int target = m.target().index();
     MoveUndo undo;
-    const bool enPassant = Change(board_, m, undo);
+    const bool enPassant = Change(board_, m, source, target, undo);
 
     // Is either king attacked now? When the last move made left the mover to move (or the
     // game has just begun), the opponent's king was not attacked before this move and it is
@@ -139,21 +144,13 @@ MoveError Position::makeMove(const ParsedMove& m) {
     // full tests.
     bool ownAttacked;
     bool check;
-    const uint64_t* own = board_.sideSets(mover);
-    const uint64_t* enemy = board_.sideSets(opponent);
     if (checkKnownFor_ == mover && m.castling == Castling::kNone && !enPassant &&
-        OneSquare(own[kKing]) && OneSquare(enemy[kKing])) {
-        const uint64_t occ = board_.occupied();
-        const int ownKing = std::countr_zero(own[kKing]);
-        ownAttacked = m.pieceKind == kKing || checkKnown_
-                          ? board_.attacked(ownKing, opponent)
-                          : LineThrough(occ, ownKing, source, enemy[kBishop] | enemy[kQueen],
-                                        enemy[kRook] | enemy[kQueen]);
-        const int theirKing = std::countr_zero(enemy[kKing]);
-        check = !ownAttacked &&
-                (PieceAttacks(occ, board_[target].kind, mover, target, theirKing) ||
-                 LineThrough(occ, theirKing, source, own[kBishop] | own[kQueen],
-                             own[kRook] | own[kQueen]));
+        OneSquare(board_.pieces(mover, kKing)) && OneSquare(board_.pieces(opponent, kKing))) {
+        // The kind now on the target: a promoted pawn attacks as its new kind.
+        const KingsAttacked attacks =
+            AttacksAfterMove(board_, mover, board_[target].kind, source, target, checkKnown_);
+        ownAttacked = attacks.own;
+        check = attacks.other;
     } else {
         ownAttacked = board_.inCheck(mover);
         check = !ownAttacked && board_.inCheck(opponent);
@@ -172,11 +169,11 @@ MoveError Position::makeMove(const ParsedMove& m) {
         if (!mated && m.mateMark) code = kKingNotMated;
     }
     if (code != kNoMoveError) {
-        TakeBack(board_, m, undo);
+        TakeBack(board_, m, source, target, undo);
         return code;
     }
     lastMove_ = m;
-    moveMade(mover, m.pieceKind, m.source(), check);
+    moveMade(mover, m.pieceKind, Square(source), check);
     return kNoMoveError;
 }
 

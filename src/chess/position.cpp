@@ -18,15 +18,14 @@ const std::array<uint16_t, 193>& KeyWeights() {
 
 void Position::reset() {
     static const Board initial = [] {
-        Board b;
-        for (int file = 0; file < 8; ++file) {
-            const Kind piece = kBackRank[static_cast<std::size_t>(file)];
-            b.put(file, SquareContent{piece, kWhite, 0});
-            b.put(8 + file, SquareContent{kPawn, kWhite, 0});
-            b.put(48 + file, SquareContent{kPawn, kBlack, 0});
-            b.put(56 + file, SquareContent{piece, kBlack, 0});
+        Squares squares{};
+        for (std::size_t file = 0; file < 8; ++file) {
+            squares[file] = SquareContent{kBackRank[file], kWhite, 0};
+            squares[8 + file] = SquareContent{kPawn, kWhite, 0};
+            squares[48 + file] = SquareContent{kPawn, kBlack, 0};
+            squares[56 + file] = SquareContent{kBackRank[file], kBlack, 0};
         }
-        return b;
+        return Board(squares);
     }();
     board_ = initial;
     halfmoveCount_ = 0;
@@ -38,9 +37,7 @@ void Position::reset() {
 
 void Position::setUp(const Squares& squares, int halfmoveCount,
                      const std::array<CastlingFlags, 2>& flags) {
-    Board board;  // squares may be this position's own
-    for (int i = 0; i < 64; ++i) board.put(i, squares[static_cast<std::size_t>(i)]);
-    board_ = board;
+    board_ = Board(squares);
     halfmoveCount_ = halfmoveCount;
     castlingFlags_ = flags;
     lastMove_ = ParsedMove{};
@@ -69,23 +66,6 @@ MoveError Position::playToken(std::string_view token) {
     if (move.errorCode != kNoMoveError) return move.errorCode;
     if (const MoveError e = resolveMove(move); e != kNoMoveError) return e;
     return makeMove(move);
-}
-
-void Position::moveMade(Side mover, Kind kind, Square source, bool check) {
-    ++halfmoveCount_;
-    checkKnownFor_ = Opponent(mover);
-    checkKnown_ = check;
-    // A rook's first move from its corner before castling; a capture of a rook on its
-    // square changes no flag of the captured side.
-    CastlingFlags& flags = flagsOf(mover);
-    if (kind == kCastlingPiece) {
-        flags.castled = true;
-    } else if (kind == kRook && !flags.castled && source.rank() == Rank::BackRankOf(mover)) {
-        if (source.file() == File(0)) flags.aRookMoved = true;
-        if (source.file() == File(7)) flags.hRookMoved = true;
-    } else if (kind == kKing) {
-        flags.kingMoved = true;
-    }
 }
 
 }  // namespace korva

@@ -86,7 +86,22 @@ class Position {
     CastlingFlags& flagsOf(Side side) { return castlingFlags_[Slot(side)]; }
     // A move of kind from source made by mover, which gave check or not: the count, the
     // mover's castling flags and what the next move knows about check.
-    void moveMade(Side mover, Kind kind, Square source, bool check);
+    void moveMade(Side mover, Kind kind, Square source, bool check) {
+        ++halfmoveCount_;
+        checkKnownFor_ = Opponent(mover);
+        checkKnown_ = check;
+        // A rook's first move from its corner before castling; a capture of a rook on its
+        // square changes no flag of the captured side.
+        CastlingFlags& flags = flagsOf(mover);
+        if (kind == kCastlingPiece) {
+            flags.castled = true;
+        } else if (kind == kRook && !flags.castled && source.rank() == Rank::BackRankOf(mover)) {
+            if (source.file() == File(0)) flags.aRookMoved = true;
+            if (source.file() == File(7)) flags.hRookMoved = true;
+        } else if (kind == kKing) {
+            flags.kingMoved = true;
+        }
+    }
     // playCommonMove, for a board with or without a mark; with dueMarks, as
     // playCommonMoveWithDueMarks.
     template <bool kMarked>
