@@ -23,7 +23,8 @@ struct State {
 };
 
 State Save(const Position& p) {
-    return State{p.halfmoveCount(), p.squares(), {p.castlingFlags(kWhite), p.castlingFlags(kBlack)}};
+    return State{
+        p.halfmoveCount(), p.squares(), {p.castlingFlags(kWhite), p.castlingFlags(kBlack)}};
 }
 void Restore(Position& p, const State& s) {
     p.setUp(s.board, s.halfmoveCount, s.castlingFlags);

@@ -77,9 +77,8 @@ void ReplayEveryGame(benchmark::State& state, Play play) {
 }
 
 void BM_ReplayEveryGame(benchmark::State& state) {
-    ReplayEveryGame(state, [](Position& p, std::string_view token) {
-        return ApplyMoveToken(p, token);
-    });
+    ReplayEveryGame(state,
+                    [](Position& p, std::string_view token) { return ApplyMoveToken(p, token); });
 }
 BENCHMARK(BM_ReplayEveryGame)->Unit(benchmark::kMillisecond);
 

@@ -9,10 +9,11 @@
 // other tokens of the game, fixed oddities), and records for each the outcome: the result and
 // code, and what the position shows: the board image with marks, key, halfmove count,
 // castling flags and, for a token that played, the fields of the move made. A token that
-// plays is taken back by replaying the game from the start. Each game's records go into one hash; a line per
-// game. The reader is recorded as well: LoadGameFile's result, message and console text, every
-// record and its moveText, ReadGame's outcomes one by one, for the files as they are and for
-// altered copies of them (other line ends, inserted blanks, periods, brackets, glyphs, NULs).
+// plays is taken back by replaying the game from the start. Each game's records go into one
+// hash; a line per game. The reader is recorded as well: LoadGameFile's result, message and
+// console text, every record and its moveText, ReadGame's outcomes one by one, for the files
+// as they are and for altered copies of them (other line ends, inserted blanks, periods,
+// brackets, glyphs, NULs).
 //
 // Usage: korva_replay_oracle [--level N] [--dump FILE GAME] file...
 //   --level 0: real tokens only; 1: altered tokens at every 4th position; 2 (default): at
@@ -167,9 +168,9 @@ Shown Show(const P& p) {
             s.flags[at + 3] = f.hRookMoved;
         }
         const auto& m = p.move;
-        s.move = {m.sourceFile, m.sourceRank, m.targetFile,  m.targetRank, m.errorCode,
-                  m.side,       m.pieceKind,  m.promotion,   m.qualifier,  m.castling,
-                  m.captureMark, m.errorFlag, m.checkMark,   m.mateMark};
+        s.move = {m.sourceFile,  m.sourceRank, m.targetFile, m.targetRank, m.errorCode,
+                  m.side,        m.pieceKind,  m.promotion,  m.qualifier,  m.castling,
+                  m.captureMark, m.errorFlag,  m.checkMark,  m.mateMark};
     }
     return s;
 }

@@ -67,8 +67,8 @@ struct KingsAttacked {
     const int theirKing = std::countr_zero(enemy[kKing]);
     // Both tests in every case, without a branch between them.
     const bool byPiece = PieceAttacks(occ, kind, side, target, theirKing);
-    const bool byLine = LineThrough(occ, theirKing, source, own[kBishop] | own[kQueen],
-                                    own[kRook] | own[kQueen]);
+    const bool byLine =
+        LineThrough(occ, theirKing, source, own[kBishop] | own[kQueen], own[kRook] | own[kQueen]);
     const bool other = (!ownAttacked) & (byPiece | byLine);
     return {ownAttacked, other};
 }

@@ -70,7 +70,9 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
         const char q = t[1];
         const bool named =
             len >= 4 && (IsFileLetter(q) || IsRankDigit(q)) && (t[2] == 'x' || IsFileLetter(t[2]));
-        qualifier = !named ? Qualifier::kNone : IsRankDigit(q) ? Qualifier::kRank : Qualifier::kFile;
+        qualifier = !named           ? Qualifier::kNone
+                    : IsRankDigit(q) ? Qualifier::kRank
+                                     : Qualifier::kFile;
         at = named ? 2 : 1;
     }
     const bool capture = t[at] == 'x';

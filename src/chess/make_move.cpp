@@ -109,7 +109,8 @@ bool Change(Board& board, const ParsedMove& m, int source, int target, MoveUndo&
 
 // The promotion needs no entry of its own: the target's is put back after it. Out of line, as
 // most moves made are not taken back.
-[[gnu::noinline]] void TakeBack(Board& board, const ParsedMove& m, int source, int target, const MoveUndo& undo) {
+[[gnu::noinline]] void TakeBack(Board& board, const ParsedMove& m, int source, int target,
+                                const MoveUndo& undo) {
     const int behind = m.side == kWhite ? -8 : +8;
     if (undo.twoSteps) board.put(source - behind, undo.passed.content());
     if (undo.rookMoved) {

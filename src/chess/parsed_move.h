@@ -31,14 +31,14 @@ struct ParsedMove {
     Rank targetRank;
     // Why parseToken refused the token (kUnknownNotation), else kNoMoveError.
     MoveError errorCode = kNoMoveError;
-    Side side = kNoSide;           // the side making the move
-    Kind pieceKind = kEmpty;       // pawn to king, or kCastlingPiece
-    Kind promotion = kEmpty;       // the kind a pawn becomes, else kEmpty
+    Side side = kNoSide;      // the side making the move
+    Kind pieceKind = kEmpty;  // pawn to king, or kCastlingPiece
+    Kind promotion = kEmpty;  // the kind a pawn becomes, else kEmpty
     Qualifier qualifier = Qualifier::kNone;
     Castling castling = Castling::kNone;
-    bool captureMark = false;      // "x"
-    bool checkMark = false;        // "+"
-    bool mateMark = false;         // "++"
+    bool captureMark = false;  // "x"
+    bool checkMark = false;    // "+"
+    bool mateMark = false;     // "++"
     // Written when the resolution fails with kArbitrarySource.
     Candidates candidates;
 

@@ -60,9 +60,9 @@ class Position {
     // (its source, or its candidates when two pieces can make it), looking at the board but
     // never changing it; makeMove makes a resolved move, or refuses it and leaves the
     // position as it was.
-    ParsedMove parseToken(std::string_view token) const;    // chess/token_grammar.cpp
-    MoveError resolveMove(ParsedMove& move) const;           // chess/move_resolution.cpp
-    MoveError makeMove(const ParsedMove& move);              // chess/make_move.cpp
+    ParsedMove parseToken(std::string_view token) const;  // chess/token_grammar.cpp
+    MoveError resolveMove(ParsedMove& move) const;        // chess/move_resolution.cpp
+    MoveError makeMove(const ParsedMove& move);           // chess/make_move.cpp
     // The three steps on a token as written, each only after the one before succeeded.
     MoveError playToken(std::string_view token);
 
@@ -78,7 +78,8 @@ class Position {
 
     // A position set up square by square, for tests and benchmarks: the board, how many
     // halfmoves were made (its parity gives the side to move) and the castling flags.
-    void setUp(const Squares& squares, int halfmoveCount, const std::array<CastlingFlags, 2>& flags);
+    void setUp(const Squares& squares, int halfmoveCount,
+               const std::array<CastlingFlags, 2>& flags);
     void setSquare(Square square, const SquareContent& content);
 
   private:

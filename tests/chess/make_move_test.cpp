@@ -54,7 +54,8 @@ TEST(MakeMove, MarksAndTheirTests) {
         if (c.code != 0) {
             EXPECT_EQ(before, after) << c.token;
             EXPECT_EQ(t.pos.halfmoveCount(), halfmoves) << c.token;
-            EXPECT_TRUE(white == t.pos.castlingFlags(kWhite) && black == t.pos.castlingFlags(kBlack))
+            EXPECT_TRUE(white == t.pos.castlingFlags(kWhite) &&
+                        black == t.pos.castlingFlags(kBlack))
                 << c.token;
         } else {
             EXPECT_NE(before, after) << c.token;

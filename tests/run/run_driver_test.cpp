@@ -7,10 +7,10 @@
 
 #include "chess/broken_invariant.h"
 #include "console/error_reporter.h"
-#include "support/console_run.h"
-#include "support/temp_work_dir.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
+#include "support/console_run.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
@@ -79,8 +79,8 @@ TEST(RunPhases, ABrokenInvariantEndsTheRunThroughTheReporter) {
     };
     for (const Case& c : cases) {
         ErrorReporter reporter;
-        const testing::ConsoleRun run = testing::RunOnConsole(
-            c.input, [&] { RunPhases(reporter, [&] { throw c.broken; }); });
+        const testing::ConsoleRun run =
+            testing::RunOnConsole(c.input, [&] { RunPhases(reporter, [&] { throw c.broken; }); });
         ASSERT_TRUE(run.end.has_value()) << c.line;
         EXPECT_EQ(run.end->exitCode, c.exitCode) << c.line;
         EXPECT_EQ(run.output.substr(0, run.output.find("Halt...") + 7),
