@@ -35,7 +35,7 @@ TEST(LineSource, EveryLineEndAndTheEndOfTheFile) {
     std::vector<std::string> lines;
     std::vector<bool> ends;
     while (!file.atEnd()) {
-        lines.emplace_back(file.readLine());
+        lines.emplace_back(file.readLine().value());
         ends.push_back(file.atEnd());
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
@@ -205,13 +205,10 @@ TEST(ReadGame, TextLimitOf7000Characters) {
     LineSource file(game(6990));
     ReaderBuffers buffers;
     PrepareReader(buffers);
-    GameRecord record;
-    int32_t lines = 0;
-    bool atEnd = true;
-    int reason = 0;
-    EXPECT_FALSE(ReadGame(file, buffers, lines, record, atEnd, reason));
-    EXPECT_EQ(reason, kReadTooLong);
-    EXPECT_FALSE(atEnd);
+    const ReadGameResult read = ReadGame(file, buffers);
+    EXPECT_FALSE(read.game);
+    EXPECT_EQ(read.reason, kReadTooLong);
+    EXPECT_FALSE(read.atEnd);
     EXPECT_TRUE(file.atEnd());
 
     // A line cut at 65,533 characters still makes its game fail.
@@ -449,7 +446,7 @@ TEST(ReadGames, NoticeWaitsForEnter) {
 std::string Games(int n) {
     std::string bytes;
     for (int i = 0; i < n; ++i)
-        bytes += "[Game \"" + std::to_string(i + 1) + "\"]\n\n1. e4 e5 *\n\n";
+        bytes += "[Game \"" + std::to_string(i + 1) + "\"]\n\n1. e4 g" + std::to_string(i + 1) + " *\n\n";
     return bytes;
 }
 
@@ -475,8 +472,7 @@ TEST(ReadGames, GameLimit) {
         EXPECT_TRUE(reader.ReadGames(file, c.limit));
         EXPECT_EQ(console.output(), c.console);
         ASSERT_EQ(reader.recordCount(), c.games);
-        EXPECT_EQ(reader.record(c.games).gameText,
-                  "[Game \"" + std::to_string(c.games) + "\"]\r1.e4 e5 *");
+        EXPECT_EQ(reader.ExtractMoveText(c.games), "e4 g" + std::to_string(c.games) + " ");
     }
 }
 
@@ -529,9 +525,8 @@ TEST_F(GameFiles, Messages) {
     EXPECT_EQ(console.output(), "\nNon-blank text follows last game\n" + kEnterPrompt);
     ASSERT_EQ(reader.recordCount(), 2);
     EXPECT_EQ(reader.ExtractMoveText(1), "e4 ");
-    EXPECT_FALSE(reader.record(1).held);
-    EXPECT_TRUE(reader.record(1).gameText.empty());
-    EXPECT_TRUE(reader.record(2).held);
+    EXPECT_EQ(reader.ExtractMoveText(1), "");  // handed over once
+    EXPECT_EQ(reader.ExtractMoveText(2), "d4 d5 ");
     reader.ReleaseGameFile();
     EXPECT_EQ(reader.recordCount(), 0);
     reader.ReleaseGameFile();
