@@ -59,6 +59,13 @@ long InputFile::read(char* to, std::size_t room) {
     }
 }
 
+long InputFile::readAt(int64_t offset, char* to, std::size_t room) {
+    for (;;) {
+        const ssize_t n = ::pread(fd_, to, room, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+}
+
 int64_t InputFile::seek(int64_t offset, int whence) {
     if (!regular_) return -1;
     return static_cast<int64_t>(::lseek(fd_, static_cast<off_t>(offset), whence));

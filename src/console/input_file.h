@@ -24,6 +24,9 @@ class InputFile {
     // Reads up to room bytes into to: the count, 0 at the end of the file, or -1 with the
     // result code in errno.
     long read(char* to, std::size_t room);
+    // Reads up to room bytes from offset on, leaving the file's position as it is: the count,
+    // or -1 with the result code in errno.
+    long readAt(int64_t offset, char* to, std::size_t room);
     // Moves to offset counted as lseek counts it (whence SEEK_SET, SEEK_CUR or SEEK_END):
     // the new offset, or -1 when the file cannot seek.
     int64_t seek(int64_t offset, int whence);

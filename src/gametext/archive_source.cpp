@@ -392,13 +392,13 @@ class ArchiveSource : public ByteSource {
             return;
         }
         // The first bytes of the text tell a tar.
+        startEntry();
         peek_.resize(kFormBytes);
         std::size_t got = 0;
         while (got < peek_.size()) {
-            const la_ssize_t n =
-                archive_read_data(archive_.get(), peek_.data() + got, peek_.size() - got);
+            const la_ssize_t n = readEntry(peek_.data() + got, peek_.size() - got);
             if (n <= 0) {
-                peekEnd_ = n == 0 ? SourceState::kEnded : failure();
+                peekEnd_ = n == 0 ? streamEnd() : failure();
                 break;
             }
             got += static_cast<std::size_t>(n);
@@ -417,11 +417,11 @@ class ArchiveSource : public ByteSource {
         archive_entry* entry = nullptr;
         if (end == SourceState::kDamaged && open(Layout::kStream, true) &&
             HeaderRead(archive_read_next_header(archive_.get(), &entry))) {
+            startEntry();
             char text[2];
             std::size_t got = 0;
             la_ssize_t n = -1;
-            while (got < sizeof text &&
-                   (n = archive_read_data(archive_.get(), text + got, sizeof text - got)) > 0) {
+            while (got < sizeof text && (n = readEntry(text + got, sizeof text - got)) > 0) {
                 got += static_cast<std::size_t>(n);
             }
             if (got == 1 && text[0] == '\n' && n == 0) end = SourceState::kEnded;
@@ -441,9 +441,26 @@ class ArchiveSource : public ByteSource {
             return {n, finish(peekEnd_)};
         }
         if (peekEnd_ != SourceState::kMore) return {0, finish(peekEnd_)};
-        const la_ssize_t n = archive_read_data(archive_.get(), to, room);
+        const la_ssize_t n = readEntry(to, room);
         if (n > 0) return {static_cast<std::size_t>(n), SourceState::kMore};
-        return {0, finish(n == 0 ? SourceState::kEnded : failure())};
+        return {0, finish(n == 0 ? streamEnd() : failure())};
+    }
+
+    // The stream has ended as far as the library reads it. It reads gzip and bzip2 streams
+    // one after another as long as the next one's header is whole, and passes over what
+    // follows them; so when what follows begins as a stream of the kind, the file is a stream
+    // cut short.
+    SourceState streamEnd() {
+        if (form_ != TextForm::kGzip && form_ != TextForm::kBzip2) return SourceState::kEnded;
+        const std::string_view magic = form_ == TextForm::kGzip ? "\x1F\x8B"sv : "BZh"sv;
+        archive* a = archive_.get();
+        const la_int64_t read = archive_filter_bytes(a, archive_filter_count(a) - 1);
+        char rest[3];
+        const long n = file_.regular() && read >= 0 ? file_.readAt(read, rest, magic.size()) : 0;
+        if (n > 0 && magic.starts_with(std::string_view(rest, static_cast<std::size_t>(n)))) {
+            return SourceState::kDamaged;
+        }
+        return SourceState::kEnded;
     }
 
     // The members: those named ".pgn" when there is one, else every regular member. The
@@ -462,6 +479,8 @@ class ArchiveSource : public ByteSource {
             if (Regular(entry) && NamedPgn(entry)) {
                 pgnOnly_ = true;
                 inMember_ = true;
+                memberText_ = false;
+                startEntry();
                 return;
             }
             if (archive_read_data_skip(a) != ARCHIVE_OK) break;
@@ -478,7 +497,7 @@ class ArchiveSource : public ByteSource {
                 return {1, SourceState::kMore};
             }
             if (inMember_) {
-                const la_ssize_t n = archive_read_data(a, to, room);
+                const la_ssize_t n = readEntry(to, room);
                 if (n < 0) return {0, finish(failure())};
                 std::size_t length = static_cast<std::size_t>(n);
                 if (n == 0) {
@@ -504,8 +523,45 @@ class ArchiveSource : public ByteSource {
             if (Regular(entry) && (!pgnOnly_ || NamedPgn(entry))) {
                 inMember_ = true;
                 memberText_ = false;
+                startEntry();
             }
         }
+    }
+
+    // Copies the next bytes of the entry being read: the blocks the library gives are taken
+    // one after another, so that every byte it gave before damage is passed on. A gap
+    // between blocks (a sparse member) reads as zero bytes. Gives the count, 0 at the
+    // entry's end, or the library's negative result.
+    la_ssize_t readEntry(char* to, std::size_t room) {
+        if (blockLeft_ == 0) {
+            const void* block = nullptr;
+            std::size_t size = 0;
+            la_int64_t offset = 0;
+            const int r = archive_read_data_block(archive_.get(), &block, &size, &offset);
+            if (r == ARCHIVE_EOF) return 0;
+            if (r < ARCHIVE_OK) return r;  // a warning too: a checksum found wrong, say
+            gap_ = offset > entryOffset_ ? static_cast<uint64_t>(offset - entryOffset_) : 0;
+            block_ = static_cast<const char*>(block);
+            blockLeft_ = size;
+            entryOffset_ = offset + static_cast<la_int64_t>(size);
+            if (size == 0 && gap_ == 0) return readEntry(to, room);
+        }
+        if (gap_ > 0) {
+            const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(gap_, room));
+            std::memset(to, 0, n);
+            gap_ -= n;
+            return static_cast<la_ssize_t>(n);
+        }
+        const std::size_t n = std::min(room, blockLeft_);
+        std::memcpy(to, block_, n);
+        block_ += n;
+        blockLeft_ -= n;
+        return static_cast<la_ssize_t>(n);
+    }
+    void startEntry() {
+        blockLeft_ = 0;
+        gap_ = 0;
+        entryOffset_ = 0;
     }
 
     SourceState failure() const {
@@ -530,6 +586,11 @@ class ArchiveSource : public ByteSource {
     std::string peek_;
     std::size_t peekPos_ = 0;
     SourceState peekEnd_ = SourceState::kMore;  // how the text ended while it was peeked at
+    // The entry being read: what is left of the block the library gave, and where it ends.
+    const char* block_ = nullptr;
+    std::size_t blockLeft_ = 0;
+    uint64_t gap_ = 0;
+    la_int64_t entryOffset_ = 0;
     // Members.
     bool pgnOnly_ = false;
     bool inMember_ = false;

@@ -476,6 +476,21 @@ TEST(ReadGames, GameLimit) {
     }
 }
 
+// Every game is read and counted, but only the move texts asked for are built.
+TEST(ReadGames, OnlyTheGamesKeptHaveMoveTexts) {
+    ScriptedConsole console(std::vector<std::string>(3, ""));
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource file(Games(10) + "no moves *\n");
+    EXPECT_TRUE(reader.ReadGames(file, kMaxGamesPerFile, 3));
+    EXPECT_EQ(reader.recordCount(), 10);
+    EXPECT_EQ(console.output(),
+              "\nError in game text at or about Line 41, Game 10 or 11\n\nMove 1 not found\n" +
+                  kEnterPrompt);
+    EXPECT_EQ(reader.ExtractMoveText(3), "e4 g3 ");
+    EXPECT_EQ(reader.ExtractMoveText(4), "");
+}
+
 class GameFiles : public ::testing::Test {
   protected:
     void SetUp() override {
