@@ -4,7 +4,7 @@
 // directory unless they carry a path.
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,29 +18,84 @@ namespace korva {
 bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
                    std::size_t maxBytes = SIZE_MAX);
 
-// A text file being written. Write errors after opening are ignored.
-class OutputFile {
-public:
-    // append: open an existing file and write after its content (the file must exist);
-    // otherwise create it anew, replacing an existing one. Nothing when the open fails.
-    static std::optional<OutputFile> Open(const std::string& name, bool append);
-
-    void write(std::string_view text);
-    void writeLine(std::string_view text = {}) {
-        write(text);
-        write("\n");
-    }
-    void close();
-
-private:
-    struct Closer {
-        void operator()(std::FILE* f) const {
-            if (f) std::fclose(f);
-        }
-    };
-    explicit OutputFile(std::FILE* f) : file_(f) {}
-    std::unique_ptr<std::FILE, Closer> file_;
+// Where the bytes of an OutputFile go: the file's own writes, flush to the disk and close.
+// Each gives 0 or the operating system's result code. Tests put one in front of the real file
+// that fails where they want it to.
+class FileSink {
+  public:
+    virtual ~FileSink() = default;
+    // Writes all of the bytes.
+    virtual int write(std::string_view bytes) = 0;
+    // Makes the bytes written so far durable.
+    virtual int sync() = 0;
+    // Closes the file; called at most once, nothing is written after it.
+    virtual int close() = 0;
 };
+
+// Given the sink of a file just opened, gives the one its bytes are written through.
+using SinkWrapper = std::function<std::unique_ptr<FileSink>(std::unique_ptr<FileSink>)>;
+
+enum class WriteMode {
+    // After the content of an existing file. When writing fails, the file is cut back to the
+    // length it had before.
+    kAppend,
+    // The file written anew. An existing file must be open for writing; the new content goes
+    // to a temporary file beside it (beside the file a symbolic link names), which takes the
+    // old file's permission bits and replaces it by rename once complete and closed. A
+    // device, a pipe, a file with several hard links and one in a folder that refuses a new
+    // file are written in place.
+    kReplace,
+    // Always through the temporary file and the rename, whether or not the old file may be
+    // written: a failure leaves the old file as it was.
+    kReplaceWhole,
+};
+
+// A text file being written, through a buffer. The first failure of a write, the flush, the
+// close or the rename is kept; from then on nothing is written, a temporary file is removed
+// and an appended file cut back. A file dropped before close() is discarded the same way.
+class OutputFile {
+  public:
+    struct Failure {
+        bool atOpen = false;  // the file could not be opened, nor made
+        int code = 0;         // the operating system's result code
+    };
+
+    // Nothing, with the failure, when the file cannot be opened or writing it is refused.
+    static std::optional<OutputFile> Open(const std::string& name, WriteMode mode, Failure& failure,
+                                          const SinkWrapper& wrap = {});
+
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
+    ~OutputFile();
+
+    // False once anything failed.
+    bool write(std::string_view text);
+    bool writeLine(std::string_view text = {}) { return write(text) && write("\n"); }
+    // Writes the rest, closes the file and puts it in place; false when that or anything
+    // before failed.
+    bool close();
+    // The result code of the first failure; 0 while there is none.
+    int errorCode() const { return errorCode_; }
+
+  private:
+    OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
+               int restoreFd, long long restoreLength);
+    bool flush();
+    bool fail(int code);
+
+    std::unique_ptr<FileSink> sink_;
+    std::string buffer_;
+    std::string temporary_;  // the temporary file, renamed to target_ at the close
+    std::string target_;
+    int restoreFd_ = -1;  // an appended file, cut back to restoreLength_ when writing fails
+    long long restoreLength_ = 0;
+    int errorCode_ = 0;
+    bool closed_ = false;
+};
+
+// Writes the whole file through WriteMode::kReplaceWhole; false when anything failed (the old
+// file then stays as it was).
+bool ReplaceWholeFile(const std::string& name, std::string_view bytes);
 
 // Deletes the file; false when it could not be deleted.
 bool DeleteFile(const std::string& name);

@@ -1,11 +1,9 @@
 #include "reports/line_report.h"
 
-#include <optional>
 #include <string>
 
-#include "console/files.h"
-#include "console/termination.h"
 #include "console/text_util.h"
+#include "reports/report_file.h"
 #include "reports/running_number.h"
 
 namespace korva {
@@ -19,12 +17,9 @@ std::size_t DecimalWidth(int16_t value) {
 }  // namespace
 
 void WriteLineReport(const GameTable& table, const VariationResults& results,
-                     const Settings& settings) {
-    std::optional<OutputFile> file =
-        OutputFile::Open(settings.lineReportFile, settings.appendReports != 0);
-    if (!file) TerminatingError(settings.lineReportFile);
-
-    file->writeLine();
+                     const Settings& settings, const SinkWrapper& wrap) {
+    ReportFile file(settings.lineReportFile, settings.appendReports != 0, wrap);
+    file.writeLine();
 
     // The counter field holds "{", both counts and the mark between them, and "}"; it is as
     // wide as the largest counts need, so the move lists of all lines start in one column.
@@ -56,9 +51,9 @@ void WriteLineReport(const GameTable& table, const VariationResults& results,
         if (line.size() > kMaxText) line.resize(kMaxText);
         TrimRight(line);
         AppendText(line, " *");
-        file->writeLine(line);
+        file.writeLine(line);
     }
-    file->close();
+    file.close();
 }
 
 }  // namespace korva

@@ -1,9 +1,7 @@
 #include "reports/tabbed_report.h"
 
-#include <optional>
 #include <string>
 
-#include "console/termination.h"
 #include "console/text_util.h"
 #include "reports/running_number.h"
 
@@ -44,7 +42,7 @@ std::string SummaryLabel(const GameTable& table, int i, int k) {
     return "(" + GetWord(table.summaryLines[static_cast<std::size_t>(j)].lineText, 1) + ")";
 }
 
-void WriteTabbedHeader(const GameTable& table, OutputFile& file) {
+void WriteTabbedHeader(const GameTable& table, ReportFile& file) {
     const int moves = (table.keyHalfmoves + 1) / 2;
     std::string numbers;
     std::string dashes;
@@ -68,17 +66,15 @@ void WriteTabbedHeader(const GameTable& table, OutputFile& file) {
     }
 }
 
-void WriteTabbedReport(GameTable& table, const Settings& settings) {
-    std::optional<OutputFile> file =
-        OutputFile::Open(settings.tabbedReportFile, settings.appendReports != 0);
-    if (!file) TerminatingError(settings.tabbedReportFile);
+void WriteTabbedReport(GameTable& table, const Settings& settings, const SinkWrapper& wrap) {
+    ReportFile file(settings.tabbedReportFile, settings.appendReports != 0, wrap);
 
     int n = 0;
-    file->writeLine();
-    for (const SummaryLine& line : table.summaryLines) file->writeLine(line.lineText);
-    file->writeLine();
+    file.writeLine();
+    for (const SummaryLine& line : table.summaryLines) file.writeLine(line.lineText);
+    file.writeLine();
     table.headerAtBottom = false;
-    WriteTabbedHeader(table, *file);
+    WriteTabbedHeader(table, file);
 
     std::string row;
     std::string labels;
@@ -114,16 +110,16 @@ void WriteTabbedReport(GameTable& table, const Settings& settings) {
             AppendText(labels, SummaryLabel(table, i, k));
         }
 
-        file->writeLine(RunningNumberText(n));
-        file->writeLine(row);
-        file->writeLine(labels);
+        file.writeLine(RunningNumberText(n));
+        file.writeLine(row);
+        file.writeLine(labels);
     }
 
     if (n > 12) {
         table.headerAtBottom = true;
-        WriteTabbedHeader(table, *file);
+        WriteTabbedHeader(table, file);
     }
-    file->close();
+    file.close();
 }
 
 }  // namespace korva

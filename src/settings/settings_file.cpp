@@ -1,9 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -215,47 +211,6 @@ bool LoadSettings(Settings& settings) {
     return current;
 }
 
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes the file under a temporary name beside it and renames it over the old one, so the
-// old file stays whole until the new one is complete.
-bool ReplaceFileAtomically(const std::string& name, std::string_view bytes) {
-    const std::string temp = "." + name + "." + std::to_string(::getpid()) + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) {
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    if (ok && ::fsync(fd) != 0 && errno != EINVAL) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), name.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-}  // namespace
-
 void SaveSettings(const Settings& settings) {
     // The reserved name is always empty; written filled (it could only come from a damaged
     // file), it could make the file too long to be read back.
@@ -270,7 +225,7 @@ void SaveSettings(const Settings& settings) {
     Settings check;
     if (!DecodeSettings(*line, check) || ToImage(check) != image) return;
     line->append("\r\n");
-    ReplaceFileAtomically(kSettingsFileName, *line);
+    ReplaceWholeFile(kSettingsFileName, *line);
 }
 
 }  // namespace korva

@@ -37,6 +37,7 @@ struct Row {
     std::function<FileList()> bigFiles;
     std::vector<std::string> dirs;        // directories made in the working directory
     std::vector<std::string> unreadable;  // files whose permissions are all taken away
+    std::vector<std::string> locked;      // directories that take no new file (made read-only)
     std::string ini;                      // KORVA.Ini as it lies in the directory
     std::vector<std::string> input;       // every line typed, the menu's answer included
     // The console text after the menu's last prompt; when menu is false (KORVA.Ini is not
@@ -334,6 +335,39 @@ void AddGameFileRows(std::vector<Row>& rows) {
                            231));
     rows.back().fatalMessage = "NoDir/Rpt2.txt";
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+
+    // Report files that cannot be written: on /dev/full every write fails with "no space
+    // left" (028). The run ends before the report's confirmation line; a report written
+    // before stays written.
+    Settings full = RowSettings({"Good.txt"}, 3);
+    full.lineReportFile = "/dev/full";
+    full.tabbedReportFile = "/dev/full";
+    rows.push_back(
+        MakeRow("BothReportsOnAFullDevice", with({{"Good.txt", kGoodText}}), full, {"", ""},
+                Loading("Good.txt", 2) + Indexed(2) + Working(4) + Stops(1, 1) + Truncating() +
+                    TerminatingErrorText("I/O Result : 028 Could not write /dev/full"),
+                1));
+    full.lineReportFile = "LineRpt1.txt";
+    rows.push_back(MakeRow("TabbedReportOnAFullDeviceAfterTheLineReport",
+                           with({{"Good.txt", kGoodText}}), full, {"", ""},
+                           Loading("Good.txt", 2) + Indexed(2) + Working(4) + Stops(1, 1) +
+                               Truncating() + LineReport("LineRpt1.txt") +
+                               TerminatingErrorText("I/O Result : 028 Could not write /dev/full"),
+                           1));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+
+    // A folder that takes no new file, so no temporary file beside the report: the old
+    // report, still writable, is written in place.
+    Settings locked = RowSettings({"Good.txt"});
+    locked.lineReportFile = "Locked/Rpt1.txt";
+    rows.push_back(MakeRow("ReportInAFolderThatTakesNoNewFile",
+                           with({{"Good.txt", kGoodText}, {"Locked/Rpt1.txt", "old report\n"}}),
+                           locked, {"", ""},
+                           Loading("Good.txt", 2) + Indexed(2) + Working(4) + Truncating() +
+                               LineReport("Locked/Rpt1.txt") + Done()));
+    rows.back().dirs = {"Locked"};
+    rows.back().locked = {"Locked"};
+    rows.back().outputs = {{"Locked/Rpt1.txt", kGoodLineReport}};
 
     // An illegal move within the key line's four halfmoves ends the run; after them it is
     // never played.
@@ -704,23 +738,32 @@ class BadInputTest : public ::testing::TestWithParam<Row> {};
 
 TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
     const Row& row = GetParam();
-    if (!row.unreadable.empty() && geteuid() == 0) {
+    if ((!row.unreadable.empty() || !row.locked.empty()) && geteuid() == 0) {
         GTEST_SKIP() << "file permissions do not apply to root";
     }
+    if (row.ini.find("/dev/full") != std::string::npos && !fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
     e2e::TempDir dir;
+    for (const std::string& name : row.dirs) fs::create_directory(dir.path() / name);
     for (const auto& [name, bytes] : row.files) dir.write(name, bytes);
     if (row.bigFiles) {
         for (const auto& [name, bytes] : row.bigFiles()) dir.write(name, bytes);
     }
-    for (const std::string& name : row.dirs) fs::create_directory(dir.path() / name);
     for (const std::string& name : row.unreadable) {
         fs::permissions(dir.path() / name, fs::perms::none);
+    }
+    for (const std::string& name : row.locked) {
+        fs::permissions(dir.path() / name, fs::perms::owner_write, fs::perm_options::remove);
     }
     dir.write(kSettingsFileName, row.ini);
     std::string input;
     for (const std::string& line : row.input) input += line + "\n";
 
     const e2e::RunResult result = e2e::RunProgramIn(dir, input);
+    for (const std::string& name : row.locked) {
+        fs::permissions(dir.path() / name, fs::perms::owner_write, fs::perm_options::add);
+    }
     const std::string banner = e2e::BannerText();
     ASSERT_TRUE(result.output.starts_with(banner)) << result.output;
     const std::string text =
