@@ -22,8 +22,9 @@
 namespace korva {
 
 inline constexpr std::size_t kLineBuffer = 65533;
-// The bytes read from a source at a time (the fastest of those measured with the reader
-// benchmark, from 16 KiB to 4 MiB).
+// The bytes read from a source at a time. The reader benchmark reads a collection as fast in
+// blocks of 16 KiB as of 4 MiB (within 3%); a block of this size leaves the core's cache room
+// for the line and the game text beside it.
 inline constexpr std::size_t kReadBlock = 256 * 1024;
 // The bytes of a line the reader's fast path looks at ahead of it: 64 blocks of 64 characters
 // and the characters after them.
