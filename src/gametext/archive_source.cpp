@@ -76,8 +76,7 @@ class ZstdFrames {
             if (atFrameStart() && i >= stopFrom) return i;
             if (i >= n || step_ == kLost) return n;
             if (step_ == kSkip) {
-                const std::size_t take =
-                    static_cast<std::size_t>(std::min<uint64_t>(skip_, n - i));
+                const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(skip_, n - i));
                 i += take;
                 skip_ -= take;
                 if (skip_ == 0) collect(afterSkip_);
@@ -354,20 +353,20 @@ class ArchiveSource : public ByteSource {
             return static_cast<ArchiveSource*>(data)->input_.next(ar, out);
         });
         if (!compressed() && file_.regular()) {
-            archive_read_set_seek_callback(a, [](archive*, void* data, la_int64_t offset,
-                                                 int whence) -> la_int64_t {
-                auto* self = static_cast<ArchiveSource*>(data);
-                self->input_.restart({}, false);  // nothing read ahead stays valid
-                return self->file_.seek(offset, whence);
-            });
-            archive_read_set_skip_callback(a, [](archive*, void* data,
-                                                 la_int64_t request) -> la_int64_t {
-                auto* self = static_cast<ArchiveSource*>(data);
-                const int64_t at = self->file_.seek(0, SEEK_CUR);
-                if (at < 0 || self->file_.seek(request, SEEK_CUR) < 0) return 0;
-                self->input_.restart({}, false);
-                return request;
-            });
+            archive_read_set_seek_callback(
+                a, [](archive*, void* data, la_int64_t offset, int whence) -> la_int64_t {
+                    auto* self = static_cast<ArchiveSource*>(data);
+                    self->input_.restart({}, false);  // nothing read ahead stays valid
+                    return self->file_.seek(offset, whence);
+                });
+            archive_read_set_skip_callback(
+                a, [](archive*, void* data, la_int64_t request) -> la_int64_t {
+                    auto* self = static_cast<ArchiveSource*>(data);
+                    const int64_t at = self->file_.seek(0, SEEK_CUR);
+                    if (at < 0 || self->file_.seek(request, SEEK_CUR) < 0) return 0;
+                    self->input_.restart({}, false);
+                    return request;
+                });
         }
         return archive_read_open1(a) == ARCHIVE_OK;
     }
@@ -383,7 +382,8 @@ class ArchiveSource : public ByteSource {
     // One compressed stream: its text, unless it holds a tar.
     void openStream() {
         archive_entry* entry = nullptr;
-        if (!open(Layout::kStream) || !HeaderRead(archive_read_next_header(archive_.get(), &entry))) {
+        if (!open(Layout::kStream) ||
+            !HeaderRead(archive_read_next_header(archive_.get(), &entry))) {
             // The library gives neither a byte nor an error when a stream holds no text at all
             // and when it is damaged before its first byte. The stream is read once more with
             // a stream of one line feed after it: only a whole stream gives that line feed
@@ -413,7 +413,8 @@ class ArchiveSource : public ByteSource {
     }
 
     void endEmptyOrDamaged() {
-        SourceState end = input_.errorCode() != 0 ? SourceState::kReadFailed : SourceState::kDamaged;
+        SourceState end =
+            input_.errorCode() != 0 ? SourceState::kReadFailed : SourceState::kDamaged;
         archive_entry* entry = nullptr;
         if (end == SourceState::kDamaged && open(Layout::kStream, true) &&
             HeaderRead(archive_read_next_header(archive_.get(), &entry))) {

@@ -26,7 +26,8 @@ bool Begins(std::string_view bytes, std::string_view magic) {
 // A file read as it is. Its first bytes, read to find its form, come first.
 class FileSource : public ByteSource {
   public:
-    FileSource(InputFile file, std::string first) : file_(std::move(file)), first_(std::move(first)) {}
+    FileSource(InputFile file, std::string first)
+        : file_(std::move(file)), first_(std::move(first)) {}
 
     SourceRead read(char* to, std::size_t room) override {
         if (state_ != SourceState::kMore) return {0, state_};

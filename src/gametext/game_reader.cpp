@@ -188,7 +188,6 @@ GatheredLine AppendAnyLine(char* out, std::string_view raw) {
     return {squeezed, w, std::string_view(out + lastWord, w - lastWord), lastChar};
 }
 
-
 }  // namespace
 
 // Reads lines straight from a LineSource's bytes.
@@ -474,10 +473,9 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
             case kReadNone:
                 // The game's text is needed no longer than this: its moves are all it leaves.
                 if (count_ < keep) {
-                    moveTexts_.push_back(
-                        MoveTextOf(std::string_view(buffers_.gameText.data(), g.length),
-                                   buffers_.gameText.size(), g.moveStart, g.moveLength,
-                                   file.paths()));
+                    moveTexts_.push_back(MoveTextOf(
+                        std::string_view(buffers_.gameText.data(), g.length),
+                        buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
                 }
                 ++count_;
                 break;

@@ -30,14 +30,13 @@ std::size_t NextStop(const char* data, std::size_t i, std::size_t end, ReaderPat
             if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop)) / 8;
         }
     }
-    while (i < end && static_cast<unsigned char>(data[i]) > '\r' && data[i] != 26) ++i;
+    while (i<end&& static_cast<unsigned char>(data[i])> '\r' && data[i] != 26) ++i;
     return i;
 }
 
 }  // namespace
 
-LineSource::LineSource(std::unique_ptr<ByteSource> source, ReaderPaths paths,
-                       std::size_t blockSize)
+LineSource::LineSource(std::unique_ptr<ByteSource> source, ReaderPaths paths, std::size_t blockSize)
     : source_(std::move(source)),
       paths_(paths),
       // Room for the longest line kept, the fast path's look ahead and a block behind them.

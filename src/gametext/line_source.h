@@ -89,11 +89,11 @@ class LineSource {
     ReaderPaths paths_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0;          // the next line begins here
-    std::size_t end_ = 0;          // the bytes read end here (at the text's end once finished_)
-    bool finished_ = false;        // no byte will follow end_
+    std::size_t pos_ = 0;    // the next line begins here
+    std::size_t end_ = 0;    // the bytes read end here (at the text's end once finished_)
+    bool finished_ = false;  // no byte will follow end_
     SourceState how_ = SourceState::kEnded;
-    bool skipLineFeed_ = false;    // the last line ended with a CR at end_
+    bool skipLineFeed_ = false;  // the last line ended with a CR at end_
     int64_t lines_ = 0;
 };
 

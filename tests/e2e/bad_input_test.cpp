@@ -700,7 +700,7 @@ void AddCompressedFileRows(std::vector<Row>& rows) {
                            1));
     rows.back().bigFiles = [] {
         return FileList{{"Line.gz", Repeat(32, Compressed(std::string(64 << 20, 'x'),
-                                                          TextForm::kGzip))}};
+                                                          TextForm::kGzip, true))}};
     };
 
     // The Line Key file compressed, and damaged: before its first game is complete the run

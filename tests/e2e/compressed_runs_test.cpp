@@ -64,8 +64,8 @@ void ExpectSameRun(const RunText& got, const RunText& expected) {
 }
 
 TEST(CompressedRuns, EveryFormGivesTheRunOfItsText) {
-    const std::string key = korva::testing::ReadFile(std::string(KORVA_SOURCE_DIR) +
-                                                     "/demo/SicilianKey.txt");
+    const std::string key =
+        korva::testing::ReadFile(std::string(KORVA_SOURCE_DIR) + "/demo/SicilianKey.txt");
     const std::string first = Fixture("Sample1.pgn");
     const std::string second = Fixture("Sample2-rich.pgn");
     ASSERT_EQ(first.back(), '\n');

@@ -34,8 +34,12 @@ TEST(FormOf, TheFirstBytesDecide) {
         {"BZh9"s, TextForm::kPlain},
         {"BZh91AY&SX"s, TextForm::kPlain},
         {"BZh01AY&SY"s, TextForm::kPlain},
-        {"\xFD" "7zXZ\0"s, TextForm::kXz},
-        {"\xFD" "7zXZ"s, TextForm::kPlain},
+        {"\xFD"
+         "7zXZ\0"s,
+         TextForm::kXz},
+        {"\xFD"
+         "7zXZ"s,
+         TextForm::kPlain},
         {"\x28\xB5\x2F\xFD"s, TextForm::kZstd},
         {"\x50\x2A\x4D\x18"s, TextForm::kZstd},  // a skippable frame
         {"\x5F\x2A\x4D\x18"s, TextForm::kZstd},
@@ -106,8 +110,8 @@ TEST(CompressedFiles, EachCompressionGivesTheText) {
         for (const Case& c : cases) {
             const Read read = ReadText(c.bytes);
             EXPECT_EQ(read.end, SourceState::kEnded) << c.bytes.size() << " bytes";
-            EXPECT_TRUE(read.text == c.text) << c.bytes.size() << " bytes gave "
-                                             << read.text.size() << " of " << c.text.size();
+            EXPECT_TRUE(read.text == c.text)
+                << c.bytes.size() << " bytes gave " << read.text.size() << " of " << c.text.size();
         }
     }
     // A zstd file may begin with a skippable frame, and hold them between its frames.
@@ -130,15 +134,24 @@ TEST(CompressedFiles, ArchivesGiveTheirMembersAsOneText) {
         std::string text;
     };
     const Case cases[] = {
-        {"the .pgn members, in order, each last line ended", {readme, a, folder, b},
+        {"the .pgn members, in order, each last line ended",
+         {readme, a, folder, b},
          "1. e4 e5 *\n1. d4 d5 *\r\n"},
         {"a .pgn member after others", {readme, readme, b}, "1. d4 d5 *\r\n"},
         {"every regular member when none is named .pgn",
-         {readme, folder, {"notes", "1. c4"}}, "read me\n1. c4\n"},
+         {readme, folder, {"notes", "1. c4"}},
+         "read me\n1. c4\n"},
         {"a member ending in CR keeps the next one's LF a line of its own",
-         {{"x.pgn", "1. e4 *\r"}, {"y.pgn", "\n1. d4 *"}}, "1. e4 *\r\n\n1. d4 *\n"},
+         {{"x.pgn", "1. e4 *\r"}, {"y.pgn", "\n1. d4 *"}},
+         "1. e4 *\r\n\n1. d4 *\n"},
         {"a Ctrl-Z ends its member's text",
-         {{"x.pgn", "1. e4 *\n\x1A" "1. c4 *\n"}, {"y.pgn", "1. d4\x1A" "d5 *\n"}, a},
+         {{"x.pgn",
+           "1. e4 *\n\x1A"
+           "1. c4 *\n"},
+          {"y.pgn",
+           "1. d4\x1A"
+           "d5 *\n"},
+          a},
          "1. e4 *\n1. d4\n1. e4 e5 *\n"},
         {"an empty member", {{"x.pgn", ""}, a}, "1. e4 e5 *\n"},
         {"only a folder", {folder}, ""},
@@ -204,7 +217,9 @@ TEST(CompressedFiles, DamagedDataEndsTheText) {
     expectCut(Zip({{"a.pgn", text}}).substr(0, 20000), "a zip cut short");
     expectCut(Zip({{"a.pgn", text}}, "secret"), "an encrypted zip");
     expectCut(Zip({{"a.pgn", text}, {"b.pgn", text}}, "secret"), "an encrypted zip of two");
-    for (const std::string& magic : {"\x1F\x8B"s, "BZh91AY&SY"s, "\xFD" "7zXZ\0"s,
+    for (const std::string& magic : {"\x1F\x8B"s, "BZh91AY&SY"s,
+                                     "\xFD"
+                                     "7zXZ\0"s,
                                      "\x28\xB5\x2F\xFD"s, "PK\x03\x04"s}) {
         expectCut(magic, "only a magic number");
     }

@@ -110,8 +110,8 @@ TEST(LineSource, TheSameLinesHoweverTheBytesArrive) {
         if (round % 3 == 2) bytes.insert(bytes.size() * 3 / 4, 1, '\x1A');
         const Lines expected = ReferenceLines(bytes);
         for (ReaderPaths paths : {ReaderPaths::kFast, ReaderPaths::kBytewise}) {
-            for (std::size_t block : {std::size_t{1}, std::size_t{100}, std::size_t{5000},
-                                      kReadBlock}) {
+            for (std::size_t block :
+                 {std::size_t{1}, std::size_t{100}, std::size_t{5000}, kReadBlock}) {
                 LineSource file(bytes, paths, block);
                 ASSERT_EQ(ReadLines(file), expected) << "round " << round << " block " << block;
             }
@@ -127,10 +127,19 @@ TEST(LineSource, TheSameLinesHoweverTheBytesArrive) {
 // bytes arrive.
 TEST(LineSource, TheSameGamesHoweverTheBytesArrive) {
     std::mt19937 random(5);
-    const std::vector<std::string> lines = {
-        "[Event \"x\"]", "", "1. e4 e5 2. Nf3 {a (b) c} Nc6", "3.  Bb5\ta6 1-0", "\t", "1 .d4",
-        "d5 *", "no move one 0-1", "1. c4 " + std::string(7000, 'c'), "e5 *", "1.Nf3 Draw",
-        std::string(80000, 'z') + " *", "1. e4 $1 e5 *"};
+    const std::vector<std::string> lines = {"[Event \"x\"]",
+                                            "",
+                                            "1. e4 e5 2. Nf3 {a (b) c} Nc6",
+                                            "3.  Bb5\ta6 1-0",
+                                            "\t",
+                                            "1 .d4",
+                                            "d5 *",
+                                            "no move one 0-1",
+                                            "1. c4 " + std::string(7000, 'c'),
+                                            "e5 *",
+                                            "1.Nf3 Draw",
+                                            std::string(80000, 'z') + " *",
+                                            "1. e4 $1 e5 *"};
     std::string bytes;
     for (int i = 0; i < 12000; ++i) {
         bytes += lines[random() % lines.size()];

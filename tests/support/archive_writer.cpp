@@ -118,9 +118,11 @@ uint64_t Xxh64(std::string_view text) {
 
 }  // namespace
 
-std::string Compressed(std::string_view text, TextForm form) {
-    std::string stream = Write({Member{"data", std::string(text)}}, [form](archive* a) {
+std::string Compressed(std::string_view text, TextForm form, bool fastest) {
+    std::string stream = Write({Member{"data", std::string(text)}}, [form, fastest](archive* a) {
         AddFilter(a, form);
+        if (fastest)
+            Check(a, archive_write_set_filter_option(a, nullptr, "compression-level", "1"));
         Check(a, archive_write_set_format_raw(a));
     });
     if (form == TextForm::kZstd) {

@@ -10,8 +10,8 @@
 namespace korva::testing {
 
 // The text as one stream of the compression form (kGzip, kBzip2, kXz or kZstd), exactly as
-// long as the compressor makes it.
-std::string Compressed(std::string_view text, TextForm form);
+// long as the compressor makes it; at the compressor's fastest level when fastest is set.
+std::string Compressed(std::string_view text, TextForm form, bool fastest = false);
 
 struct Member {
     std::string name;
