@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "chess/position.h"
-#include "console/error_reporter.h"
 
 namespace korva {
 namespace {
@@ -18,25 +17,21 @@ constexpr int kFirstHalfmove = 20;
 constexpr int kSegment = 40;
 
 struct State {
-    int16_t halfmoveCount;
-    std::array<Square, 64> board;
+    int halfmoveCount;
+    Squares board;
     std::array<CastlingFlags, 2> castlingFlags;
-    std::array<SquareRef, 2> kingSquare;
 };
 
 State Save(const Position& p) {
-    return State{p.halfmoveCount, p.squares(), p.castlingFlags, p.kingSquare};
+    return State{
+        p.halfmoveCount(), p.squares(), {p.castlingFlags(kWhite), p.castlingFlags(kBlack)}};
 }
 void Restore(Position& p, const State& s) {
-    p.halfmoveCount = s.halfmoveCount;
-    p.setBoard(s.board);
-    p.castlingFlags = s.castlingFlags;
-    p.kingSquare = s.kingSquare;
+    p.setUp(s.board, s.halfmoveCount, s.castlingFlags);
 }
 
 bool PlayStrict(Position& p, std::string_view token) {
-    if (p.parseToken(token) && p.resolveMove()) p.makeMove();
-    return p.move.errorFlag == 0;
+    return p.playToken(token) == kNoMoveError;
 }
 
 struct Segment {
@@ -75,8 +70,7 @@ std::vector<Segment> LoadSegments(Position& p) {
 }
 
 void BM_StrictMove(benchmark::State& state) {
-    ErrorReporter reporter;
-    Position p(reporter);
+    Position p;
     const std::vector<Segment> segments = LoadSegments(p);
     int64_t moves = 0;
     for (auto _ : state) {
@@ -99,8 +93,7 @@ BENCHMARK(BM_StrictMove);
 // positions of the segments, and the move with the key taken after it, as the replay of a
 // game does.
 void BM_PositionKey(benchmark::State& state) {
-    ErrorReporter reporter;
-    Position p(reporter);
+    Position p;
     const std::vector<Segment> segments = LoadSegments(p);
     Restore(p, segments.front().positions.back());
     int64_t keys = 0;
@@ -113,8 +106,7 @@ void BM_PositionKey(benchmark::State& state) {
 BENCHMARK(BM_PositionKey);
 
 void BM_StrictMoveAndKey(benchmark::State& state) {
-    ErrorReporter reporter;
-    Position p(reporter);
+    Position p;
     const std::vector<Segment> segments = LoadSegments(p);
     int64_t moves = 0;
     uint32_t sum = 0;

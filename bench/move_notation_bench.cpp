@@ -1,15 +1,16 @@
 // Replaying every game of a bench collection (4000 games) through ApplyMoveToken, with the
-// position key taken after each halfmove, as the indexing of a search file does. The games
-// are read and their move texts extracted once, before the timing.
+// position key taken after each halfmove, as the indexing of a search file does; and the
+// same without the common move. The games are read and their move texts extracted once,
+// before the timing.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "chess/position.h"
 #include "console/console.h"
-#include "console/error_reporter.h"
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
@@ -34,11 +35,12 @@ std::vector<std::string> MoveTexts(benchmark::State& state) {
     return texts;
 }
 
-void BM_ReplayEveryGame(benchmark::State& state) {
+// Every game replayed by play, which gives kNoMoveError when the token was made.
+template <typename Play>
+void ReplayEveryGame(benchmark::State& state, Play play) {
     const std::vector<std::string> texts = MoveTexts(state);
     if (texts.empty()) return;
-    ErrorReporter reporter;
-    Position position(reporter);
+    Position position;
     int64_t halfmoves = 0;
     int64_t bad = 0;
     uint32_t keys = 0;
@@ -52,10 +54,11 @@ void BM_ReplayEveryGame(benchmark::State& state) {
                 const std::string_view token = std::string_view(text).substr(at, blank - at);
                 at = blank + 1;
                 ++halfmove;
-                uint8_t code = 0;
-                if (ApplyMoveToken(position, token, code)) {
+                if (play(position, token) == kNoMoveError) {
                     keys += position.positionKey();
-                } else if (!IsEnPassantRemark(halfmove, token)) {
+                } else if (IsEnPassantRemark(token)) {
+                    --halfmove;
+                } else {
                     ++bad;
                     break;
                 }
@@ -72,7 +75,21 @@ void BM_ReplayEveryGame(benchmark::State& state) {
         static_cast<double>(halfmoves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["halfmoves"] = static_cast<double>(halfmoves) / rounds;
 }
+
+void BM_ReplayEveryGame(benchmark::State& state) {
+    ReplayEveryGame(state,
+                    [](Position& p, std::string_view token) { return ApplyMoveToken(p, token); });
+}
 BENCHMARK(BM_ReplayEveryGame)->Unit(benchmark::kMillisecond);
+
+// The same without the common move: every token through the three steps (and the repairs
+// where it needs them). The difference is what the common move buys.
+void BM_ReplayEveryGameByThreeSteps(benchmark::State& state) {
+    ReplayEveryGame(state, [](Position& p, std::string_view token) {
+        return ApplyTokenByRepairs(p, token.substr(0, std::min<std::size_t>(token.size(), 8)));
+    });
+}
+BENCHMARK(BM_ReplayEveryGameByThreeSteps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 
 #include "chess/position.h"
 #include "console/console.h"
-#include "console/error_reporter.h"
 #include "console/files.h"
 #include "console/scripted_console.h"
 #include "gametext/byte_source.h"
@@ -150,8 +149,7 @@ void BM_ReadAndReplay(benchmark::State& state) {
     if (bytes == 0) return;
     korva::ScriptedConsole console;
     korva::ConsoleBinding binding(console);
-    korva::ErrorReporter reporter;
-    korva::Position position(reporter);
+    korva::Position position;
     korva::GameReader reader;
     int games = 0;
     int64_t halfmoves = 0;
@@ -174,13 +172,15 @@ void BM_ReadAndReplay(benchmark::State& state) {
                 const std::string_view token(moveText.data() + at,
                                              std::min<std::size_t>(blank - at, 8));
                 ++halfmove;
-                uint8_t code = 0;
-                if (!korva::ApplyMoveToken(position, token, code) &&
-                    !korva::IsEnPassantRemark(halfmove, token)) {
-                    state.SkipWithError(("game " + std::to_string(g) + ": bad move " +
-                                         std::string(token) + ", code " + std::to_string(code))
-                                            .c_str());
-                    return;
+                if (const korva::MoveError code = korva::ApplyMoveToken(position, token);
+                    code != korva::kNoMoveError) {
+                    if (!korva::IsEnPassantRemark(token)) {
+                        state.SkipWithError(("game " + std::to_string(g) + ": bad move " +
+                                             std::string(token) + ", code " + std::to_string(code))
+                                                .c_str());
+                        return;
+                    }
+                    --halfmove;  // a remark
                 }
                 keys += position.positionKey();
                 at = blank + 1;

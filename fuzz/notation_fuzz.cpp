@@ -1,13 +1,11 @@
 // Any token at positions reached by real games: ApplyMoveToken either plays it or fails with a
-// move error code and leaves the position exactly as it was; it never ends the program (which
-// only a broken invariant of the position would do).
-#include <cstring>
+// move error code and leaves the position exactly as it was; it never finds a broken
+// invariant (which would end the program).
 #include <vector>
 
+#include "chess/broken_invariant.h"
 #include "chess/position.h"
-#include "console/error_reporter.h"
 #include "console/files.h"
-#include "console/program_end.h"
 #include "fuzz_support.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
@@ -55,40 +53,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t prefix = data[2] % (game.size() + 1);
     std::string token(reinterpret_cast<const char*>(data + 3), size - 3);
 
-    fuzz::SinkConsole console;
-    ConsoleBinding binding(console);
-    ErrorReporter reporter;
-    Position position(reporter);
+    Position position;
     try {
-        int halfmove = 0;
         for (std::size_t t = 0; t < prefix; ++t) {
-            uint8_t code = 0;
-            ++halfmove;
-            if (!ApplyMoveToken(position, game[t], code) && !IsEnPassantRemark(halfmove, game[t])) {
+            if (ApplyMoveToken(position, game[t]) != kNoMoveError && !IsEnPassantRemark(game[t])) {
                 fuzz::Fail("a game of the sample collections does not replay");
             }
         }
         BoardImage before{};
         position.copyImage(before, false);
-        int16_t halfmovesBefore = position.halfmoveCount;
-        auto flagsBefore = position.castlingFlags;
+        const int halfmovesBefore = position.halfmoveCount();
+        const CastlingFlags whiteBefore = position.castlingFlags(kWhite);
+        const CastlingFlags blackBefore = position.castlingFlags(kBlack);
 
-        uint8_t code = 0;
-        bool played = ApplyMoveToken(position, token, code);
+        const MoveError code = ApplyMoveToken(position, token);
         BoardImage after{};
         position.copyImage(after, false);
-        if (played) {
-            if (position.halfmoveCount != halfmovesBefore + 1) fuzz::Fail("a move not counted");
+        if (code == kNoMoveError) {
+            if (position.halfmoveCount() != halfmovesBefore + 1) fuzz::Fail("a move not counted");
         } else {
             if (code < 1 || code > 30) fuzz::Fail("failure without a move error code");
             if (before != after) fuzz::Fail("a failed token changed the board");
-            if (position.halfmoveCount != halfmovesBefore) fuzz::Fail("a failed token was counted");
-            if (std::memcmp(&flagsBefore, &position.castlingFlags, sizeof flagsBefore) != 0) {
+            if (position.halfmoveCount() != halfmovesBefore) {
+                fuzz::Fail("a failed token was counted");
+            }
+            if (!(whiteBefore == position.castlingFlags(kWhite) &&
+                  blackBefore == position.castlingFlags(kBlack))) {
                 fuzz::Fail("a failed token changed the castling flags");
             }
         }
-    } catch (const ProgramEnd&) {
-        fuzz::Fail("a token ended the program");
+    } catch (const BrokenInvariant&) {
+        fuzz::Fail("a token found a broken invariant");
     }
     return 0;
 }

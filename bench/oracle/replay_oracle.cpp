@@ -7,12 +7,13 @@
 // position a game reaches, a large set of altered tokens (each character changed, dropped,
 // doubled or swapped, marks added and removed, the move in long and coordinate notation,
 // other tokens of the game, fixed oddities), and records for each the outcome: the result and
-// code, the board image with marks, key, halfmove count, castling flags, king squares,
-// candidate and attacker lists and the pending move's fields. A token that plays is taken
-// back by replaying the game from the start. Each game's records go into one hash; a line per
-// game. The reader is recorded as well: LoadGameFile's result, message and console text, every
-// record and its moveText, ReadGame's outcomes one by one, for the files as they are and for
-// altered copies of them (other line ends, inserted blanks, periods, brackets, glyphs, NULs).
+// code, and what the position shows: the board image with marks, key, halfmove count,
+// castling flags and, for a token that played, the fields of the move made. A token that
+// plays is taken back by replaying the game from the start. Each game's records go into one
+// hash; a line per game. The reader is recorded as well: LoadGameFile's result, message and
+// console text, every record and its moveText, ReadGame's outcomes one by one, for the files
+// as they are and for altered copies of them (other line ends, inserted blanks, periods,
+// brackets, glyphs, NULs).
 //
 // Usage: korva_replay_oracle [--level N] [--dump FILE GAME] file...
 //   --level 0: real tokens only; 1: altered tokens at every 4th position; 2 (default): at
@@ -24,8 +25,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "chess/position.h"
@@ -83,17 +87,114 @@ struct Options {
 Options gOptions;
 bool gDumping = false;
 
-// Everything observable after one call of ApplyMoveToken.
-void RecordOutcome(Hash& h, const Position& p, std::string_view token, bool threw, bool ok,
-                   uint8_t code, bool remark, int remarkIndex) {
+// The oracle is built against the library of the revision it compares with (compare.sh), so
+// it reaches the position and the move notation only through the functions of this part,
+// which take either form of their interface: the position of public fields with the pending
+// move they share, created with its error reporter, and the position whose steps give their
+// MoveError and whose last move made is a value. Both give what a position shows.
+namespace api {
+
+template <typename P>
+std::unique_ptr<P> MakePosition(ErrorReporter& reporter) {
+    if constexpr (std::is_constructible_v<P, ErrorReporter&>) {
+        return std::make_unique<P>(reporter);
+    } else {
+        return std::make_unique<P>();
+    }
+}
+
+// ApplyMoveToken: 0 when the token played, else the code of its first failure.
+template <typename P>
+int Apply(P& p, std::string_view token) {
+    if constexpr (requires(uint8_t & code) { ApplyMoveToken(p, token, code); }) {
+        uint8_t code = 0;
+        return ApplyMoveToken(p, token, code) ? 0 : code;
+    } else {
+        return ApplyMoveToken(p, token);
+    }
+}
+
+// Whether a token that did not play is an en-passant remark; the halfmove index is then one
+// smaller.
+template <typename Token>
+bool Remark(int& halfmoveIndex, Token token) {
+    if constexpr (requires { IsEnPassantRemark(token); }) {
+        if (!IsEnPassantRemark(token)) return false;
+        --halfmoveIndex;
+        return true;
+    } else {
+        return IsEnPassantRemark(halfmoveIndex, token);
+    }
+}
+
+// What the position shows: the halfmove count, the castling flags (White's, then Black's:
+// castled, king moved, a-rook moved, h-rook moved) and the fields of the last move made
+// (source file and rank, target file and rank, both from 1; error code, side, piece kind,
+// promotion, qualifier, castling, capture mark, error flag, check mark, mate mark).
+struct Shown {
+    int halfmoves = 0;
+    std::array<int, 8> flags{};
+    std::array<int16_t, 14> move{};
+};
+
+template <typename P>
+Shown Show(const P& p) {
+    Shown s;
+    if constexpr (requires { p.lastMove(); }) {
+        s.halfmoves = p.halfmoveCount();
+        for (int i = 0; i < 2; ++i) {
+            const auto& f = p.castlingFlags(i == 0 ? kWhite : kBlack);
+            const int at = 4 * i;
+            s.flags[at] = f.castled;
+            s.flags[at + 1] = f.kingMoved;
+            s.flags[at + 2] = f.aRookMoved;
+            s.flags[at + 3] = f.hRookMoved;
+        }
+        const auto& m = p.lastMove();
+        s.move = {static_cast<int16_t>(m.sourceFile.index() + 1),
+                  static_cast<int16_t>(m.sourceRank.index() + 1),
+                  static_cast<int16_t>(m.targetFile.index() + 1),
+                  static_cast<int16_t>(m.targetRank.index() + 1),
+                  static_cast<int16_t>(m.errorCode),
+                  static_cast<int16_t>(m.side),
+                  static_cast<int16_t>(m.pieceKind),
+                  static_cast<int16_t>(m.promotion),
+                  static_cast<int16_t>(m.qualifier),
+                  static_cast<int16_t>(m.castling),
+                  static_cast<int16_t>(m.captureMark),
+                  static_cast<int16_t>(m.errorCode != 0),
+                  static_cast<int16_t>(m.checkMark),
+                  static_cast<int16_t>(m.mateMark)};
+    } else {
+        s.halfmoves = p.halfmoveCount;
+        for (int i = 0; i < 2; ++i) {
+            const auto& f = p.castlingFlags[static_cast<std::size_t>(i)];
+            const int at = 4 * i;
+            s.flags[at] = f.castled;
+            s.flags[at + 1] = f.kingMoved;
+            s.flags[at + 2] = f.aRookMoved;
+            s.flags[at + 3] = f.hRookMoved;
+        }
+        const auto& m = p.move;
+        s.move = {m.sourceFile,  m.sourceRank, m.targetFile, m.targetRank, m.errorCode,
+                  m.side,        m.pieceKind,  m.promotion,  m.qualifier,  m.castling,
+                  m.captureMark, m.errorFlag,  m.checkMark,  m.mateMark};
+    }
+    return s;
+}
+
+}  // namespace api
+
+// Everything observable after one call of ApplyMoveToken; the move made only when the token
+// played.
+void RecordOutcome(Hash& h, const Position& p, std::string_view token, bool threw, int code,
+                   bool remark, int remarkIndex) {
     BoardImage image;
     BoardImage cleared;
     p.copyImage(image, false);
     p.copyImage(cleared, true);
-    int16_t count = 0;
-    std::array<SquareRef, 10> list{};
-    p.lastCandidates(count, list);
-    const ParsedMove& m = p.move;
+    const bool ok = !threw && code == 0;
+    const api::Shown shown = api::Show(p);
     h.text(token);
     h.value(threw);
     h.value(ok);
@@ -103,46 +204,23 @@ void RecordOutcome(Hash& h, const Position& p, std::string_view token, bool thre
     h.bytes(image.data(), image.size());
     h.bytes(cleared.data(), cleared.size());
     h.value(p.positionKey());
-    h.value(p.halfmoveCount);
-    for (const CastlingFlags& f : p.castlingFlags) {
-        h.value(f.castled);
-        h.value(f.kingMoved);
-        h.value(f.aRookMoved);
-        h.value(f.hRookMoved);
+    h.value(shown.halfmoves);
+    for (int f : shown.flags) h.value(f);
+    if (ok) {
+        for (int16_t f : shown.move) h.value(f);
     }
-    for (const SquareRef& k : p.kingSquare) {
-        h.value(k.file);
-        h.value(k.rank);
-    }
-    h.value(count);
-    for (const SquareRef& c : list) {
-        h.value(c.file);
-        h.value(c.rank);
-    }
-    h.value(p.attackerCount);
-    for (int i = 0; i < p.attackerCount && i < 16; ++i) {
-        const Attacker& a = p.attackers[static_cast<std::size_t>(i)];
-        h.value(a.kind);
-        h.value(a.file);
-        h.value(a.rank);
-    }
-    const int16_t fields[] = {m.sourceFile, m.sourceRank, m.targetFile, m.targetRank,
-                              m.errorCode,  m.side,       m.pieceKind,  m.promotion,
-                              m.qualifier,  m.castling,   m.captureMark, m.errorFlag,
-                              m.checkMark,  m.mateMark};
-    for (int16_t f : fields) h.value(f);
     if (gDumping) {
-        std::printf("  [%.*s] threw=%d ok=%d code=%d remark=%d/%d key=%u hm=%d cand=%d att=%d "
-                    "move=",
+        std::printf("  [%.*s] threw=%d ok=%d code=%d remark=%d/%d key=%u hm=%d move=",
                     static_cast<int>(token.size()), token.data(), threw, ok, code, remark,
-                    remarkIndex, p.positionKey(), p.halfmoveCount, count, p.attackerCount);
-        for (int16_t f : fields) std::printf("%d,", f);
-        std::printf(" flags=");
-        for (const CastlingFlags& f : p.castlingFlags) {
-            std::printf("%d%d%d%d ", f.castled, f.kingMoved, f.aRookMoved, f.hRookMoved);
+                    remarkIndex, p.positionKey(), shown.halfmoves);
+        if (ok) {
+            for (int16_t f : shown.move) std::printf("%d,", f);
         }
-        std::printf("kings=%d/%d %d/%d img=", p.kingSquare[0].file, p.kingSquare[0].rank,
-                    p.kingSquare[1].file, p.kingSquare[1].rank);
+        std::printf(" flags=");
+        for (std::size_t i = 0; i < shown.flags.size(); ++i) {
+            std::printf(i % 4 == 3 ? "%d " : "%d", shown.flags[i]);
+        }
+        std::printf("img=");
         Hash ih;
         ih.bytes(image.data(), image.size());
         std::printf("%016llx\n", static_cast<unsigned long long>(ih.get()));
@@ -152,19 +230,18 @@ void RecordOutcome(Hash& h, const Position& p, std::string_view token, bool thre
 // Plays one token and records what it left. True when it played (or left the position in a
 // state that must be rebuilt).
 bool PlayAndRecord(Hash& h, Position& p, std::string_view token, int halfmoveIndex) {
-    bool ok = false;
     bool threw = false;
-    uint8_t code = 0xEE;
+    int code = 0xEE;
     bool remark = false;
     int index = halfmoveIndex;
     try {
-        ok = ApplyMoveToken(p, token, code);
-        remark = IsEnPassantRemark(index, token);
+        code = api::Apply(p, token);
+        remark = code != 0 && api::Remark(index, token);
     } catch (...) {
         threw = true;
     }
-    RecordOutcome(h, p, token, threw, ok, code, remark, index);
-    return ok || threw;
+    RecordOutcome(h, p, token, threw, code, remark, index);
+    return code == 0 || threw;
 }
 
 std::vector<std::string_view> Tokens(std::string_view moveText) {
@@ -352,8 +429,7 @@ std::vector<std::string> Variants(const std::vector<std::string_view>& tokens, s
 void Rebuild(Position& p, const std::vector<std::string_view>& tokens, std::size_t k) {
     p.reset();
     for (std::size_t j = 0; j < k; ++j) {
-        uint8_t code = 0;
-        ApplyMoveToken(p, tokens[j], code);
+        api::Apply(p, tokens[j]);
     }
 }
 
@@ -366,18 +442,22 @@ uint64_t ReplayGame(Position& p, std::string_view moveText, int level, uint64_t 
     std::vector<MoveFacts> facts(tokens.size());
     p.reset();
     for (std::size_t k = 0; k < tokens.size(); ++k) {
-        PlayAndRecord(h, p, tokens[k], static_cast<int>(k) + 1);
         MoveFacts& f = facts[k];
-        f.played = p.move.errorFlag == 0;
-        f.pieceKind = p.move.pieceKind;
-        f.sourceFile = p.move.sourceFile;
-        f.sourceRank = p.move.sourceRank;
-        f.targetFile = p.move.targetFile;
-        f.targetRank = p.move.targetRank;
-        f.promotion = p.move.promotion;
-        f.castling = p.move.castling;
-        f.capture = p.move.captureMark != 0;
-        f.marks = p.move.mateMark ? "++" : p.move.checkMark ? "+" : "";
+        const int before = api::Show(p).halfmoves;
+        PlayAndRecord(h, p, tokens[k], static_cast<int>(k) + 1);
+        const api::Shown shown = api::Show(p);
+        f.played = shown.halfmoves != before;
+        if (!f.played) continue;
+        const std::array<int16_t, 14>& m = shown.move;
+        f.sourceFile = m[0];
+        f.sourceRank = m[1];
+        f.targetFile = m[2];
+        f.targetRank = m[3];
+        f.pieceKind = m[6];
+        f.promotion = m[7];
+        f.castling = m[9];
+        f.capture = m[10] != 0;
+        f.marks = m[13] ? "++" : m[12] ? "+" : "";
     }
     if (level == 0) return h.get();
     Rng rng(seed);
@@ -578,7 +658,8 @@ int Run(int argc, char** argv) {
     }
     ReaderConsole rc;
     ErrorReporter reporter;
-    Position position(reporter);
+    const std::unique_ptr<Position> made = api::MakePosition<Position>(reporter);
+    Position& position = *made;
     for (const std::string& name : files) {
         std::string bytes;
         int code = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Fixed tables of the 8 x 8 board, built at compile time, so that the rules walk lines and
 // visit knight and king squares without bounds tests. A square is its index 0..63 in image
-// order, (rank - 1) * 8 + (file - 1); a set of squares is a 64-bit word with bit i for
+// order, rank * 8 + file with both from 0; a set of squares is a 64-bit word with bit i for
 // square i.
 //
 // Directions, numbered as the rules scan them: the diagonals up-left, up-right, down-right,
@@ -17,16 +17,16 @@
 namespace korva::geometry {
 
 inline constexpr int FileOf(int sq) {
-    return sq % 8 + 1;
+    return sq % 8;
 }
 inline constexpr int RankOf(int sq) {
-    return sq / 8 + 1;
+    return sq / 8;
 }
 inline constexpr int IndexOf(int file, int rank) {
-    return (rank - 1) * 8 + (file - 1);
+    return rank * 8 + file;
 }
 inline constexpr bool OnBoard(int file, int rank) {
-    return file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
+    return file >= 0 && file < 8 && rank >= 0 && rank < 8;
 }
 inline constexpr uint64_t Bit(int sq) {
     return uint64_t{1} << sq;
@@ -94,50 +94,51 @@ struct Tables {
 inline constexpr Tables BuildTables() {
     Tables t;
     for (auto& row : t.direction) row.fill(kNoLine);
-    for (int sq = 0; sq < 64; ++sq) {
-        const int file = FileOf(sq);
-        const int rank = RankOf(sq);
-        for (int d = 0; d < 8; ++d) {
-            int f = file + kDirFile[d];
-            int r = rank + kDirRank[d];
+    for (std::size_t sq = 0; sq < 64; ++sq) {
+        const int file = FileOf(static_cast<int>(sq));
+        const int rank = RankOf(static_cast<int>(sq));
+        // The square df files and dr ranks away, or 64 off the board.
+        auto away = [&](int df, int dr) -> std::size_t {
+            if (!OnBoard(file + df, rank + dr)) return 64;
+            return static_cast<std::size_t>(IndexOf(file + df, rank + dr));
+        };
+        for (std::size_t d = 0; d < 8; ++d) {
             uint8_t n = 0;
-            while (OnBoard(f, r)) {
-                t.ray[sq][d][n++] = static_cast<uint8_t>(IndexOf(f, r));
-                t.direction[sq][IndexOf(f, r)] = static_cast<uint8_t>(d);
-                t.rayMask[sq][d] |= Bit(IndexOf(f, r));
-                f += kDirFile[d];
-                r += kDirRank[d];
+            for (int step = 1;; ++step) {
+                const std::size_t to = away(kDirFile[d] * step, kDirRank[d] * step);
+                if (to == 64) break;
+                t.ray[sq][d][n++] = static_cast<uint8_t>(to);
+                t.direction[sq][to] = static_cast<uint8_t>(d);
+                t.rayMask[sq][d] |= uint64_t{1} << to;
             }
             t.rayLength[sq][d] = n;
             (d < kUp ? t.diagonalLines[sq] : t.straightLines[sq]) |= t.rayMask[sq][d];
-            if (n > 0) t.kingMask[sq] |= Bit(t.ray[sq][d][0]);
+            if (n > 0) t.kingMask[sq] |= uint64_t{1} << t.ray[sq][d][0];
         }
         uint8_t n = 0;
-        for (int k = 0; k < 8; ++k) {
-            const int f = file + kKnightFile[k];
-            const int r = rank + kKnightRank[k];
-            if (!OnBoard(f, r)) continue;
-            t.knight[sq][n++] = static_cast<uint8_t>(IndexOf(f, r));
-            t.knightMask[sq] |= Bit(IndexOf(f, r));
+        for (std::size_t k = 0; k < 8; ++k) {
+            const std::size_t to = away(kKnightFile[k], kKnightRank[k]);
+            if (to == 64) continue;
+            t.knight[sq][n++] = static_cast<uint8_t>(to);
+            t.knightMask[sq] |= uint64_t{1} << to;
         }
         t.knightCount[sq] = n;
         for (int df : {-1, +1}) {
-            if (OnBoard(file + df, rank - 1)) {
-                t.pawnAttackers[kWhite][sq] |= Bit(IndexOf(file + df, rank - 1));
+            // A pawn captures forwards: White's from the rank below, Black's from above.
+            if (const std::size_t below = away(df, -1); below != 64) {
+                t.pawnAttackers[kWhite][sq] |= uint64_t{1} << below;
+                t.stepAttacks[kBlack][sq] |= uint64_t{1} << below;
             }
-            if (OnBoard(file + df, rank + 1)) {
-                t.pawnAttackers[kBlack][sq] |= Bit(IndexOf(file + df, rank + 1));
-                t.stepAttacks[kWhite][sq] |= Bit(IndexOf(file + df, rank + 1));
-            }
-            if (OnBoard(file + df, rank - 1)) {
-                t.stepAttacks[kBlack][sq] |= Bit(IndexOf(file + df, rank - 1));
+            if (const std::size_t above = away(df, +1); above != 64) {
+                t.pawnAttackers[kBlack][sq] |= uint64_t{1} << above;
+                t.stepAttacks[kWhite][sq] |= uint64_t{1} << above;
             }
         }
         t.stepAttacks[3][sq] = t.knightMask[sq];
         t.stepAttacks[4][sq] = t.kingMask[sq];
     }
-    for (int side : {kWhite, kBlack}) {
-        t.stepRow[side][kPawn] = static_cast<uint8_t>(side);
+    for (Side side : {kWhite, kBlack}) {
+        t.stepRow[side][kPawn] = side;
         t.stepRow[side][kKnight] = 3;
         t.stepRow[side][kKing] = 4;
     }

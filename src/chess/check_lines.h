@@ -1,10 +1,13 @@
 #pragma once
-// The two tests by which a move that took one piece from one square to another finds out
-// whether a king is attacked now, when it is known that it was not before: the moved piece
-// itself, and a line opened at the square it left.
+// How a move that took one piece from one square to another finds out whether a king is
+// attacked now, when it is known that it was not before: the moved piece itself, and a line
+// opened at the square it left. The two tests do not branch on the line or the kind, as both
+// vary too irregularly from move to move for a branch on them to be predicted.
 
+#include <bit>
 #include <cstdint>
 
+#include "chess/board.h"
 #include "chess/board_geometry.h"
 #include "chess/types.h"
 
@@ -16,39 +19,6 @@ namespace korva::geometry {
                                                uint64_t diagonal, uint64_t straight) {
     const uint8_t d =
         kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
-    if (d == kNoLine) return false;
-    return (StopOn(occupied, king, d) & (d < kUp ? diagonal : straight)) != 0;
-}
-
-// Whether a piece of kind and side standing on from attacks square target.
-[[gnu::always_inline]] inline bool PieceAttacks(uint64_t occupied, uint8_t kind, uint8_t side,
-                                                int from, int target) {
-    const auto t = static_cast<std::size_t>(target);
-    switch (kind) {
-        case kPawn:
-            return (kTables.pawnAttackers[side == kBlack ? kBlack : kWhite][t] & Bit(from)) != 0;
-        case kKnight:
-            return (kTables.knightMask[t] & Bit(from)) != 0;
-        case kKing:
-            return (kTables.kingMask[t] & Bit(from)) != 0;
-        case kBishop:
-        case kRook:
-        case kQueen: {
-            const uint8_t d = kTables.direction[t][static_cast<std::size_t>(from)];
-            if (d == kNoLine) return false;
-            if ((d < kUp && kind == kRook) || (d >= kUp && kind == kBishop)) return false;
-            return StopOn(occupied, target, d) == Bit(from);
-        }
-        default:
-            return false;
-    }
-}
-
-// The same two tests without a branch on the line or the kind, for the common move.
-[[gnu::always_inline]] inline bool LineThroughFlat(uint64_t occupied, int king, int square,
-                                                   uint64_t diagonal, uint64_t straight) {
-    const uint8_t d =
-        kTables.direction[static_cast<std::size_t>(king)][static_cast<std::size_t>(square)];
     const uint64_t straightLine = uint64_t{0} - ((d >> 2) & 1);  // all ones for d 4..7
     const uint64_t sliders = (diagonal & ~straightLine) | (straight & straightLine);
     // Mostly no slider of the kind stands on that line at all.
@@ -57,8 +27,9 @@ namespace korva::geometry {
     return onLine != 0 && NearestIsIn(occupied, king, d, sliders);
 }
 
-[[gnu::always_inline]] inline bool PieceAttacksFlat(uint64_t occupied, uint8_t kind, uint8_t side,
-                                                    int from, int target) {
+// Whether a piece of kind and side standing on from attacks square target.
+[[gnu::always_inline]] inline bool PieceAttacks(uint64_t occupied, Kind kind, Side side, int from,
+                                                int target) {
     const auto f = static_cast<std::size_t>(from);
     const auto k = static_cast<std::size_t>(kind & 7);
     const uint8_t row = kTables.stepRow[side == kBlack ? kBlack : kWhite][k];
@@ -70,6 +41,36 @@ namespace korva::geometry {
     const uint64_t upToTarget =
         kTables.rayMask[f][d] ^ kTables.rayMask[static_cast<std::size_t>(target)][d];
     return steps | (slides & ((upToTarget & occupied) == Bit(target)));
+}
+
+// Whether the kings are attacked after side moved a piece, now of kind, from source to
+// target, when side has one king and the other side one, it was known whether side's king
+// was attacked before (ownWasAttacked) and the other king was not: side's own king (a king
+// that moved, or one attacked before, gets the full test), and the other king, which is
+// looked at only when the move is otherwise allowed.
+struct KingsAttacked {
+    bool own;
+    bool other;
+};
+[[gnu::always_inline]] inline KingsAttacked AttacksAfterMove(const Board& board, Side side,
+                                                             Kind kind, int source, int target,
+                                                             bool ownWasAttacked) {
+    const Side opponent = side == kWhite ? kBlack : kWhite;
+    const uint64_t* own = board.sideSets(side);
+    const uint64_t* enemy = board.sideSets(opponent);
+    const uint64_t occ = board.occupied();
+    const int ownKing = std::countr_zero(own[kKing]);
+    const bool ownAttacked = kind == kKing || ownWasAttacked
+                                 ? board.attacked(ownKing, opponent)
+                                 : LineThrough(occ, ownKing, source, enemy[kBishop] | enemy[kQueen],
+                                               enemy[kRook] | enemy[kQueen]);
+    const int theirKing = std::countr_zero(enemy[kKing]);
+    // Both tests in every case, without a branch between them.
+    const bool byPiece = PieceAttacks(occ, kind, side, target, theirKing);
+    const bool byLine =
+        LineThrough(occ, theirKing, source, own[kBishop] | own[kQueen], own[kRook] | own[kQueen]);
+    const bool other = (!ownAttacked) & (byPiece | byLine);
+    return {ownAttacked, other};
 }
 
 }  // namespace korva::geometry

@@ -10,7 +10,6 @@
 #include <bit>
 
 #include "chess/board_geometry.h"
-#include "chess/board_update.h"
 #include "chess/check_lines.h"
 #include "chess/position.h"
 
@@ -22,8 +21,8 @@ namespace {
 
 // The kind a token's first character names: a pawn for a file letter, the piece for its
 // letter, none for anything else.
-constexpr std::array<uint8_t, 256> kLeadKind = [] {
-    std::array<uint8_t, 256> kinds{};
+constexpr std::array<Kind, 256> kLeadKind = [] {
+    std::array<Kind, 256> kinds{};
     for (char c = 'a'; c <= 'h'; ++c) kinds[static_cast<unsigned char>(c)] = kPawn;
     kinds['N'] = kKnight;
     kinds['B'] = kBishop;
@@ -38,40 +37,42 @@ constexpr std::array<uint8_t, 256> kLeadKind = [] {
 bool Position::playCommonMove(std::string_view t) {
     // A board with the mark of a two-step advance just made (one move in ten or so) has its
     // own copy, so that the others pay nothing for the mark.
-    return board_.marked == 0 ? playCommon<false>(t, false) : playCommon<true>(t, false);
+    return board_.marked() == 0 ? playCommon<false>(t, false) : playCommon<true>(t, false);
 }
 
 bool Position::playCommonMoveWithDueMarks(std::string_view t) {
-    return board_.marked == 0 ? playCommon<false>(t, true) : playCommon<true>(t, true);
+    return board_.marked() == 0 ? playCommon<false>(t, true) : playCommon<true>(t, true);
 }
 
 template <bool kMarked>
 bool Position::playCommon(std::string_view t, bool dueMarks) {
     const std::size_t len = t.size();
     if (len < 2 || len > 7) return false;
-    const uint8_t side = halfmoveCount % 2 == 0 ? kWhite : kBlack;
+    const Side side = sideToMove();
     // The board the last move made: whether the mover is in check is known, and at most one
     // square (the one a pawn has just passed over) is marked.
-    const uint64_t marks = board_.marked;
+    const uint64_t marks = board_.marked();
     if (checkKnownFor_ != side || (kMarked && (marks & (marks - 1)) != 0)) return false;
-    const uint8_t opponent = Opponent(side);
-    const uint64_t* own = sideSets(side);
-    const uint64_t* enemy = sideSets(opponent);
+    const Side opponent = Opponent(side);
+    const uint64_t* own = board_.sideSets(side);
+    const uint64_t* enemy = board_.sideSets(opponent);
     if (!OneSquare(own[kKing]) || !OneSquare(enemy[kKing])) return false;
 
     // The token: the kind, the target, whether it captures, where the marks begin.
     const char first = t[0];
-    const uint8_t kind = kLeadKind[static_cast<unsigned char>(first)];
+    const Kind kind = kLeadKind[static_cast<unsigned char>(first)];
     if (kind == kEmpty) return false;
     // A piece letter may be followed by the file or rank of the source (then the target or
     // an "x" comes next), then an "x"; a pawn's file only by an "x". Then the target.
-    uint8_t qualifier = 0;  // as the parsed move has it: 1 the source rank, 2 the source file
+    Qualifier qualifier = Qualifier::kNone;
     std::size_t at = t[1] == 'x' ? 1 : 0;  // the target's file letter, after the "x" below
     if (kind != kPawn) {
         const char q = t[1];
         const bool named =
             len >= 4 && (IsFileLetter(q) || IsRankDigit(q)) && (t[2] == 'x' || IsFileLetter(t[2]));
-        qualifier = named ? (IsRankDigit(q) ? 1 : 2) : 0;
+        qualifier = !named           ? Qualifier::kNone
+                    : IsRankDigit(q) ? Qualifier::kRank
+                                     : Qualifier::kFile;
         at = named ? 2 : 1;
     }
     const bool capture = t[at] == 'x';
@@ -91,7 +92,7 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
     const int targetFile = t[at] - 'a';
     const int targetRank = t[at + 1] - '1';
     const int target = targetRank * 8 + targetFile;
-    const Square victim = board_.squares[static_cast<std::size_t>(target)];
+    const SquareContent victim = board_[target];
     if (capture ? victim.kind == kEmpty || victim.kind == kKing || victim.side != opponent
                 : victim.kind != kEmpty) {
         return false;
@@ -107,7 +108,7 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
             source = target + back + (fromFile - targetFile);
         } else {
             source = target + back;
-            const Square& over = board_.squares[static_cast<std::size_t>(source)];
+            const SquareContent& over = board_[source];
             // The square behind is empty (or marked): the advance from the starting rank
             // over it.
             if (over.kind == kEmpty && targetRank == (side == kWhite ? 3 : 4)) {
@@ -115,11 +116,11 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
                 twoSteps = true;
             }
         }
-        const Square& pawn = board_.squares[static_cast<std::size_t>(source)];
+        const SquareContent& pawn = board_[source];
         if (pawn.kind != kPawn || pawn.side != side) return false;
     } else {
         const auto ts = static_cast<std::size_t>(target);
-        const uint64_t occ = board_.occupied;
+        const uint64_t occ = board_.occupied();
         uint64_t found;
         if (kind == kKnight) {
             found = kTables.knightMask[ts];
@@ -141,11 +142,12 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
             }
         }
         found &= own[kind];
-        if (qualifier != 0) {
+        if (qualifier != Qualifier::kNone) {
             // The named coordinate picks one of two or more pieces, and no two of them share
             // it; anything else is an error the resolution reports.
-            const int named = qualifier == 1 ? t[1] - '1' : t[1] - 'a';
-            const int shift = qualifier == 1 ? 3 : 0;
+            const bool byRank = qualifier == Qualifier::kRank;
+            const int named = byRank ? t[1] - '1' : t[1] - 'a';
+            const int shift = byRank ? 3 : 0;
             unsigned seen = 0;
             bool shared = false;
             uint64_t match = 0;
@@ -166,74 +168,54 @@ bool Position::playCommon(std::string_view t, bool dueMarks) {
     // The move: the mark of the last move goes, the piece moves, a pawn's two-step marks the
     // square it passes over. Then the tests of the short way of making a move.
     int marked = 0;
-    Square wasMarked{};
-    Square wasTarget{victim.kind, victim.side, 0};
+    SquareContent wasMarked{};
+    SquareContent wasTarget{victim.kind, victim.side, 0};
     if constexpr (kMarked) {
         marked = std::countr_zero(marks);
-        wasMarked = board_.squares[static_cast<std::size_t>(marked)];
-        put(marked, Square{wasMarked.kind, kNoSide, 0});
-        wasTarget = board_.squares[static_cast<std::size_t>(target)];
+        wasMarked = board_[marked];
+        board_.put(marked, SquareContent{wasMarked.kind, kNoSide, 0});
+        wasTarget = board_[target];
     }
-    movePiece(source, target);
+    board_.movePiece(source, target);
     int passed = 0;
-    Square wasPassed{};
+    SquareContent wasPassed{};
     if (twoSteps) {
         passed = (source + target) / 2;
-        wasPassed = board_.squares[static_cast<std::size_t>(passed)];
-        put(passed, Square{wasPassed.kind, side, 1});
+        wasPassed = board_[passed];
+        board_.put(passed, SquareContent{wasPassed.kind, side, 1});
     }
-    const uint64_t occ = board_.occupied;
-    const int ownKing = std::countr_zero(own[kKing]);
-    const bool ownAttacked =
-        kind == kKing || checkKnown_
-            ? attacked(ownKing, opponent)
-            : LineThroughFlat(occ, ownKing, source, enemy[kBishop] | enemy[kQueen],
-                              enemy[kRook] | enemy[kQueen]);
-    const int theirKing = std::countr_zero(enemy[kKing]);
-    const bool check =
-        (!ownAttacked) & (PieceAttacksFlat(occ, kind, side, target, theirKing) |
-                          LineThroughFlat(occ, theirKing, source, own[kBishop] | own[kQueen],
-                                          own[kRook] | own[kQueen]));
-    attackerCount = 0;
+    const auto [ownAttacked, check] =
+        AttacksAfterMove(board_, side, kind, source, target, checkKnown_);
     bool refused = ownAttacked;
     if (dueMarks) {
         checkMark = check;
-        mateMark = check && isMated(opponent);
+        mateMark = check && board_.isMated(opponent);
     } else {
-        refused = refused || check != checkMark || (checkMark && isMated(opponent) != mateMark);
+        refused =
+            refused || check != checkMark || (checkMark && board_.isMated(opponent) != mateMark);
     }
     if (refused) {
-        if (twoSteps) put(passed, wasPassed);
-        put(source, board_.squares[static_cast<std::size_t>(target)]);
-        put(target, wasTarget);
-        if constexpr (kMarked) put(marked, wasMarked);
+        if (twoSteps) board_.put(passed, wasPassed);
+        board_.put(source, board_[target]);
+        board_.put(target, wasTarget);
+        if constexpr (kMarked) board_.put(marked, wasMarked);
         return false;
     }
 
-    ++halfmoveCount;
-    checkKnownFor_ = opponent;
-    checkKnown_ = check;
-    const int sourceFile = source % 8 + 1;
-    const int sourceRank = source / 8 + 1;
-    CastlingFlags& flags = castlingFlags[side == kBlack ? 1 : 0];
-    if (kind == kRook && !flags.castled && sourceRank == (side == kWhite ? 1 : 8)) {
-        if (sourceFile == 1) flags.aRookMoved = 1;
-        if (sourceFile == 8) flags.hRookMoved = 1;
-    } else if (kind == kKing) {
-        flags.kingMoved = 1;
-    }
-    ParsedMove m;
-    m.sourceFile = static_cast<int16_t>(sourceFile);
-    m.sourceRank = static_cast<int16_t>(sourceRank);
-    m.targetFile = static_cast<int16_t>(targetFile + 1);
-    m.targetRank = static_cast<int16_t>(targetRank + 1);
+    // The move as the three steps leave it: every other field as a parsed move starts.
+    ParsedMove& m = lastMove_;
+    m = ParsedMove{};
+    m.sourceFile = File(source % 8);
+    m.sourceRank = Rank(source / 8);
+    m.targetFile = File(targetFile);
+    m.targetRank = Rank(targetRank);
     m.side = side;
     m.pieceKind = kind;
     m.qualifier = qualifier;
-    m.captureMark = capture ? 1 : 0;
-    m.checkMark = checkMark ? 1 : 0;
-    m.mateMark = mateMark ? 1 : 0;
-    move = m;  // every other field 0, as the three steps leave them
+    m.captureMark = capture;
+    m.checkMark = checkMark;
+    m.mateMark = mateMark;
+    moveMade(side, kind, Square(source), check);
     return true;
 }
 

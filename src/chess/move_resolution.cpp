@@ -6,10 +6,8 @@
 #include <bit>
 
 #include "chess/board_geometry.h"
-#include "chess/board_update.h"
-#include "chess/move_error.h"
+#include "chess/broken_invariant.h"
 #include "chess/position.h"
-#include "console/error_reporter.h"
 
 namespace korva {
 
@@ -17,357 +15,324 @@ namespace {
 
 using namespace geometry;
 
-inline bool Holds(const Square& s, uint8_t kind, uint8_t side) {
-    return s.kind == kind && s.side == side;
-}
+// One resolution: the move it completes and the code of the last check that failed. Where a
+// step goes on after a failed check, a later failure overwrites the code.
+class Resolution {
+  public:
+    Resolution(const Board& board, ParsedMove& move) : board_(board), m_(move) {}
 
-void Fail(ParsedMove& m, uint8_t code) {
-    m.errorCode = code;
-    m.errorFlag = 1;
-}
+    MoveError code() const { return code_; }
+    bool failed() const { return code_ != kNoMoveError; }
+    void fail(MoveError code) { code_ = code; }
 
-inline bool OnBackRank(int rank) {
-    return rank == 1 || rank == 8;
-}
-
-// The pieces that could make the move, in search order (at most eight).
-struct CandidateList {
-    std::array<uint8_t, 8> squares{};
-    int count = 0;
-    void add(int sq) {
-        if (count < 8) squares[static_cast<std::size_t>(count++)] = static_cast<uint8_t>(sq);
-    }
-};
-
-// Target test for pieces other than pawns: false when it fails.
-bool TargetTest(Position& p) {
-    ParsedMove& m = p.move;
-    const Square& t = p.at(m.targetFile, m.targetRank);
-    if (m.captureMark) {
-        if (t.kind == kEmpty) {
-            Fail(m, kNoVictim);
-        } else if (t.side == m.side) {
-            Fail(m, kSelfCapture);
+    // Pieces other than pawns: false when the target square refuses the move.
+    bool targetTest() {
+        const SquareContent& t = board_[m_.target().index()];
+        if (m_.captureMark) {
+            if (t.kind == kEmpty) {
+                fail(kNoVictim);
+            } else if (t.side == m_.side) {
+                fail(kSelfCapture);
+            }
+        } else if (t.kind != kEmpty) {
+            fail(t.side == m_.side ? kSelfCapture : kUnannouncedCapture);
         }
-    } else if (t.kind != kEmpty) {
-        Fail(m, t.side == m.side ? kSelfCapture : kUnannouncedCapture);
+        return !failed();
     }
-    return m.errorFlag == 0;
-}
 
-void PawnAdvance(Position& p) {
-    ParsedMove& m = p.move;
-    const int f = m.targetFile;
-    const int r = m.targetRank;
-    const int d = m.side == kWhite ? -1 : +1;
-    if (OnBackRank(r) && m.promotion == 0) Fail(m, kPromotePieceRequired);
-    if (!OnBackRank(r) && m.promotion != 0) Fail(m, kMoveCannotPromote);
-    if (p.at(f, r).kind != kEmpty) {
-        Fail(m, kSquareOccupied);
-        return;
-    }
-    const int r1 = r + d;
-    if (r1 == 0 || r1 == 9) {
-        Fail(m, kInvalidIndices);
-        return;
-    }
-    const Square& behind = p.at(f, r1);
-    if (Holds(behind, kPawn, m.side)) {
-        m.sourceRank = static_cast<int16_t>(r1);
-        return;
-    }
-    if (behind.kind != kEmpty) {
-        Fail(m, kPathObstructed);
-        return;
-    }
-    const int r2 = r + 2 * d;
-    if (r2 != (m.side == kWhite ? 2 : 7)) {
-        Fail(m, kNotOnStartRank);
-        return;
-    }
-    if (Holds(p.at(m.sourceFile, r2), kPawn, m.side)) {
-        m.sourceRank = static_cast<int16_t>(r2);
-    } else {
-        Fail(m, kNotAtSource);
-    }
-}
-
-void PawnCapture(Position& p) {
-    ParsedMove& m = p.move;
-    const int f = m.targetFile;
-    const int r = m.targetRank;
-    const int d = m.side == kWhite ? -1 : +1;
-    const Square& t = p.at(f, r);
-    if (t.kind == kEmpty) {
-        // Only the square a pawn of the other side has just passed over may be taken empty.
-        if (!(t.passedMark != 0 && t.side == Opponent(m.side))) {
-            Fail(m, kNoVictim);
+    void pawnAdvance() {
+        const File f = m_.targetFile;
+        const Rank r = m_.targetRank;
+        const int back = Back(m_.side);
+        checkPromotion();
+        if (board_[Square(f, r).index()].kind != kEmpty) {
+            fail(kSquareOccupied);
             return;
         }
-    } else if (t.side == m.side) {
-        Fail(m, kSelfCapture);
-        return;
-    }
-    const int sourceRank = r + d;
-    m.sourceRank = static_cast<int16_t>(sourceRank);
-    if (sourceRank == 0 || sourceRank == 9) {
-        Fail(m, kInvalidIndices);
-        return;
-    }
-    if (!Holds(p.at(m.sourceFile, sourceRank), kPawn, m.side)) Fail(m, kNotAtSource);
-    if (m.sourceFile - f != 1 && f - m.sourceFile != 1) Fail(m, kCannotReach);
-    if (OnBackRank(r) && m.promotion == 0) Fail(m, kPromotePieceRequired);
-    if (!OnBackRank(r) && m.promotion != 0) Fail(m, kMoveCannotPromote);
-}
-
-// The one candidate of a knight or line search is the source; a named coordinate was not
-// needed.
-inline void TakeOnlyCandidate(ParsedMove& m, int sq) {
-    const bool named = m.sourceFile != 0 || m.sourceRank != 0;
-    m.sourceFile = static_cast<int16_t>(FileOf(sq));
-    m.sourceRank = static_cast<int16_t>(RankOf(sq));
-    if (named) Fail(m, kUnnecessaryQualification);
-}
-
-// Picks the source among the candidates of a knight or line search (at least one).
-void ChooseSource(Position& p, const CandidateList& c) {
-    ParsedMove& m = p.move;
-    const bool named = m.sourceFile != 0 || m.sourceRank != 0;
-    if (c.count == 1) {
-        TakeOnlyCandidate(m, c.squares[0]);
-        return;
-    }
-    if (!named) {
-        Fail(m, kArbitrarySource);
-        p.candidateCount = static_cast<int16_t>(c.count);
-        for (int i = 0; i < c.count; ++i) {
-            const int sq = c.squares[static_cast<std::size_t>(i)];
-            p.candidates[static_cast<std::size_t>(i)] =
-                SquareRef{static_cast<int16_t>(FileOf(sq)), static_cast<int16_t>(RankOf(sq))};
+        const Rank r1 = r + back;
+        if (!r1.onBoard()) {
+            fail(kInvalidIndices);
+            return;
         }
-        return;
+        const SquareContent& behind = board_[Square(f, r1).index()];
+        if (behind.holds(kPawn, m_.side)) {
+            m_.sourceRank = r1;
+            return;
+        }
+        if (behind.kind != kEmpty) {
+            fail(kPathObstructed);
+            return;
+        }
+        const Rank r2 = r + 2 * back;
+        if (r2 != Rank::PawnRankOf(m_.side)) {
+            fail(kNotOnStartRank);
+            return;
+        }
+        if (board_[Square(m_.sourceFile, r2).index()].holds(kPawn, m_.side)) {
+            m_.sourceRank = r2;
+        } else {
+            fail(kNotAtSource);
+        }
     }
-    // A named coordinate must tell the candidates apart: no two may share it.
-    for (int i = 0; i < c.count; ++i) {
-        for (int j = i + 1; j < c.count; ++j) {
-            const int a = c.squares[static_cast<std::size_t>(i)];
-            const int b = c.squares[static_cast<std::size_t>(j)];
-            const bool shared = m.sourceFile != 0 ? FileOf(a) == FileOf(b) : RankOf(a) == RankOf(b);
-            if (shared) {
-                Fail(m, kInsufficientQualification);
+
+    void pawnCapture() {
+        const SquareContent& t = board_[m_.target().index()];
+        if (t.kind == kEmpty) {
+            // Only the square a pawn of the other side has just passed over may be taken empty.
+            if (!(t.passedMark != 0 && t.side == Opponent(m_.side))) {
+                fail(kNoVictim);
                 return;
             }
-        }
-    }
-    for (int i = 0; i < c.count; ++i) {
-        const int sq = c.squares[static_cast<std::size_t>(i)];
-        if (RankOf(sq) == m.sourceRank || FileOf(sq) == m.sourceFile) {
-            m.sourceFile = static_cast<int16_t>(FileOf(sq));
-            m.sourceRank = static_cast<int16_t>(RankOf(sq));
+        } else if (t.side == m_.side) {
+            fail(kSelfCapture);
             return;
         }
-    }
-    Fail(m, kInvalidIndices);
-}
-
-void KnightSearch(Position& p) {
-    ParsedMove& m = p.move;
-    const auto target = static_cast<std::size_t>(IndexOf(m.targetFile, m.targetRank));
-    const uint64_t found = kTables.knightMask[target] & p.pieces(m.side, kKnight);
-    if (found == 0) {
-        Fail(m, kCannotReach);
-        return;
-    }
-    if (OneSquare(found)) {
-        TakeOnlyCandidate(m, std::countr_zero(found));
-        return;
-    }
-    CandidateList c;
-    for (uint8_t i = 0; i < kTables.knightCount[target]; ++i) {
-        const int sq = kTables.knight[target][i];
-        if (found & Bit(sq)) c.add(sq);
-    }
-    ChooseSource(p, c);
-}
-
-void LineSearch(Position& p) {
-    ParsedMove& m = p.move;
-    const int target = IndexOf(m.targetFile, m.targetRank);
-    const uint8_t kind = m.pieceKind;
-    const int firstDir = kind == kRook ? kUp : kUpLeft;
-    const int lastDir = kind == kBishop ? kDownLeft : kLeft;
-    const uint64_t own = p.pieces(m.side, kind);
-    if (OneSquare(own)) {
-        // The one piece of the kind: the walk along its line from the target must end at it.
-        const int sq = std::countr_zero(own);
-        const uint8_t d =
-            kTables.direction[static_cast<std::size_t>(target)][static_cast<std::size_t>(sq)];
-        const bool onLine = d != kNoLine && (d < kUp ? kind != kRook : kind != kBishop);
-        if (!onLine) {
-            Fail(m, kCannotReach);
-        } else if (StopOn(p.occupied(), target, d) != own) {
-            Fail(m, kPathObstructed);
-        } else {
-            TakeOnlyCandidate(m, sq);
+        m_.sourceRank = m_.targetRank + Back(m_.side);
+        if (!m_.sourceRank.onBoard()) {
+            fail(kInvalidIndices);
+            return;
         }
-        return;
+        if (!board_[m_.source().index()].holds(kPawn, m_.side)) fail(kNotAtSource);
+        const int files = m_.sourceFile - m_.targetFile;
+        if (files != 1 && files != -1) fail(kCannotReach);
+        checkPromotion();
     }
-    // Each walk ends at its first occupied square: a candidate when it holds a piece of the
-    // moving kind and side. Such a piece further along a walk is only seen.
-    uint64_t stops = 0;
-    if (kind != kRook) stops |= DiagonalStops(p.occupied(), target);
-    if (kind != kBishop) stops |= StraightStops(p.occupied(), target);
-    const uint64_t found = stops & own;
-    if (found == 0) {
-        const auto t = static_cast<std::size_t>(target);
-        uint64_t lines = 0;
-        if (kind != kRook) lines |= kTables.diagonalLines[t];
-        if (kind != kBishop) lines |= kTables.straightLines[t];
-        Fail(m, (lines & own) ? kPathObstructed : kCannotReach);
-        return;
-    }
-    if (OneSquare(found)) {
-        TakeOnlyCandidate(m, std::countr_zero(found));
-        return;
-    }
-    CandidateList c;
-    for (int d = firstDir; d <= lastDir; ++d) {  // in the order of the walks
-        const int stop = FirstOccupied(p.occupied(), target, d);
-        if (stop >= 0 && (found & Bit(stop))) c.add(stop);
-    }
-    ChooseSource(p, c);
-}
 
-void KingSearch(Position& p) {
-    ParsedMove& m = p.move;
-    const int target = IndexOf(m.targetFile, m.targetRank);
-    const bool named = m.sourceFile != 0 || m.sourceRank != 0;
-    const uint64_t found =
-        kTables.kingMask[static_cast<std::size_t>(target)] & p.pieces(m.side, kKing);
-    if (found != 0) {
-        int source = std::countr_zero(found);
-        if (!OneSquare(found)) {
-            for (uint8_t d : kKingOrder) {
-                const int n = Neighbour(target, d);
-                if (n >= 0 && (found & Bit(n))) {
-                    source = n;
-                    break;
+    void knightSearch() {
+        const auto target = static_cast<std::size_t>(m_.target().index());
+        const uint64_t found = kTables.knightMask[target] & board_.pieces(m_.side, kKnight);
+        if (found == 0) {
+            fail(kCannotReach);
+            return;
+        }
+        if (OneSquare(found)) {
+            takeOnlyCandidate(Square(std::countr_zero(found)));
+            return;
+        }
+        Candidates c;
+        for (uint8_t i = 0; i < kTables.knightCount[target]; ++i) {
+            const int sq = kTables.knight[target][i];
+            if (found & Bit(sq)) Add(c, Square(sq));
+        }
+        chooseSource(c);
+    }
+
+    void lineSearch() {
+        const int target = m_.target().index();
+        const Kind kind = m_.pieceKind;
+        const uint64_t own = board_.pieces(m_.side, kind);
+        if (OneSquare(own)) {
+            // The one piece of the kind: the walk along its line from the target must end at it.
+            const int sq = std::countr_zero(own);
+            const uint8_t d =
+                kTables.direction[static_cast<std::size_t>(target)][static_cast<std::size_t>(sq)];
+            const bool onLine = d != kNoLine && (d < kUp ? kind != kRook : kind != kBishop);
+            if (!onLine) {
+                fail(kCannotReach);
+            } else if (StopOn(board_.occupied(), target, d) != own) {
+                fail(kPathObstructed);
+            } else {
+                takeOnlyCandidate(Square(sq));
+            }
+            return;
+        }
+        // Each walk ends at its first occupied square: a candidate when it holds a piece of the
+        // moving kind and side. Such a piece further along a walk is only seen.
+        uint64_t stops = 0;
+        if (kind != kRook) stops |= DiagonalStops(board_.occupied(), target);
+        if (kind != kBishop) stops |= StraightStops(board_.occupied(), target);
+        const uint64_t found = stops & own;
+        if (found == 0) {
+            const auto t = static_cast<std::size_t>(target);
+            uint64_t lines = 0;
+            if (kind != kRook) lines |= kTables.diagonalLines[t];
+            if (kind != kBishop) lines |= kTables.straightLines[t];
+            fail((lines & own) ? kPathObstructed : kCannotReach);
+            return;
+        }
+        if (OneSquare(found)) {
+            takeOnlyCandidate(Square(std::countr_zero(found)));
+            return;
+        }
+        Candidates c;
+        const int firstDir = kind == kRook ? kUp : kUpLeft;
+        const int lastDir = kind == kBishop ? kDownLeft : kLeft;
+        for (int d = firstDir; d <= lastDir; ++d) {  // in the order of the walks
+            const int stop = FirstOccupied(board_.occupied(), target, d);
+            if (stop >= 0 && (found & Bit(stop))) Add(c, Square(stop));
+        }
+        chooseSource(c);
+    }
+
+    void kingSearch() {
+        const int target = m_.target().index();
+        const bool named = m_.sourceFile.named() || m_.sourceRank.named();
+        const uint64_t found =
+            kTables.kingMask[static_cast<std::size_t>(target)] & board_.pieces(m_.side, kKing);
+        if (found != 0) {
+            int source = std::countr_zero(found);
+            if (!OneSquare(found)) {
+                for (uint8_t d : kKingOrder) {
+                    const int n = Neighbour(target, d);
+                    if (n >= 0 && (found & Bit(n))) {
+                        source = n;
+                        break;
+                    }
+                }
+            }
+            setSource(Square(source));
+        }
+        if (named) {
+            fail(kUnnecessaryQualification);
+        } else if (found == 0) {
+            fail(kCannotReach);
+        }
+    }
+
+    void castlingTest(const CastlingFlags& flags) {
+        if (flags.castled || flags.kingMoved) {
+            fail(kCastlingPiecesMoved);
+            return;
+        }
+        const Rank b = Rank::BackRankOf(m_.side);
+        m_.sourceFile = File(4);
+        m_.sourceRank = b;
+        m_.targetRank = b;
+        const bool kingSide = m_.castling == Castling::kKingSide;
+        if (kingSide ? flags.hRookMoved : flags.aRookMoved) {
+            fail(kCastlingPiecesMoved);
+            return;
+        }
+        m_.targetFile = File(kingSide ? 6 : 2);
+        // Between king and rook: f and g, or b, c and d.
+        const uint64_t between = kingSide ? 0x60 : 0x0E;
+        if (board_.occupied() & (between << (b.index() * 8))) {
+            fail(kCastlingSquaresNotClear);
+            return;
+        }
+        if (board_.inCheck(m_.side)) {
+            fail(kKingIsChecked);
+            return;
+        }
+        // The king stands on the square it passes over, then on the one it lands on, on a
+        // copy of the board.
+        const int home = m_.source().index();
+        const int pass = Square(File(kingSide ? 5 : 3), b).index();
+        const int land = m_.target().index();
+        Board tried = board_;
+        tried.put(home, SquareContent{kEmpty, kNoSide, board_[home].passedMark});
+        tried.put(pass, SquareContent{kKing, m_.side, board_[pass].passedMark});
+        bool attacked = tried.inCheck(m_.side);
+        if (!attacked) {
+            tried.put(pass, SquareContent{kEmpty, kNoSide, board_[pass].passedMark});
+            tried.put(land, SquareContent{kKing, m_.side, board_[land].passedMark});
+            attacked = tried.inCheck(m_.side);
+        }
+        if (attacked) fail(kCastleThroughCheck);
+    }
+
+  private:
+    // From a pawn's target back towards its start.
+    static int Back(Side side) { return side == kWhite ? -1 : +1; }
+
+    static void Add(Candidates& c, Square sq) {
+        if (c.count < c.squares.size()) c.squares[c.count++] = sq;
+    }
+
+    void setSource(Square sq) {
+        m_.sourceFile = sq.file();
+        m_.sourceRank = sq.rank();
+    }
+
+    // A pawn on the edge rank must promote, and only there may it.
+    void checkPromotion() {
+        const bool edge = m_.targetRank.isEdge();
+        if (edge && m_.promotion == kEmpty) fail(kPromotePieceRequired);
+        if (!edge && m_.promotion != kEmpty) fail(kMoveCannotPromote);
+    }
+
+    // The one candidate of a knight or line search is the source; a named coordinate was not
+    // needed.
+    void takeOnlyCandidate(Square sq) {
+        const bool named = m_.sourceFile.named() || m_.sourceRank.named();
+        setSource(sq);
+        if (named) fail(kUnnecessaryQualification);
+    }
+
+    // Picks the source among the candidates of a knight or line search (at least two).
+    void chooseSource(const Candidates& c) {
+        if (c.count == 1) {
+            takeOnlyCandidate(c.squares[0]);
+            return;
+        }
+        if (!m_.sourceFile.named() && !m_.sourceRank.named()) {
+            fail(kArbitrarySource);
+            m_.candidates = c;
+            return;
+        }
+        // A named coordinate must tell the candidates apart: no two may share it.
+        for (std::size_t i = 0; i < c.count; ++i) {
+            for (std::size_t j = i + 1; j < c.count; ++j) {
+                const Square a = c.squares[i];
+                const Square b = c.squares[j];
+                const bool shared =
+                    m_.sourceFile.named() ? a.file() == b.file() : a.rank() == b.rank();
+                if (shared) {
+                    fail(kInsufficientQualification);
+                    return;
                 }
             }
         }
-        m.sourceFile = static_cast<int16_t>(FileOf(source));
-        m.sourceRank = static_cast<int16_t>(RankOf(source));
+        for (std::size_t i = 0; i < c.count; ++i) {
+            const Square sq = c.squares[i];
+            if (sq.rank() == m_.sourceRank || sq.file() == m_.sourceFile) {
+                setSource(sq);
+                return;
+            }
+        }
+        fail(kInvalidIndices);
     }
-    if (named) {
-        Fail(m, kUnnecessaryQualification);
-    } else if (found == 0) {
-        Fail(m, kCannotReach);
-    }
-}
 
-void CastlingTest(Position& p) {
-    ParsedMove& m = p.move;
-    const CastlingFlags& flags = p.castlingFlags[m.side == kBlack ? 1 : 0];
-    if (flags.castled || flags.kingMoved) {
-        Fail(m, kCastlingPiecesMoved);
-        return;
-    }
-    const int b = m.side == kWhite ? 1 : 8;
-    m.sourceFile = 5;
-    m.sourceRank = static_cast<int16_t>(b);
-    m.targetRank = static_cast<int16_t>(b);
-    const bool kingSide = m.castling == 1;
-    if (kingSide) {
-        if (flags.hRookMoved) {
-            Fail(m, kCastlingPiecesMoved);
-            return;
-        }
-        m.targetFile = 7;
-        if (p.at(6, b).kind != kEmpty || p.at(7, b).kind != kEmpty) {
-            Fail(m, kCastlingSquaresNotClear);
-            return;
-        }
-    } else {
-        if (flags.aRookMoved) {
-            Fail(m, kCastlingPiecesMoved);
-            return;
-        }
-        m.targetFile = 3;
-        if (p.at(2, b).kind != kEmpty || p.at(3, b).kind != kEmpty || p.at(4, b).kind != kEmpty) {
-            Fail(m, kCastlingSquaresNotClear);
-            return;
-        }
-    }
-    if (p.inCheck(m.side, false)) {
-        Fail(m, kKingIsChecked);
-        return;
-    }
-    // The king stands on the square it passes over, then on the one it lands on; the three
-    // squares involved come back as they were. The check test finds the king by searching
-    // the board, as the remembered square no longer holds it.
-    const int pass = kingSide ? 6 : 4;
-    const int land = kingSide ? 7 : 3;
-    const Square home = p.at(5, b);
-    const Square over = p.at(pass, b);
-    const Square onto = p.at(land, b);
-    const uint8_t side = m.side;
-    p.setSquare(5, b, Square{kEmpty, kNoSide, home.passedMark});
-    p.setSquare(pass, b, Square{kKing, side, over.passedMark});
-    bool attacked = p.inCheck(side, false);
-    if (!attacked) {
-        p.setSquare(pass, b, Square{kEmpty, kNoSide, over.passedMark});
-        p.setSquare(land, b, Square{kKing, side, onto.passedMark});
-        attacked = p.inCheck(side, false);
-    }
-    p.setSquare(land, b, onto);
-    p.setSquare(pass, b, over);
-    p.setSquare(5, b, home);
-    if (attacked) Fail(m, kCastleThroughCheck);
-}
+    const Board& board_;
+    ParsedMove& m_;
+    MoveError code_ = kNoMoveError;
+};
 
 }  // namespace
 
-bool Position::resolveMove() {
-    ParsedMove& m = move;
-    if (m.pieceKind != kCastlingPiece &&
-        (m.targetRank < 1 || m.targetRank > 8 || m.targetFile < 1 || m.targetFile > 8)) {
-        Fail(m, kInvalidIndices);
-        return false;
+MoveError Position::resolveMove(ParsedMove& m) const {
+    Resolution r(board_, m);
+    if (m.pieceKind != kCastlingPiece && !(m.targetRank.onBoard() && m.targetFile.onBoard())) {
+        return kInvalidIndices;
     }
-    if (m.pieceKind != kPawn && m.promotion != 0) {
-        Fail(m, kPieceCannotPromote);
-        return false;
-    }
+    if (m.pieceKind != kPawn && m.promotion != kEmpty) return kPieceCannotPromote;
     switch (m.pieceKind) {
         case kPawn:
-            if (m.sourceFile < 1 || m.sourceFile > 8) {
-                Fail(m, kInvalidIndices);
-                return false;
-            }
+            if (!m.sourceFile.onBoard()) return kInvalidIndices;
             if (m.captureMark) {
-                PawnCapture(*this);
+                r.pawnCapture();
             } else {
-                PawnAdvance(*this);
+                r.pawnAdvance();
             }
             break;
         case kKnight:
-            if (TargetTest(*this)) KnightSearch(*this);
+            if (r.targetTest()) r.knightSearch();
             break;
         case kBishop:
         case kRook:
         case kQueen:
-            if (TargetTest(*this)) LineSearch(*this);
+            if (r.targetTest()) r.lineSearch();
             break;
         case kKing:
-            if (TargetTest(*this)) KingSearch(*this);
+            if (r.targetTest()) r.kingSearch();
             break;
         case kCastlingPiece:
-            CastlingTest(*this);
+            r.castlingTest(castlingFlags(m.side));
             break;
         default:
-            reporter().Report("9---Logic Error", 999, 5060);
+            LogicError(5060);
     }
-    return m.errorFlag == 0;
+    return r.code();
 }
 
 }  // namespace korva

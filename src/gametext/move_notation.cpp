@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <array>
 
+#include "chess/broken_invariant.h"
 #include "chess/move_error.h"
 #include "chess/position.h"
-#include "console/error_reporter.h"
 
 namespace korva {
 
@@ -99,31 +99,42 @@ class Token {
 // guards against a chain that would not end.
 constexpr int kMaxRepairDepth = 16;
 
+// How trying a token through the three steps ended: kNoMoveError when the move was made;
+// for kArbitrarySource also the pieces that could make it.
+struct Attempt {
+    MoveError code = kNoMoveError;
+    Candidates candidates;
+};
+
 class MoveNotation {
   public:
     explicit MoveNotation(Position& p) : p_(p) {}
 
-    bool tryToken(const Token& t) {
-        if (p_.parseToken(t.view()) && p_.resolveMove()) p_.makeMove();
-        return p_.move.errorFlag == 0;
+    Attempt tryToken(const Token& t) {
+        ParsedMove move = p_.parseToken(t.view());
+        if (move.errorCode != kNoMoveError) return {move.errorCode, {}};
+        if (const MoveError e = p_.resolveMove(move); e != kNoMoveError) {
+            return {e, move.candidates};
+        }
+        return {p_.makeMove(move), {}};
     }
 
-    bool repairAndApply(uint8_t code, Token t, int depth = 0);
+    bool repairAndApply(const Attempt& failure, Token t, int depth = 0);
     bool applyLongNotation(Token t);
 
   private:
-    bool tryCandidates(const Token& t);
-    void tryQualifier(const Token& q, int depth);
+    bool tryCandidates(const Token& t, const Candidates& candidates);
+    bool tryQualifier(const Token& q, int depth);
     bool applyWithOneRepair(const Token& t);
-    int findCaptureRank(const BoardImage& image, int maxVictim, uint8_t side, int a, int b) const;
+    int findCaptureRank(const BoardImage& image, int maxVictim, Side side, int a, int b) const;
 
     Position& p_;
 };
 
-bool MoveNotation::repairAndApply(uint8_t code, Token t, int depth) {
+bool MoveNotation::repairAndApply(const Attempt& failure, Token t, int depth) {
     if (depth > kMaxRepairDepth) return false;
     const Token before = t;
-    switch (code) {
+    switch (failure.code) {
         case kUnknownNotation:
             if (t.size() < 3 && t[1] != '0' && t[1] != 'O' && t[1] != 'o') return false;
             if (IsFileLetter(t[1]) && IsFileLetter(t[2]) && IsRankDigit(t[3])) {
@@ -165,7 +176,7 @@ bool MoveNotation::repairAndApply(uint8_t code, Token t, int depth) {
             }
             break;
         case kArbitrarySource:
-            return tryCandidates(t);
+            return tryCandidates(t, failure.candidates);
         case kCheckNotIndicated: {
             // The target square, found from the left; the check mark goes after it, or after
             // the promotion letter that follows it.
@@ -192,7 +203,7 @@ bool MoveNotation::repairAndApply(uint8_t code, Token t, int depth) {
         case kUnannouncedMate: {
             const int at = t.find("+");
             // A mate is only found after a check mark was accepted.
-            if (at == 0) p_.reporter().Report("9---Logic Error", 999, 7777);
+            if (at == 0) LogicError(7777);
             t.insert(at, '+');
             break;
         }
@@ -202,52 +213,54 @@ bool MoveNotation::repairAndApply(uint8_t code, Token t, int depth) {
     // A rewrite that changes nothing would fail again the same way.
     if (t == before) return false;
 
-    if (!p_.parseToken(t.view())) return false;
-    if (p_.resolveMove()) {
-        p_.makeMove();
-    } else if (!repairAndApply(p_.move.errorCode, t, depth + 1)) {
-        return false;
+    ParsedMove move = p_.parseToken(t.view());
+    if (move.errorCode != kNoMoveError) return false;
+    if (const MoveError e = p_.resolveMove(move); e != kNoMoveError) {
+        return repairAndApply({e, move.candidates}, t, depth + 1);
     }
-    if (p_.move.errorFlag && !repairAndApply(p_.move.errorCode, t, depth + 1)) return false;
+    if (const MoveError e = p_.makeMove(move); e != kNoMoveError) {
+        return repairAndApply({e, {}}, t, depth + 1);
+    }
     return true;
 }
 
 // Two pieces of the named kind can make the move: each is tried with its qualifier, the
 // file letter when they stand on different files, else the rank digit.
-bool MoveNotation::tryCandidates(const Token& t) {
-    int16_t count = 0;
-    std::array<SquareRef, 10> list;
-    p_.lastCandidates(count, list);
-    if (count != 2) return false;
-    const bool byFile = list[0].file != list[1].file;
-    for (int k = 0; k < 2; ++k) {
-        const SquareRef& c = list[static_cast<std::size_t>(k)];
+bool MoveNotation::tryCandidates(const Token& t, const Candidates& candidates) {
+    if (candidates.count != 2) return false;
+    const Square first = candidates.squares[0];
+    const Square second = candidates.squares[1];
+    const bool byFile = first.file() != second.file();
+    for (const Square c : {first, second}) {
         Token q = t;
-        q.insert(2, static_cast<char>(byFile ? 'a' + c.file - 1 : '1' + c.rank - 1));
-        tryQualifier(q, 0);
-        if (!p_.move.errorFlag) return true;
+        q.insert(2, byFile ? c.file().letter() : c.rank().digit());
+        if (tryQualifier(q, 0)) return true;
     }
     return false;
 }
 
-void MoveNotation::tryQualifier(const Token& q, int depth) {
-    if (!p_.parseToken(q.view()) || !p_.resolveMove()) {
-        p_.reporter().Report("9---Logic", 666, 8324);
+// A qualifier taken from the candidates always resolves: anything else is an inconsistency.
+// A qualified move that gives check gets its mark.
+bool MoveNotation::tryQualifier(const Token& q, int depth) {
+    ParsedMove move = p_.parseToken(q.view());
+    if (move.errorCode != kNoMoveError || p_.resolveMove(move) != kNoMoveError) {
+        throw BrokenInvariant("9---Logic", 666, 8324);
     }
-    p_.makeMove();
-    if (p_.move.errorCode == kCheckNotIndicated) repairAndApply(kCheckNotIndicated, q, depth + 1);
+    const MoveError e = p_.makeMove(move);
+    if (e == kCheckNotIndicated) return repairAndApply({e, {}}, q, depth + 1);
+    return e == kNoMoveError;
 }
 
 bool MoveNotation::applyWithOneRepair(const Token& t) {
-    if (tryToken(t)) return true;
-    return repairAndApply(p_.move.errorCode, t);
+    const Attempt attempt = tryToken(t);
+    return attempt.code == kNoMoveError || repairAndApply(attempt, t);
 }
 
 // The rank j of the target of a pawn capture from file a onto file b: the first pair of the
 // pawn's rank i and j, both 2..7 and one apart, with a pawn of side on (a, i) and a victim
 // of the other side on (b, j): a piece up to maxVictim, or a marked square. The direction in
 // which the pawn moves is not looked at; a wrong pick fails when it is played.
-int MoveNotation::findCaptureRank(const BoardImage& image, int maxVictim, uint8_t side, int a,
+int MoveNotation::findCaptureRank(const BoardImage& image, int maxVictim, Side side, int a,
                                   int b) const {
     auto square = [&](int file, int rank) {
         return &image[static_cast<std::size_t>((rank - 1) * 24 + (file - 1) * 3)];
@@ -343,7 +356,7 @@ bool MoveNotation::applyLongNotation(Token t) {
         if (t[2] != 'x') t.insert(2, 'x');
         BoardImage image;
         p_.copyImage(image, false);
-        const uint8_t side = p_.halfmoveCount % 2 == 0 ? kWhite : kBlack;
+        const Side side = p_.sideToMove();
         const int a = t[1] - 'a' + 1;
         const int b = t[3] - 'a' + 1;
         int rank = findCaptureRank(image, kPawn, side, a, b);
@@ -363,45 +376,37 @@ bool MoveNotation::applyLongNotation(Token t) {
 namespace {
 
 // The repairs and the long notation, for a token whose plain attempt failed.
-[[gnu::noinline]] bool RepairToken(Position& position, std::string_view cut, uint8_t& code) {
-    const uint8_t first = position.move.errorCode;
+[[gnu::noinline]] MoveError RepairToken(Position& position, std::string_view cut,
+                                        const Attempt& first) {
     MoveNotation notation(position);
     const Token t(cut);
-    if (notation.repairAndApply(first, t)) return true;
-    if ((first == kUnknownNotation || first == kInvalidIndices) && notation.applyLongNotation(t)) {
-        return true;
+    if (notation.repairAndApply(first, t)) return kNoMoveError;
+    if ((first.code == kUnknownNotation || first.code == kInvalidIndices) &&
+        notation.applyLongNotation(t)) {
+        return kNoMoveError;
     }
-    code = first;
-    return false;
+    return first.code;
 }
 
 }  // namespace
 
-bool ApplyTokenByRepairs(Position& position, std::string_view cut, uint8_t& code) {
+MoveError ApplyTokenByRepairs(Position& position, std::string_view cut) {
     // The plain attempt, on the caller's text: most tokens need nothing else.
-    if (position.parseToken(cut) && position.resolveMove()) position.makeMove();
-    if (!position.move.errorFlag) return true;
-    return RepairToken(position, cut, code);
+    const Attempt plain = MoveNotation(position).tryToken(Token(cut));
+    if (plain.code == kNoMoveError) return kNoMoveError;
+    return RepairToken(position, cut, plain);
 }
 
-bool ApplyUncommonToken(Position& position, std::string_view cut, uint8_t& code) {
+MoveError ApplyUncommonToken(Position& position, std::string_view cut) {
     // A common move marked "#" (Qxf7#): the repairs drop the "#", and by the failures that
     // follow play the move as it stands when it gives no check, else with "+" when it does not
     // mate, else with "++": the marks the move calls for, which the common move gives at once.
     const std::size_t n = cut.size();
     if (n >= 3 && cut[n - 1] == '#' && IsRankDigit(cut[n - 2]) &&
         position.playCommonMoveWithDueMarks(cut.substr(0, n - 1))) {
-        return true;
+        return kNoMoveError;
     }
-    return ApplyTokenByRepairs(position, cut, code);
-}
-
-bool IsEnPassantRemark(int& halfmoveIndex, std::string_view token) {
-    if (token.substr(0, 2) == "ep" || token.substr(0, 3) == "e.p") {
-        --halfmoveIndex;
-        return true;
-    }
-    return false;
+    return ApplyTokenByRepairs(position, cut);
 }
 
 }  // namespace korva

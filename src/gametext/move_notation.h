@@ -4,31 +4,28 @@
 // and as a last resort converted from coordinate or long notation.
 
 #include <algorithm>
-#include <cstdint>
 #include <string_view>
 
+#include "chess/move_error.h"
 #include "chess/position.h"
+#include "gametext/move_tokens.h"
 
 namespace korva {
 
 // The token (at most 8 characters) when it is not a common move: a common move marked "#" in
 // one step, anything else through ApplyTokenByRepairs.
-bool ApplyUncommonToken(Position& position, std::string_view cut, uint8_t& code);
+MoveError ApplyUncommonToken(Position& position, std::string_view cut);
 
 // The token (at most 8 characters) tried as written through the three steps, then repaired:
 // the general way, which every shorter way must agree with.
-bool ApplyTokenByRepairs(Position& position, std::string_view cut, uint8_t& code);
+MoveError ApplyTokenByRepairs(Position& position, std::string_view cut);
 
-// Plays one token (cut to 8 characters). On failure gives false and, in code, the MoveError
-// code of the token's first failure; the position is unchanged then. Inline, as it runs for
+// Plays one token (cut to 8 characters): kNoMoveError when it was made; else the MoveError
+// code of the token's first failure, and the position is unchanged. Inline, as it runs for
 // every token of every game: nearly every token is a common move, played in one step.
-inline bool ApplyMoveToken(Position& position, std::string_view token, uint8_t& code) {
+inline MoveError ApplyMoveToken(Position& position, std::string_view token) {
     const std::string_view cut = token.substr(0, std::min<std::size_t>(token.size(), 8));
-    return position.playCommonMove(cut) || ApplyUncommonToken(position, cut, code);
+    return position.playCommonMove(cut) ? kNoMoveError : ApplyUncommonToken(position, cut);
 }
-
-// True when the token is an en-passant remark ("ep..." or "e.p..."); halfmoveIndex is then
-// one smaller.
-bool IsEnPassantRemark(int& halfmoveIndex, std::string_view token);
 
 }  // namespace korva

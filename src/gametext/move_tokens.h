@@ -1,7 +1,7 @@
 #pragma once
 // Walking a game's move text token by token: tokens are separated by single blanks, and most
 // are two to five characters long, so the blank after one is nearly always among the next
-// eight characters.
+// eight characters. Some of them are remarks, not moves.
 
 #include <bit>
 #include <cstddef>
@@ -20,6 +20,13 @@ inline std::size_t MoveTokenEnd(std::string_view text, std::size_t at) {
     }
     const std::size_t blank = text.find(' ', at);
     return blank == std::string_view::npos ? text.size() : blank;
+}
+
+// Whether a token is an en-passant remark ("ep..." or "e.p..."), which some sources write
+// after an en-passant capture: a token that does not play and begins so is skipped, and
+// counts as no halfmove.
+inline bool IsEnPassantRemark(std::string_view token) {
+    return token.starts_with("ep") || token.starts_with("e.p");
 }
 
 }  // namespace korva

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/termination.h"
 #include "console/text_util.h"
+#include "gametext/move_tokens.h"
 
 namespace korva {
 
@@ -26,7 +27,7 @@ std::string HalfmoveToken(std::string_view moveText, int h) {
         if (blank == std::string_view::npos) blank = moveText.size();
         std::string_view token = moveText.substr(at, std::min(blank - at, kMaxMoveToken));
         at = blank + 1;
-        if (LooksLikeRemark(token)) continue;
+        if (IsEnPassantRemark(token)) continue;
         ++halfmove;
         if (halfmove == h) return std::string(token);
     }

@@ -37,11 +37,9 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
         const std::size_t end = MoveTokenEnd(text, p);
         std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
         ++i;
-        uint8_t code = 0;
-        if (!ApplyMoveToken(position, token, code)) {
-            int index = i;
-            if (IsEnPassantRemark(index, token)) {
-                i = index;
+        if (const MoveError code = ApplyMoveToken(position, token); code != kNoMoveError) {
+            if (IsEnPassantRemark(token)) {
+                --i;  // a remark, not a halfmove
             } else {
                 std::string message = MoveLabel(i, token) + "bad move : ";
                 message += moveErrorText(code);

@@ -108,10 +108,6 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
 // "(12.Nf3) ": the halfmove's move number and mark, the token and a blank.
 std::string MoveLabel(int i, std::string_view token);
 
-// True when a token that fails to play is skipped as an en-passant remark: it begins with
-// "ep" or "e.p".
-bool LooksLikeRemark(std::string_view token);
-
 // The length of the part of a move text that holds its first n halfmoves: up to and
 // including the blank after the n-th token that is not an en-passant remark (remarks within
 // that part stay in it). The whole text when it holds fewer halfmoves; 0 when n is 0.

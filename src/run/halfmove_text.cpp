@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "gametext/move_tokens.h"
 #include "run/game_table.h"
 
 namespace korva {
@@ -21,10 +22,6 @@ std::string MoveLabel(int i, std::string_view token) {
     return label;
 }
 
-bool LooksLikeRemark(std::string_view token) {
-    return token.starts_with("ep") || token.starts_with("e.p");
-}
-
 std::size_t HalfmovePrefixLength(std::string_view text, int n) {
     if (n <= 0) return 0;
     int counted = 0;
@@ -35,7 +32,7 @@ std::size_t HalfmovePrefixLength(std::string_view text, int n) {
         std::string_view token = text.substr(p, end - p);
         if (token.back() == ' ') token.remove_suffix(1);
         // A token is cut to 8 characters before it is played, and only then tested.
-        if (!LooksLikeRemark(token.substr(0, 8)) && ++counted == n) return end;
+        if (!IsEnPassantRemark(token.substr(0, 8)) && ++counted == n) return end;
         p = end;
     }
     return text.size();

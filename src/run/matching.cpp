@@ -72,13 +72,11 @@ bool PlayTo(int a, std::string_view text, Position& position, AfterHalfmove afte
         std::size_t end = blank == std::string_view::npos ? text.size() : blank;
         std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
         ++i;
-        uint8_t code = 0;
-        if (ApplyMoveToken(position, token, code)) {
+        if (ApplyMoveToken(position, token) == kNoMoveError) {
             afterHalfmove(i);
         } else {
-            int index = i;
-            if (!IsEnPassantRemark(index, token)) TerminatingError("Logic 7021");
-            i = index;
+            if (!IsEnPassantRemark(token)) TerminatingError("Logic 7021");
+            --i;  // a remark, not a halfmove
         }
         p = end + 1;
     }

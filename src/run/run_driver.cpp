@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "chess/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
 #include "console/error_reporter.h"
@@ -69,24 +71,26 @@ class AnalysisRun {
         // then the position in its initial state.
         InitGameTable(table_);
         reporter_ = std::make_unique<ErrorReporter>();
-        position_ = std::make_unique<Position>(*reporter_);
+        position_ = std::make_unique<Position>();
     }
 
     [[noreturn]] void run() {
-        loadKeyLine();
-        clock_.lap("key line");
-        indexSearchFiles();
-        clock_.lap("indexing");
-        announceIndexedGames();
-        matchGames();
-        clock_.lap("matching");
-        buildStopRecords();
-        clock_.lap("stops");
-        buildVariations();
-        clock_.lap("variations");
-        writeReports();
-        clock_.lap("reports");
-        clock_.total();
+        RunPhases(*reporter_, [this] {
+            loadKeyLine();
+            clock_.lap("key line");
+            indexSearchFiles();
+            clock_.lap("indexing");
+            announceIndexedGames();
+            matchGames();
+            clock_.lap("matching");
+            buildStopRecords();
+            clock_.lap("stops");
+            buildVariations();
+            clock_.lap("variations");
+            writeReports();
+            clock_.lap("reports");
+            clock_.total();
+        });
         finish();
     }
 
@@ -234,6 +238,14 @@ void TerminateRun(const RunErrors& errors) {
     console.flush();
     ReadAnswer(kMaxText, kExitFailedRun);
     EndProgram(kExitFailedRun, WindowEnd::Closed);
+}
+
+void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
+    try {
+        phases();
+    } catch (const BrokenInvariant& broken) {
+        reporter.Report(broken.codedMessage(), broken.number(), broken.reference());
+    }
 }
 
 void RunWithSettings(const Settings& settings) {

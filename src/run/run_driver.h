@@ -2,6 +2,7 @@
 // One start of the program is one analysis run: banner, settings, key line, indexing of the
 // search files, matching, variation table, reports, " Done... ".
 
+#include <functional>
 #include <string>
 
 #include "run/run_errors.h"
@@ -9,6 +10,7 @@
 namespace korva {
 
 class Console;
+class ErrorReporter;
 struct Settings;
 
 void ShowBanner();
@@ -18,6 +20,11 @@ void ShowBanner();
 // The run after the settings step (key line, indexing, matching, variations, reports,
 // " Done... "), on a settings record that is already final. Never returns.
 [[noreturn]] void RunWithSettings(const Settings& settings);
+
+// Runs the phases of an analysis run. A broken invariant that the chess rules or the move
+// notation find on the way ends the run through the error reporter, with its line for the
+// coded message, the number and the reference ("Fatal Error: Logic Error #0999 5019").
+void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases);
 
 // Runs the program on the given console and gives its exit code.
 int RunProgram(Console& console);

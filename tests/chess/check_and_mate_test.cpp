@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "chess/broken_invariant.h"
 #include "chess_test_util.h"
-#include "console/program_end.h"
-#include "console/scripted_console.h"
 
 namespace korva {
 namespace {
 
 using testing::PlayLine;
 using testing::SetBoard;
+using testing::Sq;
 using testing::TestPosition;
 
 struct CheckCase {
     const char* name;
     const char* placement;
     const char* mark;
-    uint8_t side;
+    Side side;
     bool check;
 };
 
@@ -44,10 +44,8 @@ TEST(InCheck, Table) {
     for (const CheckCase& c : cases) {
         TestPosition t;
         SetBoard(t.pos, c.placement, kWhite, c.mark);
-        EXPECT_EQ(t.pos.inCheck(c.side, false), c.check) << c.name;
-        EXPECT_EQ(t.pos.attackerCount, 0) << c.name;
-        EXPECT_EQ(t.pos.inCheck(c.side, true), c.check) << c.name;
-        EXPECT_EQ(t.pos.attackerCount, c.check ? 1 : 0) << c.name;
+        EXPECT_EQ(t.pos.inCheck(c.side), c.check) << c.name;
+        EXPECT_EQ(t.pos.attackers(c.side).count, c.check ? 1 : 0) << c.name;
     }
 }
 
@@ -55,35 +53,19 @@ TEST(InCheck, ListsAttackersInGroupOrder) {
     TestPosition t;
     // Black king e8: knight f6 and bishop b5 (a discovered check).
     SetBoard(t.pos, "4k3/8/5N2/1B6/8/8/8/4K3");
-    EXPECT_TRUE(t.pos.inCheck(kBlack, true));
-    ASSERT_EQ(t.pos.attackerCount, 2);
-    EXPECT_EQ(t.pos.attackers[0].kind, kBishop);
-    EXPECT_EQ(t.pos.attackers[0].file, 2);
-    EXPECT_EQ(t.pos.attackers[0].rank, 5);
-    EXPECT_EQ(t.pos.attackers[1].kind, kKnight);
-    EXPECT_EQ(t.pos.attackers[1].file, 6);
-    EXPECT_EQ(t.pos.attackers[1].rank, 6);
-    // Without the list the scan stops after the first group with a find.
-    EXPECT_TRUE(t.pos.inCheck(kBlack, false));
-    EXPECT_EQ(t.pos.attackerCount, 0);
-}
-
-TEST(InCheck, RemembersTheKingAndFollowsIt) {
-    TestPosition t;
-    EXPECT_FALSE(t.pos.inCheck(kWhite, false));
-    EXPECT_EQ(t.pos.kingSquare[0].file, 5);
-    EXPECT_EQ(t.pos.kingSquare[0].rank, 1);
-    // The king is moved behind the remembered square's back: the board wins.
-    SetBoard(t.pos, "4k3/8/8/8/8/8/8/r5K1");
-    t.pos.kingSquare[0] = SquareRef{5, 1};
-    EXPECT_TRUE(t.pos.inCheck(kWhite, false));
-    EXPECT_EQ(t.pos.kingSquare[0].file, 7);
+    EXPECT_TRUE(t.pos.inCheck(kBlack));
+    const AttackerList attackers = t.pos.attackers(kBlack);
+    ASSERT_EQ(attackers.count, 2);
+    EXPECT_EQ(attackers.entries[0].kind, kBishop);
+    EXPECT_EQ(attackers.entries[0].square, Sq("b5"));
+    EXPECT_EQ(attackers.entries[1].kind, kKnight);
+    EXPECT_EQ(attackers.entries[1].square, Sq("f6"));
 }
 
 struct MateCase {
     const char* name;
     const char* placement;  // or a line from the initial position when it begins with "1."
-    uint8_t side;
+    Side side;
     bool mated;
 };
 
@@ -114,7 +96,7 @@ TEST(IsMated, Table) {
         } else {
             SetBoard(t.pos, placement);
         }
-        ASSERT_TRUE(t.pos.inCheck(c.side, false)) << c.name;
+        ASSERT_TRUE(t.pos.inCheck(c.side)) << c.name;
         BoardImage before, after;
         t.pos.copyImage(before, false);
         EXPECT_EQ(t.pos.isMated(c.side), c.mated) << c.name;
@@ -124,18 +106,15 @@ TEST(IsMated, Table) {
     }
 }
 
-// A broken position ends the run through the reporter with a fixed reference.
+// A broken position is an inconsistency with a fixed reference.
 template <typename F>
-int32_t ReferenceOfLogicError(TestPosition& t, F&& step) {
-    ScriptedConsole console;
-    ConsoleBinding binding(console);
+int32_t ReferenceOfLogicError(F&& step) {
     try {
         step();
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.exitCode, kExitFailedRun);
-        EXPECT_NE(console.output().find("Fatal Error: Logic Error #0999"), std::string::npos)
-            << console.output();
-        return t.reporter.reference();
+    } catch (const BrokenInvariant& broken) {
+        EXPECT_STREQ(broken.codedMessage(), "9---Logic Error");
+        EXPECT_EQ(broken.number(), 999);
+        return broken.reference();
     }
     ADD_FAILURE() << "no logic error";
     return 0;
@@ -145,32 +124,33 @@ TEST(CheckAndMate, BrokenPositionsAreLogicErrors) {
     {
         TestPosition t;
         SetBoard(t.pos, "4k3/8/8/8/8/8/8/8");
-        EXPECT_EQ(ReferenceOfLogicError(t, [&] { t.pos.inCheck(kWhite, false); }), 5019);
+        EXPECT_EQ(ReferenceOfLogicError([&] { t.pos.inCheck(kWhite); }), 5019);
+        EXPECT_EQ(ReferenceOfLogicError([&] { t.pos.attackers(kWhite); }), 5019);
     }
     {
         TestPosition t;
         SetBoard(t.pos, "4k3/8/8/8/8/8/8/8");
-        EXPECT_EQ(ReferenceOfLogicError(t, [&] { t.pos.isMated(kWhite); }), 5040);
+        EXPECT_EQ(ReferenceOfLogicError([&] { t.pos.isMated(kWhite); }), 5040);
     }
     {
         // isMated asked although nothing attacks the king (and it has no escape).
         TestPosition t;
         SetBoard(t.pos, "k7/8/8/8/8/8/PP6/KB6");
-        EXPECT_EQ(ReferenceOfLogicError(t, [&] { t.pos.isMated(kWhite); }), 5050);
+        EXPECT_EQ(ReferenceOfLogicError([&] { t.pos.isMated(kWhite); }), 5050);
     }
     {
         // Two White kings: the check test looks at the first in image order (a1, checked by
         // the rook), the mate test at the last (d4), which the rook's line does not reach.
         TestPosition t;
         SetBoard(t.pos, "8/8/8/r7/3K4/8/8/K7");
-        EXPECT_EQ(ReferenceOfLogicError(t, [&] { t.pos.isMated(kWhite); }), 5030);
+        EXPECT_EQ(ReferenceOfLogicError([&] { t.pos.isMated(kWhite); }), 5030);
     }
     {
         TestPosition t;
-        t.pos.move.pieceKind = 0;
-        t.pos.move.targetFile = 5;
-        t.pos.move.targetRank = 4;
-        EXPECT_EQ(ReferenceOfLogicError(t, [&] { t.pos.resolveMove(); }), 5060);
+        ParsedMove move;  // a kind no token gives
+        move.targetFile = File(4);
+        move.targetRank = Rank(3);
+        EXPECT_EQ(ReferenceOfLogicError([&] { t.pos.resolveMove(move); }), 5060);
     }
 }
 

@@ -1,21 +1,33 @@
 #pragma once
-// Helpers for the chess tests: a position with its reporter, boards set up from a FEN
-// placement, one token played through the three steps, and the board read back as FEN.
+// Helpers for the chess tests: boards set up from a FEN placement, squares by name, files and
+// ranks numbered as the tables write them, one token played through the three steps, and the
+// board read back as FEN.
 
 #include <string>
 #include <string_view>
 
 #include "chess/position.h"
-#include "console/error_reporter.h"
 
 namespace korva::testing {
 
 struct TestPosition {
-    ErrorReporter reporter;
-    Position pos{reporter};
+    Position pos;
 };
 
-inline uint8_t KindOfLetter(char c) {
+// A square by its name, "e3".
+inline Square Sq(std::string_view name) {
+    return Square(File::OfLetter(name[0]), Rank::OfDigit(name[1]));
+}
+
+// A file or rank as the test tables write it: 1 to 8, 0 for none named.
+inline int Number(File file) {
+    return file.index() + 1;
+}
+inline int Number(Rank rank) {
+    return rank.index() + 1;
+}
+
+inline Kind KindOfLetter(char c) {
     switch (c | 0x20) {
         case 'p':
             return kPawn;
@@ -35,47 +47,52 @@ inline uint8_t KindOfLetter(char c) {
 }
 
 // Clears the position and places the pieces of a FEN placement ("8/8/.../R7"). The side to
-// move sets halfmoveCount (0 for White, 1 for Black); castling flags and remembered king
-// squares start cleared. A mark ("e3") is the square a pawn of the side not to move has just
-// passed over.
-inline void SetBoard(Position& p, std::string_view placement, uint8_t toMove = kWhite,
+// move sets the halfmove count (0 for White, 1 for Black); castling flags start cleared. A
+// mark ("e3") is the square a pawn of the side not to move has just passed over.
+inline void SetBoard(Position& p, std::string_view placement, Side toMove = kWhite,
                      std::string_view mark = {}) {
-    std::array<Square, 64> squares{};
-    p.castlingFlags = {};
-    p.kingSquare = {};
-    p.halfmoveCount = toMove == kWhite ? 0 : 1;
-    int file = 1;
-    int rank = 8;
-    auto at = [&](int f, int r) -> Square& {
-        return squares[static_cast<std::size_t>((r - 1) * 8 + f - 1)];
+    Squares squares{};
+    int file = 0;
+    int rank = 7;
+    auto at = [&](int f, int r) -> SquareContent& {
+        return squares[static_cast<std::size_t>(r * 8 + f)];
     };
     for (char c : placement) {
         if (c == '/') {
             --rank;
-            file = 1;
+            file = 0;
         } else if (c >= '1' && c <= '8') {
             file += c - '0';
         } else {
-            at(file, rank) = Square{KindOfLetter(c), c >= 'a' ? kBlack : kWhite, 0};
+            at(file, rank) = SquareContent{KindOfLetter(c), c >= 'a' ? kBlack : kWhite, 0};
             ++file;
         }
     }
     if (mark.size() == 2) {
-        Square& s = at(mark[0] - 'a' + 1, mark[1] - '0');
+        SquareContent& s = squares[static_cast<std::size_t>(Sq(mark).index())];
         s.side = Opponent(toMove);
         s.passedMark = 1;
     }
-    p.setBoard(squares);
+    p.setUp(squares, toMove == kWhite ? 0 : 1, {});
+}
+
+// The same board with other castling flags (White's, then Black's), or another count of
+// halfmoves.
+inline void SetCastlingFlags(Position& p, const std::array<CastlingFlags, 2>& flags) {
+    p.setUp(p.squares(), p.halfmoveCount(), flags);
+}
+inline void SetHalfmoveCount(Position& p, int halfmoves) {
+    p.setUp(p.squares(), halfmoves, {p.castlingFlags(kWhite), p.castlingFlags(kBlack)});
 }
 
 // The board as a FEN placement (marks are not shown).
 inline std::string Placement(const Position& p) {
     static constexpr char kLetters[] = " pnbrqk";
     std::string out;
-    for (int rank = 8; rank >= 1; --rank) {
+    for (int rank = 7; rank >= 0; --rank) {
         int empty = 0;
-        for (int file = 1; file <= 8; ++file) {
-            const Square& s = p.at(file, rank);
+        for (int file = 0; file < 8; ++file) {
+            const SquareContent& s = p.at(Square(File(file), Rank(rank)));
             if (s.kind == kEmpty) {
                 ++empty;
                 continue;
@@ -86,7 +103,7 @@ inline std::string Placement(const Position& p) {
             out += s.side == kWhite ? static_cast<char>(c - 0x20) : c;
         }
         if (empty) out += static_cast<char>('0' + empty);
-        if (rank > 1) out += '/';
+        if (rank > 0) out += '/';
     }
     return out;
 }
@@ -112,11 +129,10 @@ inline uint16_t ReferenceKey(const Position& p) {
 
 // True when the position's piece sets and key agree with its squares.
 inline bool Consistent(const Position& p) {
-    ErrorReporter reporter;
-    Position rebuilt(reporter);
-    rebuilt.setBoard(p.squares());
-    for (uint8_t side = 0; side <= 2; ++side) {
-        for (uint8_t kind = 0; kind <= 6; ++kind) {
+    Position rebuilt;
+    rebuilt.setUp(p.squares(), 0, {});
+    for (Side side : {kNoSide, kWhite, kBlack}) {
+        for (Kind kind : {kEmpty, kPawn, kKnight, kBishop, kRook, kQueen, kKing}) {
             if (rebuilt.pieces(side, kind) != p.pieces(side, kind)) return false;
         }
     }
@@ -126,8 +142,7 @@ inline bool Consistent(const Position& p) {
 
 // Plays one token strictly: 0 when it was made, else the MoveError code of the failed step.
 inline int Play(Position& p, std::string_view token) {
-    if (p.parseToken(token) && p.resolveMove()) p.makeMove();
-    return p.move.errorFlag ? p.move.errorCode : 0;
+    return p.playToken(token);
 }
 
 // Plays a line of blank-separated tokens; the first failure's token and code, or "".

@@ -3,8 +3,8 @@
 // Two positions go through the same games in lock-step, one trying the common move first, the
 // other only the three steps; at every position of every game a set of altered tokens (checks
 // added and dropped, captures marked and unmarked, other pieces, neighbouring targets,
-// promotions, qualifiers) is tried on both, and everything the position shows is compared
-// after each attempt.
+// promotions, qualifiers) is tried on both, and the outcome with its code and everything the
+// position shows are compared after each attempt.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,14 @@ namespace korva {
 namespace {
 
 // Plays a token the general way; the other position tries the common move first.
-bool General(Position& p, std::string_view token) {
-    if (p.parseToken(token) && p.resolveMove()) p.makeMove();
-    return p.move.errorFlag == 0;
+MoveError General(Position& p, std::string_view token) {
+    return p.playToken(token);
 }
 bool CommonFirst(Position& p, std::string_view token) {
-    return p.playCommonMove(token) || General(p, token);
+    return p.playCommonMove(token) || General(p, token) == kNoMoveError;
+}
+bool GeneralOnly(Position& p, std::string_view token) {
+    return General(p, token) == kNoMoveError;
 }
 
 TEST(CommonMove, LeavesThePositionTheThreeStepsLeave) {
@@ -37,7 +39,7 @@ TEST(CommonMove, LeavesThePositionTheThreeStepsLeave) {
         const std::vector<std::string>& game = games[g];
         // Both positions to the position after h halfmoves of the game.
         auto reach = [&](std::size_t h) {
-            testing::ReachInLockStep(a.pos, b.pos, game, h, CommonFirst, General);
+            testing::ReachInLockStep(a.pos, b.pos, game, h, CommonFirst, GeneralOnly);
         };
         reach(0);
         for (std::size_t h = 0; h < game.size(); ++h) {
@@ -51,9 +53,10 @@ TEST(CommonMove, LeavesThePositionTheThreeStepsLeave) {
                     ASSERT_EQ(after, before)
                         << "game " << g + 1 << " halfmove " << h + 1 << " " << variant;
                 }
-                const bool played = inOneStep || General(a.pos, variant);
-                ASSERT_EQ(played, General(b.pos, variant))
+                const MoveError code = inOneStep ? kNoMoveError : General(a.pos, variant);
+                ASSERT_EQ(code, General(b.pos, variant))
                     << "game " << g + 1 << " halfmove " << h + 1 << " " << variant;
+                const bool played = code == kNoMoveError;
                 ASSERT_TRUE(testing::State(a.pos) == testing::State(b.pos))
                     << "game " << g + 1 << " halfmove " << h + 1 << " " << variant;
                 ++tried;
@@ -70,7 +73,7 @@ TEST(CommonMove, LeavesThePositionTheThreeStepsLeave) {
                 reach(h);
             }
             ASSERT_TRUE(CommonFirst(a.pos, game[h]));
-            ASSERT_TRUE(General(b.pos, game[h]));
+            ASSERT_TRUE(GeneralOnly(b.pos, game[h]));
         }
     }
     EXPECT_GT(tried, 100000);
@@ -87,11 +90,11 @@ TEST(CommonMove, AQualifierSharedByTwoOfThreePiecesIsLeftToTheResolution) {
         testing::TestPosition a;
         testing::TestPosition b;
         for (const std::string& m : line) {
-            ASSERT_TRUE(General(a.pos, m)) << m;
-            ASSERT_TRUE(General(b.pos, m)) << m;
+            ASSERT_EQ(General(a.pos, m), kNoMoveError) << m;
+            ASSERT_EQ(General(b.pos, m), kNoMoveError) << m;
         }
-        const bool played = a.pos.playCommonMove(token) || General(a.pos, token);
-        EXPECT_EQ(played, General(b.pos, token)) << token;
+        const MoveError code = a.pos.playCommonMove(token) ? kNoMoveError : General(a.pos, token);
+        EXPECT_EQ(code, General(b.pos, token)) << token;
         EXPECT_TRUE(testing::State(a.pos) == testing::State(b.pos)) << token;
     }
 }

@@ -1,9 +1,8 @@
 #pragma once
 // For tests that take two positions through the same games in lock-step, one by a short way
 // and one by the general way: the games of the strict fixture, altered tokens to try at each
-// position, and everything a position shows read into one value (the board image, the key,
-// the halfmove count, the castling flags, the remembered king squares, the attackers and
-// candidates found and the parsed move).
+// position, and everything a position shows read into one value (the board image with its
+// mark, the key, the halfmove count, the castling flags and the move that made it).
 
 #include <gtest/gtest.h>
 
@@ -83,14 +82,9 @@ inline std::vector<std::string> Variants(const std::string& token) {
 struct Shown {
     BoardImage image{};
     uint16_t key = 0;
-    int16_t halfmoves = 0;
-    std::array<uint8_t, 8> castling{};
-    std::array<int16_t, 4> kings{};
-    int16_t attackerCount = 0;
-    std::array<int16_t, 48> attackers{};
-    int16_t candidateCount = 0;
-    std::array<int16_t, 20> candidates{};
-    std::array<int16_t, 14> move{};
+    int halfmoves = 0;
+    std::array<CastlingFlags, 2> castling{};
+    ParsedMove lastMove;
     bool operator==(const Shown&) const = default;
 };
 
@@ -98,31 +92,9 @@ inline Shown State(const Position& p) {
     Shown s;
     p.copyImage(s.image, false);
     s.key = p.positionKey();
-    s.halfmoves = p.halfmoveCount;
-    for (std::size_t i = 0; i < 2; ++i) {
-        const CastlingFlags& f = p.castlingFlags[i];
-        s.castling[4 * i] = f.castled;
-        s.castling[4 * i + 1] = f.kingMoved;
-        s.castling[4 * i + 2] = f.aRookMoved;
-        s.castling[4 * i + 3] = f.hRookMoved;
-        s.kings[2 * i] = p.kingSquare[i].file;
-        s.kings[2 * i + 1] = p.kingSquare[i].rank;
-    }
-    s.attackerCount = p.attackerCount;
-    for (std::size_t i = 0; i < 16 && static_cast<int>(i) < p.attackerCount; ++i) {
-        s.attackers[3 * i] = p.attackers[i].kind;
-        s.attackers[3 * i + 1] = p.attackers[i].file;
-        s.attackers[3 * i + 2] = p.attackers[i].rank;
-    }
-    s.candidateCount = p.candidateCount;
-    for (std::size_t i = 0; i < 10 && static_cast<int>(i) < p.candidateCount; ++i) {
-        s.candidates[2 * i] = p.candidates[i].file;
-        s.candidates[2 * i + 1] = p.candidates[i].rank;
-    }
-    const ParsedMove& m = p.move;
-    s.move = {m.sourceFile,  m.sourceRank, m.targetFile, m.targetRank, m.errorCode,
-              m.side,        m.pieceKind,  m.promotion,  m.qualifier,  m.castling,
-              m.captureMark, m.errorFlag,  m.checkMark,  m.mateMark};
+    s.halfmoves = p.halfmoveCount();
+    s.castling = {p.castlingFlags(kWhite), p.castlingFlags(kBlack)};
+    s.lastMove = p.lastMove();
     return s;
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "chess/move_error.h"
 #include "chess_test_util.h"
 
@@ -12,6 +10,7 @@ using testing::Placement;
 using testing::Play;
 using testing::PlayLine;
 using testing::SetBoard;
+using testing::Sq;
 using testing::TestPosition;
 
 struct MakeCase {
@@ -43,21 +42,24 @@ TEST(MakeMove, MarksAndTheirTests) {
     for (const MakeCase& c : cases) {
         TestPosition t;
         ASSERT_EQ(PlayLine(t.pos, c.line), "") << c.line;
-        const int16_t halfmoves = t.pos.halfmoveCount;
+        const int halfmoves = t.pos.halfmoveCount();
         BoardImage before, after;
         t.pos.copyImage(before, false);
-        const std::array<CastlingFlags, 2> flags = t.pos.castlingFlags;
+        const CastlingFlags white = t.pos.castlingFlags(kWhite);
+        const CastlingFlags black = t.pos.castlingFlags(kBlack);
         const int code = Play(t.pos, c.token);
         EXPECT_EQ(code, c.code) << c.line << " | " << c.token;
         t.pos.copyImage(after, false);
         EXPECT_TRUE(testing::Consistent(t.pos)) << c.token;
         if (c.code != 0) {
             EXPECT_EQ(before, after) << c.token;
-            EXPECT_EQ(t.pos.halfmoveCount, halfmoves) << c.token;
-            EXPECT_EQ(std::memcmp(&flags, &t.pos.castlingFlags, sizeof flags), 0) << c.token;
+            EXPECT_EQ(t.pos.halfmoveCount(), halfmoves) << c.token;
+            EXPECT_TRUE(white == t.pos.castlingFlags(kWhite) &&
+                        black == t.pos.castlingFlags(kBlack))
+                << c.token;
         } else {
             EXPECT_NE(before, after) << c.token;
-            EXPECT_EQ(t.pos.halfmoveCount, halfmoves + 1) << c.token;
+            EXPECT_EQ(t.pos.halfmoveCount(), halfmoves + 1) << c.token;
         }
     }
 }
@@ -65,20 +67,20 @@ TEST(MakeMove, MarksAndTheirTests) {
 TEST(MakeMove, TwoSquareAdvanceMarksThePassedSquare) {
     TestPosition t;
     ASSERT_EQ(Play(t.pos, "e4"), 0);
-    EXPECT_EQ(t.pos.halfmoveCount, 1);
-    const Square& e3 = t.pos.at(5, 3);
+    EXPECT_EQ(t.pos.halfmoveCount(), 1);
+    const SquareContent& e3 = t.pos.at(Sq("e3"));
     EXPECT_EQ(e3.kind, kEmpty);
     EXPECT_EQ(e3.side, kWhite);
     EXPECT_EQ(e3.passedMark, 1);
-    EXPECT_EQ(t.pos.at(5, 4).kind, kPawn);
-    EXPECT_EQ(t.pos.at(5, 2).kind, kEmpty);
+    EXPECT_EQ(t.pos.at(Sq("e4")).kind, kPawn);
+    EXPECT_EQ(t.pos.at(Sq("e2")).kind, kEmpty);
     EXPECT_EQ(t.pos.positionKey(), 61794);
 
     // The next move made clears it; a one-square advance sets none.
     ASSERT_EQ(Play(t.pos, "e6"), 0);
-    EXPECT_EQ(t.pos.at(5, 3).side, kNoSide);
-    EXPECT_EQ(t.pos.at(5, 3).passedMark, 0);
-    EXPECT_EQ(t.pos.at(5, 6).passedMark, 0);
+    EXPECT_EQ(t.pos.at(Sq("e3")).side, kNoSide);
+    EXPECT_EQ(t.pos.at(Sq("e3")).passedMark, 0);
+    EXPECT_EQ(t.pos.at(Sq("e6")).passedMark, 0);
 }
 
 TEST(MakeMove, EnPassantRemovesThePassedPawn) {
@@ -87,8 +89,8 @@ TEST(MakeMove, EnPassantRemovesThePassedPawn) {
     ASSERT_EQ(Play(t.pos, "e4"), 0);
     ASSERT_EQ(Play(t.pos, "dxe3"), 0);
     EXPECT_EQ(Placement(t.pos), "4k3/8/8/8/8/4p3/8/4K3");
-    EXPECT_EQ(t.pos.at(5, 3).passedMark, 0);
-    EXPECT_EQ(t.pos.at(5, 3).side, kBlack);
+    EXPECT_EQ(t.pos.at(Sq("e3")).passedMark, 0);
+    EXPECT_EQ(t.pos.at(Sq("e3")).side, kBlack);
 }
 
 TEST(MakeMove, RejectedMoveKeepsThePreviousMark) {
@@ -97,8 +99,8 @@ TEST(MakeMove, RejectedMoveKeepsThePreviousMark) {
     ASSERT_EQ(Play(t.pos, "e4"), 0);
     // A check mark on a quiet move is refused, and the board comes back with e3 marked.
     EXPECT_EQ(Play(t.pos, "d3+"), kKingNotChecked);
-    EXPECT_EQ(t.pos.at(5, 3).passedMark, 1);
-    EXPECT_EQ(t.pos.at(5, 3).side, kWhite);
+    EXPECT_EQ(t.pos.at(Sq("e3")).passedMark, 1);
+    EXPECT_EQ(t.pos.at(Sq("e3")).side, kWhite);
     EXPECT_EQ(Play(t.pos, "dxe3"), 0);
     EXPECT_EQ(Placement(t.pos), "4k3/8/8/8/8/4p3/8/4K3");
 }
@@ -107,9 +109,9 @@ TEST(MakeMove, Promotion) {
     TestPosition t;
     SetBoard(t.pos, "8/1k4P1/8/8/8/8/8/4K3");
     ASSERT_EQ(Play(t.pos, "g8Q"), 0);
-    EXPECT_EQ(t.pos.at(7, 8).kind, kQueen);
-    EXPECT_EQ(t.pos.at(7, 8).side, kWhite);
-    EXPECT_EQ(t.pos.at(7, 7).kind, kEmpty);
+    EXPECT_EQ(t.pos.at(Sq("g8")).kind, kQueen);
+    EXPECT_EQ(t.pos.at(Sq("g8")).side, kWhite);
+    EXPECT_EQ(t.pos.at(Sq("g7")).kind, kEmpty);
 
     SetBoard(t.pos, "5r2/1k4P1/8/8/8/8/8/4K3");
     ASSERT_EQ(Play(t.pos, "gxf8N"), 0);
@@ -125,26 +127,27 @@ TEST(MakeMove, CastlingMovesBothPiecesAndSetsFlags) {
     SetBoard(t.pos, "r3k2r/8/8/8/8/8/8/R3K2R");
     ASSERT_EQ(Play(t.pos, "O-O"), 0);
     EXPECT_EQ(Placement(t.pos), "r3k2r/8/8/8/8/8/8/R4RK1");
-    EXPECT_EQ(t.pos.castlingFlags[0].castled, 1);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).castled, 1);
     ASSERT_EQ(Play(t.pos, "O-O-O"), 0);
     EXPECT_EQ(Placement(t.pos), "2kr3r/8/8/8/8/8/8/R4RK1");
-    EXPECT_EQ(t.pos.castlingFlags[1].castled, 1);
+    EXPECT_EQ(t.pos.castlingFlags(kBlack).castled, 1);
     EXPECT_EQ(Play(t.pos, "Kg2"), 0);
     EXPECT_EQ(Play(t.pos, "Kc7"), 0);
     // After castling a rook leaving a1 sets nothing; castling again is refused all the same.
     EXPECT_EQ(Play(t.pos, "Rab1"), 0);
-    EXPECT_EQ(t.pos.castlingFlags[0].aRookMoved, 0);
-    EXPECT_EQ(t.pos.castlingFlags[0].kingMoved, 1);
-    ASSERT_TRUE(t.pos.parseToken("O-O") && !t.pos.resolveMove());
-    EXPECT_EQ(t.pos.move.errorCode, kCastlingPiecesMoved);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).aRookMoved, 0);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).kingMoved, 1);
+    ParsedMove castling = t.pos.parseToken("O-O");
+    ASSERT_EQ(castling.errorCode, kNoMoveError);
+    EXPECT_EQ(t.pos.resolveMove(castling), kCastlingPiecesMoved);
 }
 
 TEST(MakeMove, RookThereAndBackStillCountsAsMoved) {
     TestPosition t;
     ASSERT_EQ(PlayLine(t.pos, "e4 e5 Nf3 Nc6 Bc4 Bc5 Rg1 Nf6 Rh1 d6"), "");
-    EXPECT_EQ(t.pos.castlingFlags[0].hRookMoved, 1);
-    EXPECT_EQ(t.pos.castlingFlags[0].aRookMoved, 0);
-    EXPECT_EQ(t.pos.castlingFlags[0].kingMoved, 0);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).hRookMoved, 1);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).aRookMoved, 0);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).kingMoved, 0);
     EXPECT_EQ(Play(t.pos, "O-O"), kCastlingPiecesMoved);
 }
 
@@ -153,11 +156,11 @@ TEST(MakeMove, KingMoveAndRookCapture) {
     // The h8 rook is taken on its square: Black's flags do not change.
     SetBoard(t.pos, "r3k2r/8/8/8/8/8/8/R3K2R");
     ASSERT_EQ(Play(t.pos, "Rxh8+"), 0);
-    EXPECT_EQ(t.pos.castlingFlags[0].hRookMoved, 1);
-    EXPECT_EQ(t.pos.castlingFlags[1].hRookMoved, 0);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).hRookMoved, 1);
+    EXPECT_EQ(t.pos.castlingFlags(kBlack).hRookMoved, 0);
     ASSERT_EQ(Play(t.pos, "Ke7"), 0);
-    EXPECT_EQ(t.pos.castlingFlags[1].kingMoved, 1);
-    EXPECT_EQ(t.pos.castlingFlags[1].aRookMoved, 0);
+    EXPECT_EQ(t.pos.castlingFlags(kBlack).kingMoved, 1);
+    EXPECT_EQ(t.pos.castlingFlags(kBlack).aRookMoved, 0);
 }
 
 }  // namespace
@@ -171,7 +174,7 @@ namespace {
 TEST(MakeMove, OwnKingAfterAMadeMove) {
     struct LineCase {
         const char* placement;
-        uint8_t toMove;
+        Side toMove;
         const char* line;  // the last token is the one tested
         int code;
     };

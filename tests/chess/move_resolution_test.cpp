@@ -9,12 +9,14 @@
 namespace korva {
 namespace {
 
+using testing::Number;
 using testing::SetBoard;
+using testing::Sq;
 using testing::TestPosition;
 
 struct ResolveCase {
     const char* placement;  // "" for the initial position
-    uint8_t toMove;
+    Side toMove;
     const char* mark;
     const char* token;
     int code;  // 0: resolves, from (sourceFile, sourceRank)
@@ -121,22 +123,21 @@ TEST(ResolveMove, Table) {
     for (const ResolveCase& c : cases) {
         TestPosition t;
         if (*c.placement) SetBoard(t.pos, c.placement, c.toMove, c.mark);
-        if (!*c.placement && c.toMove == kBlack) t.pos.halfmoveCount = 1;
+        if (!*c.placement && c.toMove == kBlack) testing::SetHalfmoveCount(t.pos, 1);
         const std::string name =
             std::string(*c.placement ? c.placement : "initial") + " " + c.token;
-        ASSERT_TRUE(t.pos.parseToken(c.token)) << name;
+        ParsedMove move = t.pos.parseToken(c.token);
+        ASSERT_EQ(move.errorCode, kNoMoveError) << name;
         BoardImage before, after;
         t.pos.copyImage(before, false);
-        const bool resolved = t.pos.resolveMove();
+        const MoveError code = t.pos.resolveMove(move);
         t.pos.copyImage(after, false);
         EXPECT_EQ(before, after) << name;
         EXPECT_TRUE(testing::Consistent(t.pos)) << name;
-        EXPECT_EQ(resolved, c.code == 0) << name;
-        EXPECT_EQ(t.pos.move.errorCode, c.code) << name;
-        EXPECT_EQ(t.pos.move.errorFlag, c.code == 0 ? 0 : 1) << name;
+        EXPECT_EQ(code, c.code) << name;
         if (c.code == 0 || c.sourceFile != 0 || c.sourceRank != 0) {
-            EXPECT_EQ(t.pos.move.sourceFile, c.sourceFile) << name;
-            EXPECT_EQ(t.pos.move.sourceRank, c.sourceRank) << name;
+            EXPECT_EQ(Number(move.sourceFile), c.sourceFile) << name;
+            EXPECT_EQ(Number(move.sourceRank), c.sourceRank) << name;
         }
     }
 }
@@ -158,16 +159,13 @@ TEST(ResolveMove, CandidatesInSearchOrder) {
     for (const OrderCase& c : cases) {
         TestPosition t;
         SetBoard(t.pos, c.placement);
-        ASSERT_TRUE(t.pos.parseToken(c.token));
-        EXPECT_FALSE(t.pos.resolveMove());
-        EXPECT_EQ(t.pos.move.errorCode, kArbitrarySource);
-        int16_t count = 0;
-        std::array<SquareRef, 10> list;
-        t.pos.lastCandidates(count, list);
-        ASSERT_EQ(count, static_cast<int16_t>(c.squares.size())) << c.token;
+        ParsedMove move = t.pos.parseToken(c.token);
+        EXPECT_EQ(t.pos.resolveMove(move), kArbitrarySource);
+        const Candidates& list = move.candidates;
+        ASSERT_EQ(list.count, c.squares.size()) << c.token;
         for (std::size_t i = 0; i < c.squares.size(); ++i) {
-            EXPECT_EQ(list[i].file, c.squares[i].first) << c.token << " " << i;
-            EXPECT_EQ(list[i].rank, c.squares[i].second) << c.token << " " << i;
+            EXPECT_EQ(Number(list.squares[i].file()), c.squares[i].first) << c.token << " " << i;
+            EXPECT_EQ(Number(list.squares[i].rank()), c.squares[i].second) << c.token << " " << i;
         }
     }
 }
@@ -189,24 +187,20 @@ TEST(ResolveMove, CastlingFlagsRefuse) {
     for (const FlagCase& c : cases) {
         TestPosition t;
         SetBoard(t.pos, kCastling);
-        t.pos.castlingFlags[0] = c.flags;
-        t.pos.castlingFlags[1] = CastlingFlags{1, 1, 1, 1};  // Black's do not matter
-        ASSERT_TRUE(t.pos.parseToken(c.token));
-        t.pos.resolveMove();
-        EXPECT_EQ(t.pos.move.errorCode, c.code) << c.token;
+        // Black's do not matter.
+        testing::SetCastlingFlags(t.pos, {c.flags, CastlingFlags{true, true, true, true}});
+        ParsedMove move = t.pos.parseToken(c.token);
+        EXPECT_EQ(t.pos.resolveMove(move), c.code) << c.token;
     }
 }
 
 TEST(ResolveMove, CastlingTargets) {
     TestPosition t;
     SetBoard(t.pos, kCastling, kBlack);
-    ASSERT_TRUE(t.pos.parseToken("O-O-O"));
-    ASSERT_TRUE(t.pos.resolveMove());
-    EXPECT_EQ(t.pos.move.targetFile, 3);
-    EXPECT_EQ(t.pos.move.targetRank, 8);
-    // The temporary king steps leave the remembered square pointing at the real king.
-    EXPECT_FALSE(t.pos.inCheck(kBlack, false));
-    EXPECT_EQ(t.pos.kingSquare[1].file, 5);
+    ParsedMove move = t.pos.parseToken("O-O-O");
+    ASSERT_EQ(t.pos.resolveMove(move), kNoMoveError);
+    EXPECT_EQ(move.source(), Sq("e8"));
+    EXPECT_EQ(move.target(), Sq("c8"));
 }
 
 }  // namespace

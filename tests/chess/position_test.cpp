@@ -10,6 +10,7 @@ namespace {
 
 using testing::Play;
 using testing::SetBoard;
+using testing::Sq;
 using testing::TestPosition;
 
 TEST(KeyWeights, OneThenThePrimesFromThree) {
@@ -40,7 +41,7 @@ TEST(Position, InitialImageLayout) {
     EXPECT_EQ(square(8, 7), (std::array<int, 3>{kPawn, kBlack, 0}));
     EXPECT_EQ(square(4, 8), (std::array<int, 3>{kQueen, kBlack, 0}));
     EXPECT_EQ(square(6, 8), (std::array<int, 3>{kBishop, kBlack, 0}));
-    EXPECT_EQ(t.pos.halfmoveCount, 0);
+    EXPECT_EQ(t.pos.halfmoveCount(), 0);
 }
 
 TEST(Position, Keys) {
@@ -77,18 +78,18 @@ TEST(Position, MarkedSquareInImageButNotInKey) {
         }
     }
     // The position itself keeps its mark.
-    EXPECT_EQ(t.pos.at(5, 3).passedMark, 1);
+    EXPECT_EQ(t.pos.at(Sq("e3")).passedMark, 1);
 
     // The same board without the mark has the same key.
-    t.pos.setSquare(5, 3, Square{});
+    t.pos.setSquare(Sq("e3"), SquareContent{});
     EXPECT_EQ(t.pos.positionKey(), 61794);
 }
 
 TEST(Position, ResetAfterAPartGame) {
     TestPosition t;
     ASSERT_EQ(testing::PlayLine(t.pos, "e4 e5 Nf3 Nc6 Bc4 Bc5 O-O d5"), "");
-    EXPECT_EQ(t.pos.castlingFlags[0].castled, 1);
-    EXPECT_EQ(t.pos.at(4, 6).passedMark, 1);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).castled, 1);
+    EXPECT_EQ(t.pos.at(Sq("d6")).passedMark, 1);
     t.pos.reset();
 
     TestPosition fresh;
@@ -97,28 +98,27 @@ TEST(Position, ResetAfterAPartGame) {
     fresh.pos.copyImage(b, false);
     EXPECT_EQ(a, b);
     EXPECT_EQ(t.pos.positionKey(), 55368);
-    EXPECT_EQ(t.pos.halfmoveCount, 0);
-    EXPECT_EQ(t.pos.castlingFlags[0].castled, 0);
-    EXPECT_EQ(t.pos.kingSquare[0].rank, 0);
-    EXPECT_EQ(t.pos.move.errorFlag, 0);
+    EXPECT_EQ(t.pos.halfmoveCount(), 0);
+    EXPECT_EQ(t.pos.castlingFlags(kWhite).castled, 0);
+    EXPECT_TRUE(t.pos.lastMove() == ParsedMove{});
     EXPECT_EQ(testing::PlayLine(t.pos, "e4 e5 Nf3 Nc6 Bc4 Bc5 O-O"), "");
 }
 
-TEST(Position, LastCandidates) {
+TEST(Position, Candidates) {
     TestPosition t;
-    int16_t count = -1;
-    std::array<SquareRef, 10> list;
-    t.pos.lastCandidates(count, list);
-    EXPECT_EQ(count, 0);
-
     SetBoard(t.pos, "4k3/8/8/8/8/5N2/8/1N2K3");
-    EXPECT_EQ(Play(t.pos, "Nd2"), kArbitrarySource);
-    t.pos.lastCandidates(count, list);
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(list[0].file, 6);
-    EXPECT_EQ(list[0].rank, 3);
-    EXPECT_EQ(list[1].file, 2);
-    EXPECT_EQ(list[1].rank, 1);
+    // Only a resolution that fails for want of a qualifier gives any.
+    for (const char* token : {"Nbd2", "Ng5", "Nc4"}) {
+        ParsedMove move = t.pos.parseToken(token);
+        t.pos.resolveMove(move);
+        EXPECT_EQ(move.candidates.count, 0) << token;
+    }
+    ParsedMove move = t.pos.parseToken("Nd2");
+    EXPECT_EQ(move.candidates.count, 0);
+    EXPECT_EQ(t.pos.resolveMove(move), kArbitrarySource);
+    ASSERT_EQ(move.candidates.count, 2);
+    EXPECT_EQ(move.candidates.squares[0], Sq("f3"));
+    EXPECT_EQ(move.candidates.squares[1], Sq("b1"));
 }
 
 TEST(MoveErrorText, Messages) {

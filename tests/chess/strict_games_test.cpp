@@ -52,8 +52,8 @@ TEST(StrictGames, EveryMoveAcceptedAndTheEndPositionReached) {
             ASSERT_TRUE(testing::Consistent(t.pos)) << "game " << g + 1 << " " << token;
         }
         EXPECT_EQ(testing::Placement(t.pos), game.placement) << "game " << g + 1;
-        EXPECT_EQ(t.pos.halfmoveCount % 2 == 0 ? 'w' : 'b', game.toMove) << "game " << g + 1;
-        halfmoves += t.pos.halfmoveCount;
+        EXPECT_EQ(t.pos.halfmoveCount() % 2 == 0 ? 'w' : 'b', game.toMove) << "game " << g + 1;
+        halfmoves += t.pos.halfmoveCount();
     }
     EXPECT_GT(halfmoves, 3000);
 }

@@ -6,6 +6,7 @@
 namespace korva {
 namespace {
 
+using testing::Number;
 using testing::TestPosition;
 
 struct Accepted {
@@ -33,23 +34,21 @@ TEST(ParseToken, AcceptedTokensFillEveryField) {
     };
     for (const Accepted& c : cases) {
         TestPosition t;
-        t.pos.move = ParsedMove{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};  // left-overs
-        ASSERT_TRUE(t.pos.parseToken(c.token)) << c.token;
-        const ParsedMove& m = t.pos.move;
+        const ParsedMove m = t.pos.parseToken(c.token);
+        ASSERT_EQ(m.errorCode, 0) << c.token;
         EXPECT_EQ(m.side, kWhite) << c.token;
         EXPECT_EQ(m.pieceKind, c.kind) << c.token;
-        EXPECT_EQ(m.sourceFile, c.sourceFile) << c.token;
-        EXPECT_EQ(m.sourceRank, c.sourceRank) << c.token;
-        EXPECT_EQ(m.targetFile, c.targetFile) << c.token;
-        EXPECT_EQ(m.targetRank, c.targetRank) << c.token;
-        EXPECT_EQ(m.qualifier, c.qualifier) << c.token;
+        EXPECT_EQ(Number(m.sourceFile), c.sourceFile) << c.token;
+        EXPECT_EQ(Number(m.sourceRank), c.sourceRank) << c.token;
+        EXPECT_EQ(Number(m.targetFile), c.targetFile) << c.token;
+        EXPECT_EQ(Number(m.targetRank), c.targetRank) << c.token;
+        EXPECT_EQ(static_cast<int>(m.qualifier), c.qualifier) << c.token;
         EXPECT_EQ(m.captureMark, c.capture) << c.token;
         EXPECT_EQ(m.promotion, c.promotion) << c.token;
-        EXPECT_EQ(m.castling, c.castling) << c.token;
+        EXPECT_EQ(static_cast<int>(m.castling), c.castling) << c.token;
         EXPECT_EQ(m.checkMark, c.check) << c.token;
         EXPECT_EQ(m.mateMark, c.mate) << c.token;
-        EXPECT_EQ(m.errorCode, 0) << c.token;
-        EXPECT_EQ(m.errorFlag, 0) << c.token;
+        EXPECT_EQ(m.candidates.count, 0) << c.token;
     }
 }
 
@@ -63,36 +62,24 @@ TEST(ParseToken, RejectedTokensGiveUnknownNotation) {
     };
     for (const char* token : cases) {
         TestPosition t;
-        EXPECT_FALSE(t.pos.parseToken(token)) << '"' << token << '"';
-        EXPECT_EQ(t.pos.move.errorCode, kUnknownNotation) << token;
-        EXPECT_EQ(t.pos.move.errorFlag, 1) << token;
+        EXPECT_EQ(t.pos.parseToken(token).errorCode, kUnknownNotation) << '"' << token << '"';
     }
 }
 
 TEST(ParseToken, SideFollowsTheHalfmoveCount) {
     TestPosition t;
     ASSERT_EQ(testing::PlayLine(t.pos, "e4 e5 Nf3"), "");
-    ASSERT_TRUE(t.pos.parseToken("Nc6"));
-    EXPECT_EQ(t.pos.move.side, kBlack);
-    t.pos.halfmoveCount = 4;
-    ASSERT_TRUE(t.pos.parseToken("Nc6"));
-    EXPECT_EQ(t.pos.move.side, kWhite);
-}
-
-TEST(ParseToken, ClearsTheErrorOfTheLastMove) {
-    TestPosition t;
-    EXPECT_FALSE(t.pos.parseToken("Qh5#"));
-    EXPECT_TRUE(t.pos.parseToken("e4"));
-    EXPECT_EQ(t.pos.move.errorCode, 0);
-    EXPECT_EQ(t.pos.move.errorFlag, 0);
+    EXPECT_EQ(t.pos.parseToken("Nc6").side, kBlack);
+    testing::SetHalfmoveCount(t.pos, 4);
+    EXPECT_EQ(t.pos.parseToken("Nc6").side, kWhite);
 }
 
 TEST(ParseToken, TargetOffTheBoardFailsInResolution) {
     for (const char* token : {"e9", "exd9", "e0"}) {
         TestPosition t;
-        ASSERT_TRUE(t.pos.parseToken(token)) << token;
-        EXPECT_FALSE(t.pos.resolveMove()) << token;
-        EXPECT_EQ(t.pos.move.errorCode, kInvalidIndices) << token;
+        ParsedMove move = t.pos.parseToken(token);
+        ASSERT_EQ(move.errorCode, kNoMoveError) << token;
+        EXPECT_EQ(t.pos.resolveMove(move), kInvalidIndices) << token;
     }
 }
 

@@ -11,7 +11,6 @@
 
 #include "chess/position.h"
 #include "console/console.h"
-#include "console/error_reporter.h"
 #include "console/program_end.h"
 #include "console/scripted_console.h"
 #include "console/text_util.h"
@@ -559,8 +558,7 @@ TEST(Corpus, SampleCollectionsReadAndReplay) {
         std::string path = std::string(KORVA_FIXTURES) + "/gametext/" + c.name;
         ScriptedConsole console;
         ConsoleBinding binding(console);
-        ErrorReporter reporter;
-        Position position(reporter);
+        Position position;
         GameReader reader;
         std::string message;
         ASSERT_TRUE(reader.LoadGameFile(path, message)) << message;
@@ -581,11 +579,12 @@ TEST(Corpus, SampleCollectionsReadAndReplay) {
                 const std::size_t blank = text.find(' ', at);
                 const std::string token = text.substr(at, std::min<std::size_t>(blank - at, 8));
                 ++halfmove;
-                uint8_t code = 0;
-                ASSERT_TRUE(ApplyMoveToken(position, token, code) ||
-                            IsEnPassantRemark(halfmove, token))
-                    << c.name << " game " << i << " halfmove " << halfmove << ": " << token
-                    << " (code " << int{code} << ")";
+                if (const MoveError code = ApplyMoveToken(position, token); code != kNoMoveError) {
+                    ASSERT_TRUE(IsEnPassantRemark(token))
+                        << c.name << " game " << i << " halfmove " << halfmove << ": " << token
+                        << " (code " << static_cast<int>(code) << ")";
+                    --halfmove;  // a remark
+                }
                 at = blank + 1;
             }
             halfmoves += halfmove;

@@ -20,20 +20,18 @@ namespace {
 
 struct Outcome {
     bool played;
-    uint8_t code;
+    MoveError code;
 };
 
 Outcome Short(Position& p, std::string_view token) {
-    uint8_t code = 0;
-    const bool played = ApplyMoveToken(p, token, code);
-    return {played, played ? uint8_t{0} : code};
+    const MoveError code = ApplyMoveToken(p, token);
+    return {code == kNoMoveError, code};
 }
 
 Outcome General(Position& p, std::string_view token) {
-    uint8_t code = 0;
-    const bool played =
-        ApplyTokenByRepairs(p, token.substr(0, std::min<std::size_t>(token.size(), 8)), code);
-    return {played, played ? uint8_t{0} : code};
+    const MoveError code =
+        ApplyTokenByRepairs(p, token.substr(0, std::min<std::size_t>(token.size(), 8)));
+    return {code == kNoMoveError, code};
 }
 
 TEST(ApplyMoveTokenLockStep, TheShortWaysGiveWhatTheRepairsGive) {
@@ -67,7 +65,7 @@ TEST(ApplyMoveTokenLockStep, TheShortWaysGiveWhatTheRepairsGive) {
                     << "game " << g + 1 << " halfmove " << h + 1 << " " << token;
                 ++tried;
                 if (!shortWay.played) continue;
-                mates += a.pos.move.mateMark;
+                mates += a.pos.lastMove().mateMark;
                 reach(h);
             }
             ASSERT_TRUE(Short(a.pos, game[h]).played);

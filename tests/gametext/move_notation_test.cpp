@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "chess/chess_test_util.h"
 #include "chess/move_error.h"
 
@@ -17,7 +15,7 @@ using testing::TestPosition;
 
 struct NotationCase {
     const char* placement;  // "" for the initial position
-    uint8_t toMove;
+    Side toMove;
     const char* line;    // played strictly first
     const char* token;   // given to ApplyMoveToken
     const char* strict;  // the strict token it must play as; nullptr when it must fail
@@ -146,16 +144,16 @@ TEST(ApplyMoveToken, Table) {
         Prepare(t, c);
         BoardImage before, after;
         t.pos.copyImage(before, false);
-        const int16_t halfmoves = t.pos.halfmoveCount;
-        uint8_t code = 255;
-        const bool played = ApplyMoveToken(t.pos, c.token, code);
+        const int halfmoves = t.pos.halfmoveCount();
+        const MoveError code = ApplyMoveToken(t.pos, c.token);
+        const bool played = code == kNoMoveError;
         t.pos.copyImage(after, false);
         EXPECT_TRUE(testing::Consistent(t.pos)) << name;
         if (c.strict == nullptr) {
             EXPECT_FALSE(played) << name;
             EXPECT_EQ(code, c.code) << name << ": " << moveErrorText(code);
             EXPECT_EQ(before, after) << name;
-            EXPECT_EQ(t.pos.halfmoveCount, halfmoves) << name;
+            EXPECT_EQ(t.pos.halfmoveCount(), halfmoves) << name;
             continue;
         }
         ASSERT_TRUE(played) << name << ": " << moveErrorText(code);
@@ -165,10 +163,9 @@ TEST(ApplyMoveToken, Table) {
         BoardImage wanted;
         expected.pos.copyImage(wanted, false);
         EXPECT_EQ(after, wanted) << name;
-        EXPECT_EQ(t.pos.halfmoveCount, halfmoves + 1) << name;
-        EXPECT_EQ(std::memcmp(&t.pos.castlingFlags, &expected.pos.castlingFlags,
-                              sizeof t.pos.castlingFlags),
-                  0)
+        EXPECT_EQ(t.pos.halfmoveCount(), halfmoves + 1) << name;
+        EXPECT_TRUE(t.pos.castlingFlags(kWhite) == expected.pos.castlingFlags(kWhite) &&
+                    t.pos.castlingFlags(kBlack) == expected.pos.castlingFlags(kBlack))
             << name;
     }
 }
@@ -176,15 +173,13 @@ TEST(ApplyMoveToken, Table) {
 TEST(ApplyMoveToken, FailedAttemptsKeepTheEnPassantMark) {
     TestPosition t;
     ASSERT_EQ(PlayLine(t.pos, "e4 d5 e5 f5"), "");
-    uint8_t code = 0;
-    EXPECT_FALSE(ApplyMoveToken(t.pos, "Nxd5", code));  // fails through several attempts
-    EXPECT_FALSE(ApplyMoveToken(t.pos, "exf6+", code));
-    EXPECT_EQ(code, kKingNotChecked);
-    EXPECT_TRUE(ApplyMoveToken(t.pos, "ef", code));
+    EXPECT_NE(ApplyMoveToken(t.pos, "Nxd5"), kNoMoveError);  // fails through several attempts
+    EXPECT_EQ(ApplyMoveToken(t.pos, "exf6+"), kKingNotChecked);
+    EXPECT_EQ(ApplyMoveToken(t.pos, "ef"), kNoMoveError);
     EXPECT_EQ(testing::Placement(t.pos), "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR");
 }
 
-TEST(IsEnPassantRemark, RemarksGoBackOneHalfmove) {
+TEST(IsEnPassantRemark, RemarksBeginWithEpOrEDotP) {
     struct RemarkCase {
         const char* token;
         bool remark;
@@ -192,11 +187,7 @@ TEST(IsEnPassantRemark, RemarksGoBackOneHalfmove) {
     const RemarkCase cases[] = {{"ep", true}, {"e.p", true}, {"e.p.", true},  {"ep.", true},
                                 {"e", false}, {"e4", false}, {"exd6", false}, {"Ep", false},
                                 {"", false},  {"e.", false}};
-    for (const RemarkCase& c : cases) {
-        int index = 7;
-        EXPECT_EQ(IsEnPassantRemark(index, c.token), c.remark) << c.token;
-        EXPECT_EQ(index, c.remark ? 6 : 7) << c.token;
-    }
+    for (const RemarkCase& c : cases) EXPECT_EQ(IsEnPassantRemark(c.token), c.remark) << c.token;
 }
 
 TEST(ApplyMoveToken, RemarkAfterAnEnPassantCapture) {
@@ -206,12 +197,12 @@ TEST(ApplyMoveToken, RemarkAfterAnEnPassantCapture) {
     int halfmove = 0;
     for (const char* token : {"exf6", "ep", "Nf6", "e.p"}) {
         ++halfmove;
-        uint8_t code = 0;
-        if (ApplyMoveToken(t.pos, token, code)) continue;
-        EXPECT_TRUE(IsEnPassantRemark(halfmove, token)) << token;
+        if (ApplyMoveToken(t.pos, token) == kNoMoveError) continue;
+        EXPECT_TRUE(IsEnPassantRemark(token)) << token;
+        --halfmove;
     }
     EXPECT_EQ(halfmove, 2);
-    EXPECT_EQ(t.pos.halfmoveCount, 6);
+    EXPECT_EQ(t.pos.halfmoveCount(), 6);
 }
 
 }  // namespace

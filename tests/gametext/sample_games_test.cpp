@@ -64,9 +64,10 @@ TEST_P(SampleGames, EveryGameReplaysToItsEnd) {
             const std::string_view token = std::string_view(moveText).substr(at, blank - at);
             at = blank + 1;
             ++halfmove;
-            uint8_t code = 0;
-            if (ApplyMoveToken(t.pos, token, code)) continue;
-            if (IsEnPassantRemark(halfmove, token)) {
+            const MoveError code = ApplyMoveToken(t.pos, token);
+            if (code == kNoMoveError) continue;
+            if (IsEnPassantRemark(token)) {
+                --halfmove;
                 ++remarks;
                 continue;
             }
@@ -75,9 +76,9 @@ TEST_P(SampleGames, EveryGameReplaysToItsEnd) {
         }
         const EndPosition& end = ends[static_cast<std::size_t>(game - 1)];
         EXPECT_EQ(halfmove, end.halfmoves) << "game " << game;
-        EXPECT_EQ(t.pos.halfmoveCount, end.halfmoves) << "game " << game;
+        EXPECT_EQ(t.pos.halfmoveCount(), end.halfmoves) << "game " << game;
         EXPECT_EQ(testing::Placement(t.pos), end.placement) << "game " << game;
-        EXPECT_EQ(t.pos.halfmoveCount % 2 == 0 ? 'w' : 'b', end.toMove) << "game " << game;
+        EXPECT_EQ(t.pos.halfmoveCount() % 2 == 0 ? 'w' : 'b', end.toMove) << "game " << game;
     }
     // Sample2-rich writes an "ep" remark after some of its en-passant captures.
     EXPECT_EQ(remarks, file == "Sample2-rich.pgn" ? 7 : 0);

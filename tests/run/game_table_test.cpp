@@ -86,8 +86,7 @@ TEST(IndexGames, KeysAfterEveryHalfmoveUpToTheKeyLine) {
         std::string_view text = game.moveText;
         for (int h = 1; h <= game.halfmoves; ++h) {
             std::size_t blank = text.find(' ');
-            uint8_t code = 0;
-            ASSERT_TRUE(ApplyMoveToken(run.position, text.substr(0, blank), code));
+            ASSERT_EQ(ApplyMoveToken(run.position, text.substr(0, blank)), kNoMoveError);
             text.remove_prefix(blank + 1);
             EXPECT_EQ(game.keyAt(h), run.position.positionKey()) << j << " " << h;
         }

@@ -5,9 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/temp_work_dir.h"
+#include "chess/broken_invariant.h"
+#include "console/error_reporter.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
+#include "support/console_run.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
@@ -58,6 +61,43 @@ TEST(TerminateRun, EndOfInputEndsWithTheFailedRunCode) {
     RunErrors errors{"first", ""};
     EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(errors); }), 1);
     EXPECT_EQ(console.output(), "\n first\n\n Program Terminating. Press Enter... ");
+}
+
+// A broken invariant found in a phase ends the run with the error reporter's line: Enter
+// alone ends with the failed-run code, anything typed opens the fatal-error window.
+TEST(RunPhases, ABrokenInvariantEndsTheRunThroughTheReporter) {
+    struct Case {
+        BrokenInvariant broken;
+        std::vector<std::string> input;
+        const char* line;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"9---Logic Error", 999, 5019}, {""}, "Fatal Error: Logic Error #0999 5019", 1},
+        {{"9---Logic Error", 999, 7777}, {""}, "Fatal Error: Logic Error #0999 7777", 1},
+        {{"9---Logic", 666, 8324}, {"x", ""}, "Fatal Error: Logic #0666 8324", 999},
+    };
+    for (const Case& c : cases) {
+        ErrorReporter reporter;
+        const testing::ConsoleRun run =
+            testing::RunOnConsole(c.input, [&] { RunPhases(reporter, [&] { throw c.broken; }); });
+        ASSERT_TRUE(run.end.has_value()) << c.line;
+        EXPECT_EQ(run.end->exitCode, c.exitCode) << c.line;
+        EXPECT_EQ(run.output.substr(0, run.output.find("Halt...") + 7),
+                  testing::TerminatingText(c.line));
+        EXPECT_EQ(run.unread, 0u) << c.line;
+        EXPECT_EQ(reporter.reference(), c.broken.reference());
+    }
+}
+
+TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
+    ErrorReporter reporter;
+    const testing::ConsoleRun run = testing::RunOnConsole({}, [&] {
+        RunPhases(reporter, [] { TerminateRun(RunErrors{"No games to analyze", ""}); });
+    });
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_EQ(run.end->exitCode, 1);
+    EXPECT_EQ(run.output, "\n No games to analyze\n\n Program Terminating. Press Enter... ");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include "chess/position.h"
 #include "console/console.h"
-#include "console/error_reporter.h"
 #include "console/program_end.h"
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
@@ -35,8 +34,7 @@ inline int ExitCodeOf(const std::function<void()>& f) {
 struct RunBench {
     ScriptedConsole console;
     ConsoleBinding binding{console};
-    ErrorReporter reporter;
-    Position position{reporter};
+    Position position;
     GameTable table;
     RunErrors errors;
 
