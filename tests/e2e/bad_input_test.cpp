@@ -640,10 +640,9 @@ void AddCompressedFileRows(std::vector<Row>& rows) {
     const std::string gzip = Compressed(kGoodText, TextForm::kGzip);
     auto unreadable = [&](const std::string& name, const std::string& file,
                           const std::string& bytes) {
-        rows.push_back(MakeRow(name, with({{file, bytes}}), RowSettings({file}), {"", "", ""},
-                               LoadingFails(file) + DamageNotice(0, 0) +
-                                   Terminate("No games to get"),
-                               1));
+        rows.push_back(
+            MakeRow(name, with({{file, bytes}}), RowSettings({file}), {"", "", ""},
+                    LoadingFails(file) + DamageNotice(0, 0) + Terminate("No games to get"), 1));
     };
     // Nothing can be read before the damage: the notice at line 0, then no games.
     unreadable("GzipCutInItsHeader", "Cut.gz", gzip.substr(0, 6));
@@ -656,11 +655,9 @@ void AddCompressedFileRows(std::vector<Row>& rows) {
     for (const auto& [name, members] :
          {std::pair<std::string, std::vector<testing::Member>>{"EmptyZip", {}},
           {"ZipOfOnlyAFolder", {{"games/", "", true}}}}) {
-        rows.push_back(MakeRow(name, with({{"Games.zip", Zip(members)}}),
-                               RowSettings({"Games.zip"}), {"", ""},
-                               LoadingFails("Games.zip") +
-                                   Terminate("File Games.zip does not hold any games"),
-                               1));
+        rows.push_back(MakeRow(
+            name, with({{"Games.zip", Zip(members)}}), RowSettings({"Games.zip"}), {"", ""},
+            LoadingFails("Games.zip") + Terminate("File Games.zip does not hold any games"), 1));
     }
 
     // The content decides, never the name: "BZh9" alone is no bzip2 stream, and a plain file
@@ -699,8 +696,8 @@ void AddCompressedFileRows(std::vector<Row>& rows) {
                                Terminate("No games to get"),
                            1));
     rows.back().bigFiles = [] {
-        return FileList{{"Line.gz", Repeat(32, Compressed(std::string(64 << 20, 'x'),
-                                                          TextForm::kGzip, true))}};
+        return FileList{
+            {"Line.gz", Repeat(32, Compressed(std::string(64 << 20, 'x'), TextForm::kGzip, true))}};
     };
 
     // The Line Key file compressed, and damaged: before its first game is complete the run
@@ -717,11 +714,10 @@ void AddCompressedFileRows(std::vector<Row>& rows) {
     std::string longKey = kKeyText;
     for (int k = 0; longKey.size() < 400000; ++k) longKey += "{" + std::to_string(k) + "}\n";
     const std::string longKeyGzip = Compressed(longKey, TextForm::kGzip);
-    rows.push_back(MakeRow("LineKeyFileDamagedAfterItsFirstGame",
-                           {{kKey, longKeyGzip.substr(0, longKeyGzip.size() * 9 / 10)},
-                            {"Good.txt", kGoodText}},
-                           RowSettings({"Good.txt"}), {"", ""},
-                           Loading("Good.txt", 2) + LineReportRun(2)));
+    rows.push_back(MakeRow(
+        "LineKeyFileDamagedAfterItsFirstGame",
+        {{kKey, longKeyGzip.substr(0, longKeyGzip.size() * 9 / 10)}, {"Good.txt", kGoodText}},
+        RowSettings({"Good.txt"}), {"", ""}, Loading("Good.txt", 2) + LineReportRun(2)));
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
 }
 

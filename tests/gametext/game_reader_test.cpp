@@ -445,7 +445,8 @@ TEST(ReadGames, NoticeWaitsForEnter) {
 std::string Games(int n) {
     std::string bytes;
     for (int i = 0; i < n; ++i)
-        bytes += "[Game \"" + std::to_string(i + 1) + "\"]\n\n1. e4 g" + std::to_string(i + 1) + " *\n\n";
+        bytes += "[Game \"" + std::to_string(i + 1) + "\"]\n\n1. e4 g" + std::to_string(i + 1) +
+                 " *\n\n";
     return bytes;
 }
 
