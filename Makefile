@@ -16,8 +16,13 @@ build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Runs KORVA in demo/ on its bundled Line Key file, games and KORVA.Ini.
-run: build
+# Runs KORVA in demo/ on its bundled Line Key file, games and KORVA.Ini. Only the program is
+# built; the build's own output goes to a log, shown when the build fails.
+run: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@echo "Building korva (log in $(BUILD)/build-korva.log)..."
+	@cmake --build $(BUILD) --target korva -j $(JOBS) >$(BUILD)/build-korva.log 2>&1 || \
+	  { tail -n 40 $(BUILD)/build-korva.log; exit 1; }
 	@bash scripts/run-demo.sh $(BUILD)/korva
 
 test: test-release test-asan

@@ -1,6 +1,6 @@
 // The game-collection reader over a bench collection of 4000 games: LoadGameFile plus the
-// moveText of every game, and the same with every game replayed to its end, in games and
-// megabytes per second.
+// moveText of every game (also read in blocks of other sizes, and on the byte-by-byte paths),
+// and the same with every game replayed to its end, in games and megabytes per second.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "console/scripted_console.h"
+#include "gametext/byte_source.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
@@ -68,6 +69,47 @@ void BM_LoadGameFileAndExtract(benchmark::State& state) {
     SetRates(state, bytes, games);
 }
 BENCHMARK(BM_LoadGameFileAndExtract)->Unit(benchmark::kMillisecond);
+
+// The file read in blocks of the size given (the reader's own is kReadBlock), on either of the
+// reader's paths.
+void ReadInBlocks(benchmark::State& state, std::size_t block, korva::ReaderPaths paths) {
+    const std::size_t bytes = FileSize(state);
+    if (bytes == 0) return;
+    korva::ScriptedConsole console;
+    korva::ConsoleBinding binding(console);
+    korva::GameReader reader;
+    int games = 0;
+    for (auto _ : state) {
+        console.addLine("");
+        korva::OpenedText opened = korva::OpenGameText(kBenchFile);
+        if (!opened.source) {
+            state.SkipWithError("cannot open the bench file");
+            return;
+        }
+        korva::LineSource file(std::move(opened.source), paths, block);
+        reader.ReadGames(file, korva::kMaxGamesPerFile);
+        games = reader.recordCount();
+        reader.ReleaseGameFile();
+        console.clearOutput();
+    }
+    SetRates(state, bytes, games);
+}
+void BM_ReadGamesInBlocksOf(benchmark::State& state) {
+    ReadInBlocks(state, static_cast<std::size_t>(state.range(0)), korva::ReaderPaths::kFast);
+}
+BENCHMARK(BM_ReadGamesInBlocksOf)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Arg(128 << 10)
+    ->Arg(256 << 10)
+    ->Arg(512 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20);
+void BM_ReadGamesBytewise(benchmark::State& state) {
+    ReadInBlocks(state, korva::kReadBlock, korva::ReaderPaths::kBytewise);
+}
+BENCHMARK(BM_ReadGamesBytewise)->Unit(benchmark::kMillisecond);
 
 // The same without the file system: the bytes are already in memory.
 void BM_ReadGamesAndExtractInMemory(benchmark::State& state) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test KORVA: a C++ compiler, CMake,
-# make and GoogleTest. Each tool is checked first; apt-get runs only for what is missing,
+# make, GoogleTest and libarchive (which reads compressed game files). Each tool is checked first; apt-get runs only for what is missing,
 # through sudo when not root. Extra package names given as arguments are installed the same way.
 set -euo pipefail
 
@@ -9,6 +9,7 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v make >/dev/null 2>&1 || missing+=(make)
 dpkg -s libgtest-dev >/dev/null 2>&1 || [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+dpkg -s libarchive-dev >/dev/null 2>&1 || [ -f /usr/include/archive.h ] || missing+=(libarchive-dev)
 for pkg in "$@"; do
   dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
 done

@@ -31,7 +31,7 @@ build_oracle() {
   if grep -rq -- "-flto" "$2/CMakeFiles" 2>/dev/null; then flags="$flags -flto=auto"; fi
   # shellcheck disable=SC2086
   g++ -std=c++20 $flags -I "$1/src" "$ROOT/bench/oracle/replay_oracle.cpp" \
-    "$2/libkorva_core.a" -o "$2/replay_oracle"
+    "$2/libkorva_core.a" -larchive -o "$2/replay_oracle"
 }
 
 # run_all <oracle> <output dir>

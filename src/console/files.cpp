@@ -12,7 +12,8 @@
 
 namespace korva {
 
-bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) {
+bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
+                   std::size_t maxBytes) {
     bytes.clear();
     errorCode = 0;
     if (name.find('\0') != std::string::npos) {
@@ -39,18 +40,20 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode) 
     // into, while it is in the cache. A regular file's size is known beforehand; what does not
     // fit the room reserved for it (a file of unknown size, one that grew) comes through a
     // buffer.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
+    }
     constexpr std::size_t kPiece = 1 << 16;
     char buffer[kPiece];
     std::size_t got = 0;
-    for (;;) {
-        const std::size_t room = std::min(bytes.capacity() - got, kPiece);
+    while (got < maxBytes) {
+        const std::size_t room = std::min({bytes.capacity() - got, kPiece, maxBytes - got});
         ssize_t n;
         if (room > 0) {
             bytes.resize(got + room);
             n = ::read(fd, bytes.data() + got, room);
         } else {
-            n = ::read(fd, buffer, kPiece);
+            n = ::read(fd, buffer, std::min(kPiece, maxBytes - got));
         }
         if (n < 0) {
             if (errno == EINTR) continue;

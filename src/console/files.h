@@ -3,6 +3,7 @@
 // append to a text file, delete a file. Names are used as entered, relative to the working
 // directory unless they carry a path.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,9 +12,11 @@
 
 namespace korva {
 
-// Reads the whole file into bytes. On failure gives false with the operating system's result
-// code (errno; a directory counts as a failed open with EISDIR).
-bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode);
+// Reads the whole file into bytes, or its first maxBytes when it is longer. On failure gives
+// false with the operating system's result code (errno; a directory counts as a failed open
+// with EISDIR).
+bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
+                   std::size_t maxBytes = SIZE_MAX);
 
 // Where the bytes of an OutputFile go: the file's own writes, flush to the disk and close.
 // Each gives 0 or the operating system's result code. Tests put one in front of the real file

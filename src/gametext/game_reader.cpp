@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/files.h"
 #include "console/prompts.h"
 #include "console/text_util.h"
+#include "gametext/byte_source.h"
 #include "gametext/byte_words.h"
 
 namespace korva {
@@ -91,7 +91,7 @@ bool LooksLikeMoveOne(std::string_view q, std::string_view text, std::size_t p) 
 
 }  // namespace
 
-long FindMoveOne(std::string_view text) {
+long FindMoveOne(std::string_view text, ReaderPaths paths) {
     const std::size_t n = text.size();
     auto at = [&](std::size_t i) { return i < n ? text[i] : '\0'; };
     auto accepts = [&](std::size_t p) {
@@ -112,7 +112,7 @@ long FindMoveOne(std::string_view text) {
     // Only a "1" followed by a blank, a period or a tab can be move 1: those sixteen at a time
     // (the headers hold many other "1" characters).
     using namespace byte_words;
-    for (; kVectors && from + 17 <= n; from += 16) {
+    for (; kVectors && paths == ReaderPaths::kFast && from + 17 <= n; from += 16) {
         const Bytes16 x = Load16(text.data() + from);
         const Bytes16 next = Load16(text.data() + from + 1);
         unsigned candidates =
@@ -209,64 +209,6 @@ void BracketCount::walkCutLine(std::string_view line) {
 using namespace reader_detail;
 
 // ---------------------------------------------------------------------------------------
-// LineSource
-
-LineSource::LineSource(std::string bytes)
-    : end_(bytes.empty() || bytes.front() == 26 ? 0 : bytes.size()) {
-    bytes_ = std::move(bytes);
-}
-
-namespace {
-
-// The offset of the first character from i on that may end a line or the file (CR, LF and NUL
-// are below 14, Ctrl-Z is 26), or end: sixteen or eight characters at a time, then one by one.
-std::size_t NextStop(const char* data, std::size_t i, std::size_t end) {
-    using namespace byte_words;
-#if defined(__GNUC__)
-    for (; kVectors && i + 16 <= end; i += 16) {
-        const Bytes16 x = Load16(data + i);
-        const unsigned stop = Mask16((x < 14) | (x == 26));
-        if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop));
-    }
-#endif
-    for (; kUsable && i + 8 <= end; i += 8) {
-        const uint64_t x = Load(data + i);
-        const uint64_t stop = BytesBelow(x, 14) | BytesEqual(x, 26);
-        if (stop != 0) return i + static_cast<std::size_t>(std::countr_zero(stop)) / 8;
-    }
-    while (i < end && static_cast<unsigned char>(data[i]) > '\r' && data[i] != 26) ++i;
-    return i;
-}
-
-}  // namespace
-
-std::string_view LineSource::readLine() {
-    if (pos_ >= end_) return {};
-    const char* data = bytes_.data();
-    const std::size_t start = pos_;
-    std::size_t i = start;
-    std::size_t nul = std::string_view::npos;  // the first NUL of the line, if any
-    for (;;) {
-        i = NextStop(data, i, end_);
-        if (i >= end_) break;
-        const char c = data[i];
-        if (c == '\r' || c == '\n') break;
-        if (c == 26) {
-            end_ = i;
-            break;
-        }
-        if (c == '\0' && nul == std::string_view::npos) nul = i;
-        ++i;
-    }
-    const std::size_t textEnd = nul == std::string_view::npos ? i : nul;
-    if (i < end_) i += (data[i] == '\r' && i + 1 < end_ && data[i + 1] == '\n') ? 2 : 1;
-    pos_ = i;
-    noteCtrlZ();
-    lastCut_ = textEnd - start > kLineBuffer;
-    return std::string_view(data + start, std::min(textEnd - start, kLineBuffer));
-}
-
-// ---------------------------------------------------------------------------------------
 // ReadGame
 
 namespace {
@@ -353,8 +295,13 @@ class LineScanner {
                                                               BracketCount& brackets) {
 #if defined(__GNUC__)
     using namespace byte_words;
-    if (!kVectors || file.pos_ >= file.end_) return false;
-    const char* const p = file.bytes_.data() + file.pos_;
+    if (!kVectors || file.paths_ != ReaderPaths::kFast) return false;
+    // The whole line and the characters after it must be at hand: a line that reaches the
+    // end of the bytes read ends there only at the end of the text.
+    file.settle();
+    if (!file.finished_ && file.end_ - file.pos_ < kLineWindow) file.fill(file.pos_);
+    if (file.pos_ >= file.end_) return false;
+    const char* const p = file.buffer_.get() + file.pos_;
     const std::size_t avail = file.end_ - file.pos_;
     // First the line is looked at 64 characters at a time (most lines are done in one or two
     // steps): where it ends, whether it is plain, which blanks go and where its brackets
@@ -428,7 +375,7 @@ class LineScanner {
 
     // Then the pieces between the blanks that go are copied, sixteen characters at a time
     // where the bytes go on far enough (as they do but at the end of the file).
-    const bool roomy = file.pos_ + n + 16 <= file.bytes_.size();
+    const bool roomy = file.pos_ + n + 16 <= file.capacity_;
     std::size_t w = 0;
     std::size_t from = 0;
     auto copy = [&](std::size_t to) {
@@ -451,14 +398,30 @@ class LineScanner {
     copy(n);
 
     std::size_t next = file.pos_ + n;
-    if (ctrlZ) file.end_ = next;
+    if (ctrlZ) {
+        file.end_ = next;
+        file.finished_ = true;
+        file.how_ = SourceState::kEnded;
+    }
     if (next < file.end_) {
-        next += (p[n] == '\r' && next + 1 < file.end_ && p[n + 1] == '\n') ? 2 : 1;
+        ++next;
+        if (p[n] == '\r') {
+            if (next < file.end_) {
+                next += p[n + 1] == '\n';
+            } else if (!file.finished_) {
+                file.skipLineFeed_ = true;
+            }
+        }
     }
     file.pos_ = next;
     file.noteCtrlZ();
     file.lastCut_ = false;
-    line = {n, w, std::string_view(p + lastBlank, n - lastBlank), n > 0 ? p[n - 1] : '\0'};
+    ++file.lines_;
+    // The last word as it went into out: it holds no blank, so it is the line's last
+    // characters there too.
+    const std::size_t lastWordLength = n - lastBlank;
+    line = {n, w, std::string_view(out + w - lastWordLength, lastWordLength),
+            n > 0 ? p[n - 1] : '\0'};
     return true;
 #else
     (void)file;
@@ -478,13 +441,24 @@ void ReleaseReader(ReaderBuffers& buffers) {
     std::string().swap(buffers.gameText);
 }
 
-bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
-              bool& atEnd, int& reason, bool skipSetUpGames) {
+namespace {
+
+// One game gathered in the work buffer: its normalised text is the buffer's first length
+// characters.
+struct Gathered {
+    ReadFailure reason = kReadNone;
+    bool atEnd = false;
+    std::size_t length = 0;
+    int32_t moveStart = 0;
+    int32_t moveLength = 0;
+};
+
+// With skipSetUpGames, a game from a set-up position gives kReadSetUpPosition.
+Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGames) {
     if (buffers.gameText.size() < kGatherRoom) PrepareReader(buffers);
     char* text = buffers.gameText.data();
+    Gathered g;
     std::size_t length = 0;
-    atEnd = false;
-    reason = 0;
     std::size_t tokenLength = 0;
     std::size_t gathered = 0;  // the length of the text before its normalisation
     BracketCount brackets;
@@ -496,10 +470,16 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
         }
         GatheredLine line;
         if (!LineScanner::ReadPlainLine(file, text + length, line, brackets)) {
-            const std::string_view raw = file.readLine();
-            line = AppendAnyLine(text + length, raw, file.lastLineCut(), brackets);
+            const std::optional<std::string_view> raw = file.readLine();
+            if (!raw) {
+                // The text ended at damaged data before this line's end: the game being
+                // gathered goes with it.
+                g.reason = kReadDamaged;
+                g.atEnd = true;
+                return g;
+            }
+            line = AppendAnyLine(text + length, *raw, file.lastLineCut(), brackets);
         }
-        ++lineCounter;
         fenTag |= BeginsWithFenTag(std::string_view(text + length, line.written));
         length += line.written;
         const bool end = file.atEnd();
@@ -513,41 +493,62 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
             brackets.lineEnd();
         }
         if (brackets.outside > kMaxGameText || gathered > kMaxWholeGameText) {
-            reason = kReadTooLong;
-            return false;
+            g.reason = kReadTooLong;
+            return g;
         }
         if (!terminator) {
             if (!end) continue;
-            atEnd = true;
-            reason = length == 0 || text[0] == '\r' ? kReadAtEnd : kReadNotTerminated;
-            return false;
+            g.atEnd = true;
+            if (file.damaged() || file.readFailed()) {
+                g.reason = kReadDamaged;
+            } else {
+                g.reason = length == 0 || text[0] == '\r' ? kReadAtEnd : kReadNotTerminated;
+            }
+            return g;
         }
-        if (end) atEnd = true;
+        if (end) g.atEnd = true;
         break;
     }
     const std::string_view gameText(text, length);
-    const long moveStart = FindMoveOne(gameText);
+    const long moveStart = FindMoveOne(gameText, file.paths());
     // A game from a set-up position is skipped whether it has a move 1 or not (a server's
     // game "from position" often begins at another move number).
     const std::size_t header = moveStart < 0 ? length : static_cast<std::size_t>(moveStart);
     if (skipSetUpGames && fenTag && NamesSetUpPosition(gameText, header)) {
-        reason = kReadSetUpPosition;
-        return false;
+        g.reason = kReadSetUpPosition;
+        return g;
     }
     if (moveStart < 0) {
-        reason = kReadNoMoveOne;
-        return false;
+        g.reason = kReadNoMoveOne;
+        return g;
     }
-    record.gameText.assign(gameText);
-    record.held = true;
-    record.moveStart = static_cast<int32_t>(moveStart);
-    long moveLength =
-        static_cast<long>(length) - moveStart - static_cast<long>(tokenLength) - 1;
+    g.length = length;
+    g.moveStart = static_cast<int32_t>(moveStart);
+    long moveLength = static_cast<long>(length) - moveStart - static_cast<long>(tokenLength) - 1;
     // Move 1 always lies at least four characters before the result token's word, so the
     // length is positive; keep it inside the text all the same.
     if (moveLength < 0) moveLength = 0;
-    record.moveLength = static_cast<int32_t>(moveLength);
-    return true;
+    g.moveLength = static_cast<int32_t>(moveLength);
+    return g;
+}
+
+}  // namespace
+
+ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers) {
+    const Gathered g = GatherGame(file, buffers, false);
+    ReadGameResult result;
+    result.reason = g.reason;
+    result.lines = file.linesRead();
+    result.atEnd = g.atEnd;
+    if (g.reason == kReadNone) {
+        GameRecord record;
+        record.gameText.assign(buffers.gameText.data(), g.length);
+        record.held = true;
+        record.moveStart = g.moveStart;
+        record.moveLength = g.moveLength;
+        result.game = std::move(record);
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -555,7 +556,7 @@ bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, Ga
 
 namespace {
 
-void WriteGameError(int32_t lineCounter, int16_t recordCount, std::string_view what) {
+void WriteGameError(int64_t lineCounter, int16_t recordCount, std::string_view what) {
     Console& console = CurrentConsole();
     console.writeLine();
     console.write("Error in game text at or about Line ");
@@ -570,43 +571,64 @@ void WriteGameError(int32_t lineCounter, int16_t recordCount, std::string_view w
     PressEnterToContinue();
 }
 
+std::string Limited(std::string message) {
+    if (message.size() > kMaxText) message.resize(kMaxText);
+    return message;
+}
+
+std::string CouldNotOpen(int errorCode, const std::string& name) {
+    return Limited("I/O Result : " + FormatZeroPadded(static_cast<int16_t>(errorCode), 3) +
+                   " Could not open " + name);
+}
+
 }  // namespace
 
-bool GameReader::ReadGames(LineSource& file, int limit) {
+bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
-    records_.clear();
-    records_.reserve(static_cast<std::size_t>(limit > 0 ? limit : 0));
-    int32_t lineCounter = 0;
+    moveTexts_.clear();
+    moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
+    count_ = 0;
+    bool atEnd = false;
     int setUpGames = 0;
     for (;;) {
-        records_.emplace_back();
-        bool atEnd = false;
-        int reason = 0;
-        if (!ReadGame(file, buffers_, lineCounter, records_.back(), atEnd, reason, true)) {
-            records_.pop_back();
-            switch (reason) {
-                case kReadTooLong:
-                    WriteGameError(lineCounter, recordCount(),
-                                   "Too much game text preceding terminator");
-                    break;
-                case kReadNotTerminated: {
-                    Console& console = CurrentConsole();
-                    console.writeLine();
-                    console.writeLine("Non-blank text follows last game");
-                    PressEnterToContinue();
-                    break;
+        const Gathered g = GatherGame(file, buffers_, true);
+        switch (g.reason) {
+            case kReadNone:
+                // The game's text is needed no longer than this: its moves are all it leaves.
+                if (count_ < keep) {
+                    moveTexts_.push_back(MoveTextOf(
+                        std::string_view(buffers_.gameText.data(), g.length),
+                        buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
                 }
-                case kReadNoMoveOne:
-                    WriteGameError(lineCounter, recordCount(), "Move 1 not found");
-                    break;
-                case kReadSetUpPosition:
-                    ++setUpGames;
-                    break;
-                default:
-                    break;
+                ++count_;
+                break;
+            case kReadTooLong:
+                WriteGameError(file.linesRead(), recordCount(),
+                               "Too much game text preceding terminator");
+                break;
+            case kReadNotTerminated: {
+                Console& console = CurrentConsole();
+                console.writeLine();
+                console.writeLine("Non-blank text follows last game");
+                PressEnterToContinue();
+                break;
             }
+            case kReadNoMoveOne:
+                WriteGameError(file.linesRead(), recordCount(), "Move 1 not found");
+                break;
+            case kReadSetUpPosition:
+                ++setUpGames;
+                break;
+            default:
+                break;
         }
-        if (atEnd || static_cast<int>(records_.size()) >= limit) break;
+        atEnd = g.atEnd;
+        if (atEnd || count_ >= limit) break;
+    }
+    // Damaged data ends the file where the reading reached it.
+    if (atEnd && file.damaged()) {
+        WriteGameError(file.linesRead(), recordCount(),
+                       "Compressed data damaged: the rest of the file is not read");
     }
     if (setUpGames > 0) {
         Console& console = CurrentConsole();
@@ -615,11 +637,11 @@ bool GameReader::ReadGames(LineSource& file, int limit) {
         console.write(std::to_string(setUpGames));
         console.writeLine();
     }
-    if (records_.empty()) {
+    if (count_ == 0) {
         ReleaseReader(buffers_);
         return false;
     }
-    if (static_cast<int>(records_.size()) >= limit) {
+    if (count_ >= limit) {
         Console& console = CurrentConsole();
         console.writeLine();
         console.write("Games in file exceed ");
@@ -632,23 +654,31 @@ bool GameReader::ReadGames(LineSource& file, int limit) {
     return true;
 }
 
-bool GameReader::LoadGameFile(const std::string& name, std::string& message) {
+bool GameReader::LoadGameFile(const std::string& name, std::string& message, int keep) {
     ReleaseGameFile();
-    std::string bytes;
-    int errorCode = 0;
-    if (!ReadWholeFile(name, bytes, errorCode)) {
-        message = "I/O Result : " + FormatZeroPadded(static_cast<int16_t>(errorCode), 3) +
-                  " Could not open " + name;
-        if (message.size() > kMaxText) message.resize(kMaxText);
+    OpenedText opened = OpenGameText(name);
+    if (!opened.source) {
+        message = CouldNotOpen(opened.errorCode, name);
         return false;
     }
-    LineSource file(std::move(bytes));
-    if (file.atEnd()) {
-        message = "File " + name + " does not hold any games";
-        if (message.size() > kMaxText) message.resize(kMaxText);
+    // The file stays open while its games are read, and only as far as they are needed.
+    LineSource file(std::move(opened.source));
+    if (file.atEnd() && !file.damaged()) {
+        if (file.readFailed()) {
+            message = CouldNotOpen(file.errorCode(), name);
+        } else {
+            message = Limited("File " + name + " does not hold any games");
+        }
         return false;
     }
-    if (!ReadGames(file, kMaxGamesPerFile)) {
+    const bool any = ReadGames(file, kMaxGamesPerFile, keep);
+    if (file.readFailed()) {
+        // A read that failed is a file that could not be read, whatever came before it.
+        ReleaseGameFile();
+        message = CouldNotOpen(file.errorCode(), name);
+        return false;
+    }
+    if (!any) {
         message = "No games to get";
         return false;
     }
@@ -656,7 +686,8 @@ bool GameReader::LoadGameFile(const std::string& name, std::string& message) {
 }
 
 void GameReader::ReleaseGameFile() {
-    std::vector<GameRecord>().swap(records_);
+    std::vector<std::string>().swap(moveTexts_);
+    count_ = 0;
 }
 
 }  // namespace korva

@@ -1,16 +1,18 @@
 #pragma once
-// The game-collection reader: splits a text file into games, finds move 1 of each,
-// keeps the games of one file in its index (at most 4000) and turns an indexed game into a
-// moveText.
-//
-// Lines end at CR, LF or a CR LF pair; Ctrl-Z (byte 26) ends the file. A line is read as a
-// zero-terminated text would hold it: it ends at its first NUL byte, and the rest of the
-// line (up to its line end) is skipped, as is everything beyond 65,533 characters.
+// The game-collection reader: splits a text file into games, finds move 1 of each and turns
+// each game into its moveText as soon as it is read; the index keeps the move texts of one
+// file's games (at most 4000). A file is read as a stream (gametext/line_source.h), as far as
+// the games it gives are needed, through the decompressor its content calls for
+// (gametext/byte_source.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "gametext/line_source.h"
+#include "gametext/reader_paths.h"
 
 namespace korva {
 
@@ -19,7 +21,6 @@ inline constexpr int kMaxGamesPerFile = 4000;
 // lines cost nothing) and 1,048,576 characters in all.
 inline constexpr std::size_t kMaxGameText = 7000;
 inline constexpr std::size_t kMaxWholeGameText = std::size_t{1} << 20;
-inline constexpr std::size_t kLineBuffer = 65533;
 
 // One game as read.
 struct GameRecord {
@@ -31,39 +32,23 @@ struct GameRecord {
 
 // ReadGame's reasons for giving no game.
 enum ReadFailure : int {
+    kReadNone = 0,           // a game was read
     kReadAtEnd = 1,          // end of file with no game text pending
     kReadTooLong = 2,        // past 7000 characters outside brackets, or 1,048,576 in all,
                              // before the terminator
     kReadNotTerminated = 3,  // end of file inside a game
     kReadNoMoveOne = 4,      // a terminated game without move 1
-    kReadSetUpPosition = 5,  // a terminated game from a set-up position (only when asked)
+    kReadDamaged = 5,        // the text ended at damaged data (or a failed read) first
+    kReadSetUpPosition = 6,  // a terminated game from a set-up position (search files only)
 };
 
-// The lines of one text file held in memory.
-class LineSource {
-  public:
-    explicit LineSource(std::string bytes);
-    // True when no further line can be read: the position is at the end of the bytes or at
-    // the first Ctrl-Z. A file whose last line has a line end is at its end right after
-    // that line.
-    bool atEnd() const { return pos_ >= end_; }
-    // The next line, without its line end, cut at its first NUL byte and at 65,533
-    // characters (the rest of the line is skipped). At the end: an empty line.
-    std::string_view readLine();
-    // True when the line readLine gave last was cut at 65,533 characters.
-    bool lastLineCut() const { return lastCut_; }
-
-  private:
-    friend class LineScanner;  // the reader's fast path over the bytes
-    // The file ends at its first Ctrl-Z, found as the lines are read: every byte up to and
-    // including the one at pos_ has been looked at.
-    void noteCtrlZ() {
-        if (pos_ < end_ && bytes_[pos_] == 26) end_ = pos_;
-    }
-    std::string bytes_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;  // the first Ctrl-Z found, else the size
-    bool lastCut_ = false;
+// What ReadGame gives: a game, or the reason there is none; either way the count of the
+// file's lines read so far and whether its end was reached.
+struct ReadGameResult {
+    std::optional<GameRecord> game;
+    ReadFailure reason = kReadNone;
+    int64_t lines = 0;
+    bool atEnd = false;  // never with reason 2
 };
 
 // Work buffer of the reader: the game text being gathered. Each line is squeezed straight
@@ -78,41 +63,38 @@ struct ReaderBuffers {
 void PrepareReader(ReaderBuffers& buffers);
 void ReleaseReader(ReaderBuffers& buffers);
 
-// Reads one game. Adds the lines it reads to lineCounter. True with the record, or false with
-// reason 1 to 5. atEnd is set when the end of the file was reached (never with reason 2).
-// With skipSetUpGames, a terminated game whose header names another start position than the
-// initial one gives reason 5, whether it has a move 1 or not.
-bool ReadGame(LineSource& file, ReaderBuffers& buffers, int32_t& lineCounter, GameRecord& record,
-              bool& atEnd, int& reason, bool skipSetUpGames = false);
-
-// The two ways of building a move text, which give the same text: kFastest takes moves that
-// need nothing but their move numbers removed sixteen characters at a time (where the
-// compiler has vectors) and every other text byte by byte; kByteWise takes every text byte by
-// byte.
-enum class MoveTextWay { kFastest, kByteWise };
+// Reads one game: the lines up to and including its terminator line. Games from a set-up
+// position are read as any other (ReadGames skips them in a search file).
+ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers);
 
 // The game's moves as tokens each followed by one blank; the record's text is released.
 // A record that holds no text gives an empty text.
-std::string ExtractMoveText(GameRecord& record, MoveTextWay way = MoveTextWay::kFastest);
+std::string ExtractMoveText(GameRecord& record, ReaderPaths paths = kBuildPaths);
 
-// The reader's index of the games of the file being loaded.
+// The reader's index of the games of the file being loaded, as move texts.
 class GameReader {
   public:
-    // Opens and reads one file into the index. False with the message in message.
-    bool LoadGameFile(const std::string& name, std::string& message);
-    // Reads the games of an open file into the index, writing the console notices.
-    bool ReadGames(LineSource& file, int limit);
+    // Opens and reads one file into the index. False with the message in message. Of the
+    // games read, only the first keep are asked for by number (see ReadGames).
+    bool LoadGameFile(const std::string& name, std::string& message, int keep = kMaxGamesPerFile);
+    // Reads the games of an open file into the index (at most limit), writing the console
+    // notices. Every game is read and counted, but only the first keep have their move texts
+    // built and held: the caller asks for no other. Games from a set-up position are skipped
+    // and not counted; one line after the file's games says how many.
+    bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
 
-    int16_t recordCount() const { return static_cast<int16_t>(records_.size()); }
-    // Record number (1 to recordCount).
-    GameRecord& record(int number) { return records_[static_cast<std::size_t>(number - 1)]; }
-    std::string ExtractMoveText(int number, MoveTextWay way = MoveTextWay::kFastest) {
-        return korva::ExtractMoveText(record(number), way);
+    int16_t recordCount() const { return count_; }
+    // The moveText of record number (1 to recordCount), handed over: the index keeps none
+    // after it, and a second call gives an empty text (as does a record past keep).
+    std::string ExtractMoveText(int number) {
+        const auto i = static_cast<std::size_t>(number - 1);
+        return i < moveTexts_.size() ? std::move(moveTexts_[i]) : std::string();
     }
 
   private:
-    std::vector<GameRecord> records_;
+    std::vector<std::string> moveTexts_;
+    int16_t count_ = 0;
     ReaderBuffers buffers_;
 };
 
@@ -127,7 +109,7 @@ inline constexpr std::string_view kResultTokens[18] = {
 // The terminator test of one squeezed line: the length of its result token, or 0.
 std::size_t TerminatorTokenLength(std::string_view line);
 // The offset of move 1 in a normalised game text, or -1.
-long FindMoveOne(std::string_view text);
+long FindMoveOne(std::string_view text, ReaderPaths paths = kBuildPaths);
 // True when a line of the normalised game text that begins before offset before (lines end
 // at CR) begins with [FEN " and its value (up to the next double quote on the line, or the
 // line's end) names another position than the initial one: its first word is not the
@@ -159,6 +141,11 @@ struct BracketCount {
     // The CR after a line that is not the game's last.
     void lineEnd() { outside += depth <= 0; }
 };
+// The moveText of the moves that begin at moveStart in text and hold moveLength characters;
+// readable is the count of characters that may be read from text.data() on (at least
+// text.size()).
+std::string MoveTextOf(std::string_view text, std::size_t readable, int32_t moveStart,
+                       int32_t moveLength, ReaderPaths paths = kBuildPaths);
 }  // namespace reader_detail
 
 }  // namespace korva

@@ -149,8 +149,8 @@ std::string AnyMoveText(std::string_view moves) {
 }
 
 #if defined(__GNUC__)
-// Moves without a comment, a glyph, a remark or a mark, which is nearly every game: CRs become
-// blanks, the move numbers go and the rest is squeezed; a digit goes when it begins a word
+// Moves without a comment, a glyph, a remark or a mark, which is nearly every game: CRs
+// become blanks, the move numbers go and the rest is squeezed; a digit goes when it begins a word
 // with 1 to 9 or follows a digit that went. False for other moves, which AnyMoveText takes.
 // Two passes, with the compiler's vectors. First, sixteen characters at a time, the
 // characters that stay as one bit each for the whole moves: a separator stays (as a blank)
@@ -266,24 +266,34 @@ bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::stri
 
 }  // namespace
 
-std::string ExtractMoveText(GameRecord& record, MoveTextWay way) {
-    if (!record.held) return {};
-    const std::string& text = record.gameText;
-    std::size_t start = record.moveStart > 0 ? static_cast<std::size_t>(record.moveStart) : 0;
+namespace reader_detail {
+
+std::string MoveTextOf(std::string_view text, std::size_t readable, int32_t moveStart,
+                       int32_t moveLength, ReaderPaths paths) {
+    std::size_t start = moveStart > 0 ? static_cast<std::size_t>(moveStart) : 0;
     if (start > text.size()) start = text.size();
-    std::size_t length = record.moveLength > 0 ? static_cast<std::size_t>(record.moveLength) : 0;
+    std::size_t length = moveLength > 0 ? static_cast<std::size_t>(moveLength) : 0;
     if (length > text.size() - start) length = text.size() - start;
     const std::string_view moves(text.data() + start, length);
     std::string m;
 #if defined(__GNUC__)
-    const bool plain = way == MoveTextWay::kFastest && byte_words::kVectors &&
-                       PlainMoveTextInRuns(moves, text.size() - start, m);
+    const bool plain = byte_words::kVectors && paths == ReaderPaths::kFast &&
+                       PlainMoveTextInRuns(moves, readable - start, m);
 #else
-    (void)way;
+    (void)readable;
+    (void)paths;
     const bool plain = false;
 #endif
     if (!plain) m = AnyMoveText(moves);
+    return m;
+}
 
+}  // namespace reader_detail
+
+std::string ExtractMoveText(GameRecord& record, ReaderPaths paths) {
+    if (!record.held) return {};
+    std::string m = reader_detail::MoveTextOf(record.gameText, record.gameText.size(),
+                                              record.moveStart, record.moveLength, paths);
     std::string().swap(record.gameText);
     record.held = false;
     return m;

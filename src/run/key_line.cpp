@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/files.h"
 #include "console/text_util.h"
+#include "gametext/byte_source.h"
 #include "gametext/game_reader.h"
 
 namespace korva {
@@ -20,12 +20,16 @@ const char* ReasonText(int reason) {
             return "Line not terminated.";
         case kReadNoMoveOne:
             return "Line has no valid move 1.";
+        case kReadDamaged:
+            return "Compressed data damaged.";
+        default:
+            break;
     }
     return "";
 }
 
 // The line count in two digits; from 100 lines on it reads "**".
-std::string LineNumberText(int32_t lines) {
+std::string LineNumberText(int64_t lines) {
     if (lines >= 100 || lines < 0) return "**";
     return FormatZeroPadded(static_cast<int16_t>(lines), 2);
 }
@@ -35,29 +39,30 @@ std::string LineNumberText(int32_t lines) {
 bool LoadKeyLine(const Settings& settings, GameTable& table, Position& position,
                  RunErrors& errors) {
     const std::string& name = settings.lineKeyFile;
-    std::string bytes;
-    int openError = 0;
-    if (!ReadWholeFile(name, bytes, openError)) {
+    OpenedText opened = OpenGameText(name);
+    if (!opened.source) {
         errors.errorText = ("Could not open " + name).substr(0, kMaxText);
         return false;
     }
-    // The whole file is in memory now, so it counts as closed for every path below. Only
-    // the first game is ever read.
-    LineSource file(std::move(bytes));
-    ReaderBuffers buffers;
-    int32_t lines = 0;
-    PrepareReader(buffers);
+    // Only the first game is ever read, and the file is closed as soon as it is.
     GameRecord record;
-    bool atEnd = false;
-    int reason = 0;
-    if (!ReadGame(file, buffers, lines, record, atEnd, reason)) {
-        errors.errorText =
-            ("Error (" + name + " line #" + LineNumberText(lines) + "). ").substr(0, kMaxText);
-        errors.errorDetail = ReasonText(reason);
-        return false;
+    {
+        LineSource file(std::move(opened.source));
+        ReaderBuffers buffers;
+        PrepareReader(buffers);
+        ReadGameResult read = ReadGame(file, buffers);
+        if (!read.game) {
+            if (file.readFailed()) {
+                errors.errorText = ("Could not open " + name).substr(0, kMaxText);
+                return false;
+            }
+            errors.errorText = ("Error (" + name + " line #" + LineNumberText(read.lines) + "). ")
+                                   .substr(0, kMaxText);
+            errors.errorDetail = ReasonText(read.reason);
+            return false;
+        }
+        record = std::move(*read.game);
     }
-    ReleaseReader(buffers);
-
     std::string moveText = ExtractMoveText(record);
     table.keyText = moveText;
     ReplayMoveText(moveText, table, position, errors);

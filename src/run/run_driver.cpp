@@ -120,7 +120,8 @@ class AnalysisRun {
             console.writeLine();
             console.writeLine(" Loading games from " + name);
             std::string message;
-            if (!reader_.LoadGameFile(name, message)) {
+            // IndexGames takes games only while the table has room.
+            if (!reader_.LoadGameFile(name, message, kMaxGames - table_.count())) {
                 errors_.errorText = message.substr(0, kMaxText);
                 TerminateRun(errors_);
             }

@@ -192,7 +192,9 @@ bool LoadSettings(Settings& settings) {
     if (size >= kLineEndSize && size <= kMaxFileSize) {
         std::string bytes;
         int errorCode = 0;
-        if (!ReadWholeFile(kSettingsFileName, bytes, errorCode)) return false;
+        // Never more than one byte past the longest current file: a file that has grown
+        // since its size was taken is obsolete without being read.
+        if (!ReadWholeFile(kSettingsFileName, bytes, errorCode, kMaxFileSize + 1)) return false;
         if (bytes.size() < size) TerminatingError("INI logic #7399");
         if (bytes.size() <= kMaxFileSize) {
             std::string_view text(bytes.data(), bytes.size() - kLineEndSize);

@@ -19,6 +19,7 @@
 #include "e2e/e2e_support.h"
 #include "run/run_cases.h"
 #include "settings/settings_file.h"
+#include "support/archive_writer.h"
 #include "support/temp_work_dir.h"
 
 namespace korva {
@@ -620,9 +621,110 @@ void AddSettingsFileRows(std::vector<Row>& rows) {
     rows.push_back(std::move(row));
 }
 
+// ---------------------------------------------------------------------------------------
+// Compressed files and archives, made here from the plain texts
+
+std::string DamageNotice(int line, int games) {
+    return Notice(line, games, "Compressed data damaged: the rest of the file is not read");
+}
+
+void AddCompressedFileRows(std::vector<Row>& rows) {
+    using testing::Compressed;
+    using testing::Zip;
+    const FileList key = {{kKey, kKeyText}};
+    auto with = [&key](FileList more) {
+        FileList all = key;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::string gzip = Compressed(kGoodText, TextForm::kGzip);
+    auto unreadable = [&](const std::string& name, const std::string& file,
+                          const std::string& bytes) {
+        rows.push_back(
+            MakeRow(name, with({{file, bytes}}), RowSettings({file}), {"", "", ""},
+                    LoadingFails(file) + DamageNotice(0, 0) + Terminate("No games to get"), 1));
+    };
+    // Nothing can be read before the damage: the notice at line 0, then no games.
+    unreadable("GzipCutInItsHeader", "Cut.gz", gzip.substr(0, 6));
+    unreadable("GzipCutInsideItsOnlyBlock", "Cut.gz", gzip.substr(0, gzip.size() / 2));
+    unreadable("OnlyTheMagicNumberOfGzip", "Magic.gz", "\x1F\x8B");
+    unreadable("OnlyTheMagicNumberOfZstd", "Magic.zst", "\x28\xB5\x2F\xFD");
+    unreadable("EncryptedZip", "Games.zip", Zip({{"Good.pgn", kGoodText}}, "secret"));
+
+    // An archive of no member, or of no regular one, is an empty file.
+    for (const auto& [name, members] :
+         {std::pair<std::string, std::vector<testing::Member>>{"EmptyZip", {}},
+          {"ZipOfOnlyAFolder", {{"games/", "", true}}}}) {
+        rows.push_back(MakeRow(
+            name, with({{"Games.zip", Zip(members)}}), RowSettings({"Games.zip"}), {"", ""},
+            LoadingFails("Games.zip") + Terminate("File Games.zip does not hold any games"), 1));
+    }
+
+    // The content decides, never the name: "BZh9" alone is no bzip2 stream, and a plain file
+    // named .gz is read as text.
+    rows.push_back(MakeRow("PlainTextBeginningWithBZh9",
+                           with({{"Games.txt", "BZh9 is the start of this file\n" + kGoodText}}),
+                           RowSettings({"Games.txt"}), {"", ""},
+                           Loading("Games.txt", 2) + LineReportRun(2)));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+    rows.push_back(MakeRow("PlainTextNamedGz", with({{"Games.pgn.gz", kGoodText}}),
+                           RowSettings({"Games.pgn.gz"}), {"", ""},
+                           Loading("Games.pgn.gz", 2) + LineReportRun(2)));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+    // And a compressed file is read whatever its name.
+    rows.push_back(MakeRow("GzipNamedTxt", with({{"Games.txt", gzip}}), RowSettings({"Games.txt"}),
+                           {"", ""}, Loading("Games.txt", 2) + LineReportRun(2)));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+
+    // Of a readme and two collections only the collections are read; the first one's last
+    // line, which has no line end, ends with it. (Read too, the readme's game would be a
+    // third.)
+    const std::string first = "1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 *";
+    rows.push_back(MakeRow("ZipOfAReadmeAndTwoCollections",
+                           with({{"Games.zip", Zip({{"README", "1.d4 d5 *\n"},
+                                                    {"A.pgn", first},
+                                                    {"B.pgn", "1.e4 e5 2.Nf3 Nf6 *\n"}})}}),
+                           RowSettings({"Games.zip"}), {"", ""},
+                           Loading("Games.zip", 2) + LineReportRun(2)));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+
+    // 2 GiB of one line without a line end, from 32 gzip streams of 64 MiB each: the
+    // reader keeps 65,533 characters of it and reads past the rest.
+    rows.push_back(MakeRow("GzipOf2GiBOfOneLine", key, RowSettings({"Line.gz"}), {"", "", ""},
+                           LoadingFails("Line.gz") +
+                               Notice(1, 0, "Too much game text preceding terminator") +
+                               Terminate("No games to get"),
+                           1));
+    rows.back().bigFiles = [] {
+        return FileList{
+            {"Line.gz", Repeat(32, Compressed(std::string(64 << 20, 'x'), TextForm::kGzip, true))}};
+    };
+
+    // The Line Key file compressed, and damaged: before its first game is complete the run
+    // ends; after it the damage is never reached.
+    const std::string keyGzip = Compressed(kKeyText, TextForm::kGzip);
+    rows.push_back(MakeRow("CompressedLineKeyFile", {{kKey, keyGzip}, {"Good.txt", kGoodText}},
+                           RowSettings({"Good.txt"}), {"", ""},
+                           Loading("Good.txt", 2) + LineReportRun(2)));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+    rows.push_back(MakeRow("LineKeyFileDamagedBeforeItsFirstGame",
+                           {{kKey, keyGzip.substr(0, keyGzip.size() - 4)}}, RowSettings({kKey}),
+                           {"", ""},
+                           Terminate("Error (Key.txt line #00). ", "Compressed data damaged."), 1));
+    std::string longKey = kKeyText;
+    for (int k = 0; longKey.size() < 400000; ++k) longKey += "{" + std::to_string(k) + "}\n";
+    const std::string longKeyGzip = Compressed(longKey, TextForm::kGzip);
+    rows.push_back(MakeRow(
+        "LineKeyFileDamagedAfterItsFirstGame",
+        {{kKey, longKeyGzip.substr(0, longKeyGzip.size() * 9 / 10)}, {"Good.txt", kGoodText}},
+        RowSettings({"Good.txt"}), {"", ""}, Loading("Good.txt", 2) + LineReportRun(2)));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+}
+
 std::vector<Row> Rows() {
     std::vector<Row> rows;
     AddGameFileRows(rows);
+    AddCompressedFileRows(rows);
     AddLimitRows(rows);
     AddSettingsFileRows(rows);
     return rows;

@@ -35,7 +35,7 @@ TEST(LineSource, EveryLineEndAndTheEndOfTheFile) {
     std::vector<std::string> lines;
     std::vector<bool> ends;
     while (!file.atEnd()) {
-        lines.emplace_back(file.readLine());
+        lines.emplace_back(file.readLine().value());
         ends.push_back(file.atEnd());
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
@@ -273,13 +273,10 @@ TEST(ReadGame, TextLimits) {
     LineSource file(game(7001));
     ReaderBuffers buffers;
     PrepareReader(buffers);
-    GameRecord record;
-    int32_t lines = 0;
-    bool atEnd = true;
-    int reason = 0;
-    EXPECT_FALSE(ReadGame(file, buffers, lines, record, atEnd, reason));
-    EXPECT_EQ(reason, kReadTooLong);
-    EXPECT_FALSE(atEnd);
+    const ReadGameResult read = ReadGame(file, buffers);
+    EXPECT_FALSE(read.game);
+    EXPECT_EQ(read.reason, kReadTooLong);
+    EXPECT_FALSE(read.atEnd);
     EXPECT_TRUE(file.atEnd());
 }
 
@@ -603,7 +600,8 @@ TEST(ReadGames, NoticeWaitsForEnter) {
 std::string Games(int n) {
     std::string bytes;
     for (int i = 0; i < n; ++i)
-        bytes += "[Game \"" + std::to_string(i + 1) + "\"]\n\n1. e4 e5 *\n\n";
+        bytes += "[Game \"" + std::to_string(i + 1) + "\"]\n\n1. e4 g" + std::to_string(i + 1) +
+                 " *\n\n";
     return bytes;
 }
 
@@ -634,9 +632,23 @@ TEST(ReadGames, GameLimit) {
         EXPECT_TRUE(reader.ReadGames(file, c.limit));
         EXPECT_EQ(console.output(), c.console);
         ASSERT_EQ(reader.recordCount(), c.games);
-        EXPECT_EQ(reader.record(c.games).gameText,
-                  "[Game \"" + std::to_string(c.games) + "\"]\r1.e4 e5 *");
+        EXPECT_EQ(reader.ExtractMoveText(c.games), "e4 g" + std::to_string(c.games) + " ");
     }
+}
+
+// Every game is read and counted, but only the move texts asked for are built.
+TEST(ReadGames, OnlyTheGamesKeptHaveMoveTexts) {
+    ScriptedConsole console(std::vector<std::string>(3, ""));
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource file(Games(10) + "no moves *\n");
+    EXPECT_TRUE(reader.ReadGames(file, kMaxGamesPerFile, 3));
+    EXPECT_EQ(reader.recordCount(), 10);
+    EXPECT_EQ(console.output(),
+              "\nError in game text at or about Line 41, Game 10 or 11\n\nMove 1 not found\n" +
+                  kEnterPrompt);
+    EXPECT_EQ(reader.ExtractMoveText(3), "e4 g3 ");
+    EXPECT_EQ(reader.ExtractMoveText(4), "");
 }
 
 class GameFiles : public ::testing::Test {
@@ -688,9 +700,8 @@ TEST_F(GameFiles, Messages) {
     EXPECT_EQ(console.output(), "\nNon-blank text follows last game\n" + kEnterPrompt);
     ASSERT_EQ(reader.recordCount(), 2);
     EXPECT_EQ(reader.ExtractMoveText(1), "e4 ");
-    EXPECT_FALSE(reader.record(1).held);
-    EXPECT_TRUE(reader.record(1).gameText.empty());
-    EXPECT_TRUE(reader.record(2).held);
+    EXPECT_EQ(reader.ExtractMoveText(1), "");  // handed over once
+    EXPECT_EQ(reader.ExtractMoveText(2), "d4 d5 ");
     reader.ReleaseGameFile();
     EXPECT_EQ(reader.recordCount(), 0);
     reader.ReleaseGameFile();

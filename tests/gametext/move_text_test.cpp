@@ -169,7 +169,7 @@ TEST(ExtractMoveText, AsWritten) {
         GameRecord copy = record;
         const std::string expected = ReferenceMoveText(moves);
         ASSERT_EQ(ExtractMoveText(record), expected) << '"' << moves << '"';
-        ASSERT_EQ(ExtractMoveText(copy, MoveTextWay::kByteWise), expected) << '"' << moves << '"';
+        ASSERT_EQ(ExtractMoveText(copy, ReaderPaths::kBytewise), expected) << '"' << moves << '"';
     }
 }
 

@@ -15,31 +15,34 @@ namespace korva::testing {
 struct ReadOutcome {
     std::vector<GameRecord> games;
     std::vector<int> reasons;
-    int32_t lines = 0;
+    int64_t lines = 0;
     bool atEnd = false;
 };
 
-inline ReadOutcome ReadEveryGame(std::string bytes) {
-    LineSource file(std::move(bytes));
+inline ReadOutcome ReadEveryGame(LineSource& file) {
     ReaderBuffers buffers;
     PrepareReader(buffers);
     ReadOutcome out;
     for (int calls = 0; calls < 100000; ++calls) {
-        GameRecord record;
-        int reason = 0;
-        bool atEnd = false;
-        if (ReadGame(file, buffers, out.lines, record, atEnd, reason)) {
-            out.games.push_back(std::move(record));
+        ReadGameResult read = ReadGame(file, buffers);
+        out.lines = read.lines;
+        if (read.game) {
+            out.games.push_back(std::move(*read.game));
         } else {
-            out.reasons.push_back(reason);
+            out.reasons.push_back(read.reason);
         }
-        if (atEnd) {
+        if (read.atEnd) {
             out.atEnd = true;
             break;
         }
     }
     ReleaseReader(buffers);
     return out;
+}
+
+inline ReadOutcome ReadEveryGame(std::string bytes) {
+    LineSource file(std::move(bytes));
+    return ReadEveryGame(file);
 }
 
 // The moveText of every game that ReadGames indexes from the bytes; the console output in

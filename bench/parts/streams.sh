@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Game files read as streams, side by side in one run, each figure against its bound:
+#  (a) the whole run on the ten bench collections (Key1-short, both reports, Black's
+#      perspective), beside pgn-extract -x finding the same line in the same files and beside
+#      cat of the same files;
+#  (b) a collection of more than 1 GiB made from the bench collections as the one search
+#      file, beside a file of its first 8000 games: run time and peak memory; and a gzip
+#      stream of 2 GiB of one line without a line end: peak memory;
+#  (c) the ten collections compressed with zstd and with gzip (each tool's default level),
+#      beside the plain run.
+# Everything made for it lives in a temporary folder, removed at the end. Wall times are the
+# median of RUNS runs (5 by default) after a warm-up; the runs of the sides compared take
+# turns.
+# BUILD names the benchmark build (build-bench by default).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$ROOT"
+BUILD=${BUILD:-build-bench}
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+KORVA="$BUILD/korva"
+MAKE_INI="$BUILD/bench/korva_make_ini"
+CORPUS="$ROOT/../shared/corpus/bench"
+RUNS=${RUNS:-5}
+PGN_EXTRACT=/usr/games/pgn-extract
+
+bash scripts/install-deps.sh pgn-extract time zstd gzip >/dev/null
+for tool in "$KORVA" "$MAKE_INI"; do
+  [ -x "$tool" ] || { echo "missing $tool (build the bench build first)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+FILES=()
+for n in 01 02 03 04 05 06 07 08 09 10; do FILES+=("Bench$n.txt"); done
+printf '\n%.0s' {1..40} >"$WORK/enter.txt"  # Enter at the menu, at each notice, at " Done... "
+
+# A run directory: the Line Key file and KORVA.Ini for the search files given.
+prepare() {  # dir file...
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  cp "$CORPUS/keys/Key1-short.txt" "$dir/Key.txt"
+  (cd "$dir" && "$MAKE_INI" Key.txt 3 1 "$@")
+}
+korva_once() {  # dir
+  (cd "$1" && "$KORVA" <"$WORK/enter.txt" >console.txt 2>/dev/null) || true
+  grep -q " Done\.\.\. " "$1/console.txt" || {
+    echo "run in $1 did not finish:" >&2
+    tail -5 "$1/console.txt" >&2
+    exit 1
+  }
+}
+peak_mib() {  # dir
+  (cd "$1" && /usr/bin/time -f "%M" -o "$WORK/peak.txt" "$KORVA" <"$WORK/enter.txt" >/dev/null 2>&1) || true
+  tail -n 1 "$WORK/peak.txt" | awk '{printf "%.1f", $1/1024}'
+}
+cat_once() { cat "$@" >/dev/null; }
+pgn_extract_once() {  # dir
+  (cd "$1" && "$PGN_EXTRACT" -s --quiet -xkey.var -o /dev/null "${FILES[@]}")
+}
+
+now_us() { echo $(($(date +%s%N) / 1000)); }
+# The medians (seconds) of RUNS timed runs of each command given, taking turns, after one
+# warm-up of each: one line, the medians in the order of the commands.
+medians() {  # "command" ...
+  local commands=("$@") i r start end
+  local -a times
+  for i in "${!commands[@]}"; do eval "${commands[$i]}"; done
+  for ((r = 0; r < RUNS; r++)); do
+    for i in "${!commands[@]}"; do
+      start=$(now_us)
+      eval "${commands[$i]}"
+      end=$(now_us)
+      times[$i]="${times[$i]:-} $((end - start))"
+    done
+  done
+  for i in "${!commands[@]}"; do
+    echo "${times[$i]}" | tr ' ' '\n' | sed '/^$/d' | sort -n |
+      awk '{a[NR]=$1} END {printf "%.4f ", a[int((NR+1)/2)]/1e6}'
+  done
+  echo
+}
+verdict() {  # value bound: "met" when value <= bound
+  awk -v v="$1" -v b="$2" 'BEGIN { print (v <= b ? "met" : "NOT met") }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+echo "$(nproc) cores; median of $RUNS runs"
+
+# (a) The ten bench collections as they are.
+PLAIN="$WORK/plain"
+prepare "$PLAIN" "${FILES[@]}"
+for f in "${FILES[@]}"; do ln -s "$CORPUS/$f" "$PLAIN/$f"; done
+sed -e 's/[[:space:]]*\*[[:space:]]*$//' "$CORPUS/keys/Key1-short.txt" | tr -d '\r' >"$PLAIN/key.var"
+read -r korva_s pe_s cat_s pipe_s <<<"$(cd "$PLAIN" && medians "korva_once '$PLAIN'" \
+  "pgn_extract_once '$PLAIN'" "cat_once ${FILES[*]}" "cat ${FILES[*]} | wc -l >/dev/null")"
+echo
+echo "(a) whole run on the ten bench files (31 MB, 40000 games read, 8000 indexed):"
+printf '  korva                          %8.3f s, peak %s MiB\n' "$korva_s" "$(peak_mib "$PLAIN")"
+printf '  pgn-extract -x                 %8.3f s  ratio %s (bound 0.100: %s)\n' "$pe_s" \
+  "$(ratio "$korva_s" "$pe_s")" "$(verdict "$(ratio "$korva_s" "$pe_s")" 0.100)"
+# cat beside it twice: the bytes only read (to /dev/null), and read through a pipe by a program
+# that looks at each (as KORVA looks at each).
+printf '  cat files | wc -l              %8.3f s  ratio %s (bound 2.0: %s)\n' "$pipe_s" \
+  "$(ratio "$korva_s" "$pipe_s")" "$(verdict "$(ratio "$korva_s" "$pipe_s")" 2.0)"
+printf '  cat files > /dev/null          %8.3f s  ratio %s\n' "$cat_s" "$(ratio "$korva_s" "$cat_s")"
+
+# (b) A collection of more than 1 GiB, and a file of its first 8000 games (two bench files).
+BIG="$WORK/big"
+FIRST="$WORK/first8000"
+prepare "$BIG" Big.txt
+prepare "$FIRST" First.txt
+while [ "$(stat -c %s "$BIG/Big.txt" 2>/dev/null || echo 0)" -lt $((1 << 30)) ]; do
+  for f in "${FILES[@]}"; do cat "$CORPUS/$f" >>"$BIG/Big.txt"; done
+done
+cat "$CORPUS/Bench01.txt" "$CORPUS/Bench02.txt" >"$FIRST/First.txt"
+read -r big_s first_s <<<"$(medians "korva_once '$BIG'" "korva_once '$FIRST'")"
+big_peak=$(peak_mib "$BIG")
+echo
+echo "(b) one search file of $(($(stat -c %s "$BIG/Big.txt") / 1048576)) MiB (4000 games read):"
+printf '  korva                          %8.3f s, peak %s MiB (bound 64: %s)\n' "$big_s" "$big_peak" \
+  "$(verdict "$big_peak" 64)"
+printf '  file of its first 8000 games   %8.3f s  ratio %s (bound 1.5: %s)\n' "$first_s" \
+  "$(ratio "$big_s" "$first_s")" "$(verdict "$(ratio "$big_s" "$first_s")" 1.5)"
+rm -f "$BIG/Big.txt"
+LINE="$WORK/line"
+prepare "$LINE" Line.gz
+head -c $((64 << 20)) /dev/zero | tr '\0' 'x' | gzip -1 >"$WORK/part.gz"
+for _ in $(seq 32); do cat "$WORK/part.gz"; done >"$LINE/Line.gz"
+(cd "$LINE" && /usr/bin/time -f "%M %e" -o "$WORK/peak.txt" "$KORVA" <"$WORK/enter.txt" >console.txt 2>&1) || true
+# The last line: time writes a line of its own first when the run ends with exit code 1.
+read -r line_kib line_s < <(tail -n 1 "$WORK/peak.txt")
+line_peak=$(awk -v k="$line_kib" 'BEGIN {printf "%.1f", k/1024}')
+grep -q "Too much game text preceding terminator" "$LINE/console.txt" ||
+  { echo "the run on the one line did not end with the reader's notice" >&2; exit 1; }
+printf '  gzip of 2 GiB on one line      %8.3f s, peak %s MiB (bound 64: %s)\n' "$line_s" \
+  "$line_peak" "$(verdict "$line_peak" 64)"
+
+# (c) The ten collections compressed.
+ZSTD="$WORK/zstd"
+GZIP="$WORK/gzip"
+zfiles=()
+gfiles=()
+for f in "${FILES[@]}"; do zfiles+=("$f.zst"); gfiles+=("$f.gz"); done
+prepare "$ZSTD" "${zfiles[@]}"
+prepare "$GZIP" "${gfiles[@]}"
+for f in "${FILES[@]}"; do
+  zstd -q -c "$CORPUS/$f" >"$ZSTD/$f.zst"
+  gzip -c "$CORPUS/$f" >"$GZIP/$f.gz"
+done
+read -r plain_s zstd_s gzip_s <<<"$(medians "korva_once '$PLAIN'" "korva_once '$ZSTD'" "korva_once '$GZIP'")"
+for dir in "$ZSTD" "$GZIP"; do
+  cmp -s "$PLAIN/LineRpt1.txt" "$dir/LineRpt1.txt" && cmp -s "$PLAIN/LineRpt2.txt" "$dir/LineRpt2.txt" ||
+    { echo "the reports of $dir differ from the plain run's" >&2; exit 1; }
+done
+echo
+echo "(c) the ten files compressed ($(du -cb "$ZSTD"/*.zst | tail -1 | cut -f1) bytes zstd, $(du -cb "$GZIP"/*.gz | tail -1 | cut -f1) bytes gzip), the same reports:"
+printf '  plain                          %8.3f s\n' "$plain_s"
+printf '  zstd                           %8.3f s  ratio %s (bound 1.3: %s)\n' "$zstd_s" \
+  "$(ratio "$zstd_s" "$plain_s")" "$(verdict "$(ratio "$zstd_s" "$plain_s")" 1.3)"
+printf '  gzip                           %8.3f s  ratio %s (bound 2.0: %s)\n' "$gzip_s" \
+  "$(ratio "$gzip_s" "$plain_s")" "$(verdict "$(ratio "$gzip_s" "$plain_s")" 2.0)"

@@ -1,0 +1,74 @@
+#include "console/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace korva {
+
+std::optional<InputFile> InputFile::Open(const std::string& name, int& errorCode) {
+    errorCode = 0;
+    if (name.find('\0') != std::string::npos) {
+        errorCode = ENOENT;
+        return std::nullopt;
+    }
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        errorCode = errno;
+        return std::nullopt;
+    }
+    InputFile file(fd, false, 0);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        errorCode = errno;
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errorCode = EISDIR;
+        return std::nullopt;
+    }
+    file.regular_ = S_ISREG(st.st_mode);
+    file.size_ = file.regular_ ? static_cast<int64_t>(st.st_size) : 0;
+    return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), regular_(other.regular_), size_(other.size_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        regular_ = other.regular_;
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+long InputFile::read(char* to, std::size_t room) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, to, room);
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+}
+
+long InputFile::readAt(int64_t offset, char* to, std::size_t room) {
+    for (;;) {
+        const ssize_t n = ::pread(fd_, to, room, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+}
+
+int64_t InputFile::seek(int64_t offset, int whence) {
+    if (!regular_) return -1;
+    return static_cast<int64_t>(::lseek(fd_, static_cast<off_t>(offset), whence));
+}
+
+}  // namespace korva

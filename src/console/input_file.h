@@ -1,0 +1,45 @@
+#pragma once
+// A file opened for reading, closed when the object goes. Names are used as entered, relative
+// to the working directory unless they carry a path.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korva {
+
+class InputFile {
+  public:
+    // Opens the file for reading. Nothing when it cannot be opened, with the operating
+    // system's result code (errno) in errorCode; a folder counts as such, with EISDIR.
+    static std::optional<InputFile> Open(const std::string& name, int& errorCode);
+
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Reads up to room bytes into to: the count, 0 at the end of the file, or -1 with the
+    // result code in errno.
+    long read(char* to, std::size_t room);
+    // Reads up to room bytes from offset on, leaving the file's position as it is: the count,
+    // or -1 with the result code in errno.
+    long readAt(int64_t offset, char* to, std::size_t room);
+    // Moves to offset counted as lseek counts it (whence SEEK_SET, SEEK_CUR or SEEK_END):
+    // the new offset, or -1 when the file cannot seek.
+    int64_t seek(int64_t offset, int whence);
+    // True for a regular file, which can be read again from its start.
+    bool regular() const { return regular_; }
+    // The size of a regular file when it was opened.
+    int64_t size() const { return size_; }
+
+  private:
+    InputFile(int fd, bool regular, int64_t size) : fd_(fd), regular_(regular), size_(size) {}
+    int fd_ = -1;
+    bool regular_ = false;
+    int64_t size_ = 0;
+};
+
+}  // namespace korva
