@@ -32,13 +32,19 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
     GameEntry* entry = indexing ? &table.game(table.count()) : nullptr;
 
     int i = 0;
+    uint32_t number = 0;  // of the token in the text
     std::size_t p = 0;
     while (p < text.size()) {
         const std::size_t end = MoveTokenEnd(text, p);
         std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
         ++i;
+        ++number;
         uint8_t code = 0;
-        if (!ApplyMoveToken(position, token, code)) {
+        if (ApplyMoveToken(position, token, code)) {
+            // The repairs can make a move of a token that begins like a remark; the later
+            // phases must count it as the halfmove it was.
+            if (indexing && LooksLikeRemark(token)) entry->remarkLikeMoves.push_back(number);
+        } else {
             int index = i;
             if (IsEnPassantRemark(index, token)) {
                 i = index;
@@ -98,7 +104,8 @@ void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErr
         // Later phases read a game's text only up to its halfmove keyHalfmoves + 1 (the cut at
         // matchDepth, the departing move after it), so only that part is kept, remark tokens
         // inside it included.
-        std::size_t keep = HalfmovePrefixLength(moveText, table.keyHalfmoves + 1);
+        std::size_t keep =
+            HalfmovePrefixLength(moveText, table.keyHalfmoves + 1, entry.remarkLikeMoves);
         entry.moveText.assign(moveText, 0, keep);
     }
 }
