@@ -627,6 +627,15 @@ std::vector<std::string> Lines(std::string_view text) {
     return lines;
 }
 
+// Fails with what, showing both texts when KORVA_FUZZ_SHOW is set.
+[[noreturn]] void Differs(const char* what, const std::string& actual, const std::string& model) {
+    if (std::getenv("KORVA_FUZZ_SHOW")) {
+        std::fprintf(stderr, "---- the run's\n%s\n---- the model's\n%s\n----\n", actual.c_str(),
+                     model.c_str());
+    }
+    fuzz::Fail(what);
+}
+
 // The counters of the Line report, read from its lines: "NN {T/E} 1.moves *".
 void CheckLineReportCounters(const std::string& report, const Expected& x) {
     std::vector<std::string> lines = Lines(report);
@@ -675,7 +684,8 @@ void CheckLineReportReadsBack(const std::string& report, const Expected& x) {
     for (int i = 1; i <= reader.recordCount(); ++i) {
         std::string moves = reader.ExtractMoveText(i);
         if (moves != x.variations[static_cast<std::size_t>(i - 1)].text) {
-            fuzz::Fail("a Line report line reads back with other moves");
+            Differs("a Line report line reads back with other moves", moves,
+                    x.variations[static_cast<std::size_t>(i - 1)].text);
         }
         ReplayedGame game;
         if (Replay(moves, -1, position, game)) fuzz::Fail("a Line report line does not replay");
@@ -752,22 +762,26 @@ void CheckReport(const std::string& name, const std::string& old, bool append,
     if (line) {
         CheckLineReportCounters(written, x);
         CheckLineReportReadsBack(written, x);
-        if (written != expected) fuzz::Fail("the Line report differs from the model's");
+        if (written != expected) Differs("the Line report differs from the model's", written, expected);
         return;
     }
     CheckTabbedCounters(written, x);
     if (x.exact) {
-        if (written != expected) fuzz::Fail("the Tabbed report differs from the model's");
+        if (written != expected) {
+            Differs("the Tabbed report differs from the model's", written, expected);
+        }
         return;
     }
     std::vector<std::string> got = Lines(written);
     std::vector<std::string> want = Lines(expected);
-    if (got.size() != want.size()) fuzz::Fail("the Tabbed report differs from the model's");
+    if (got.size() != want.size()) {
+        Differs("the Tabbed report differs from the model's", written, expected);
+    }
     for (std::size_t n = 0; n < got.size(); ++n) {
         if (n >= 1 && n <= x.summary.size()) {
             CheckSummaryLine(got[n], x.summary[n - 1], want[n]);
         } else if (got[n] != want[n]) {
-            fuzz::Fail("the Tabbed report differs from the model's");
+            Differs("the Tabbed report differs from the model's", written, expected);
         }
     }
     if (written.empty() || written.back() != '\n') fuzz::Fail("the Tabbed report is not ended");
@@ -834,11 +848,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             break;
     }
     if (console.output != x.console) {
-        if (std::getenv("KORVA_FUZZ_SHOW")) {
-            std::fprintf(stderr, "---- run\n%s\n---- model\n%s\n----\n", console.output.c_str(),
-                         x.console.c_str());
-        }
-        fuzz::Fail("the run's console text differs from the model's");
+        Differs("the run's console text differs from the model's", console.output, x.console);
     }
     if (std::getenv("KORVA_FUZZ_SHOW")) {
         std::fprintf(stderr, "end %d, games matched %d, variations %zu, stop records %zu, summary %zu\n%s\n",
