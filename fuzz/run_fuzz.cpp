@@ -734,12 +734,16 @@ void CheckSummaryLine(const std::string& text, const Summary& summary, const std
     const std::size_t head = 4 + HalfmoveNumber(summary.depth + 1).size();  // "a - 12..."
     if (text.compare(0, head, model, 0, head) != 0) fuzz::Fail("a summary line's position differs");
     if (text.size() >= kMaxText) return;  // cut: not every slot shows
-    std::size_t at = head + 1;
+    std::size_t at = head;
     for (const SummarySlot& slot : summary.slots) {
         std::size_t open = text.find(" {", at);
         if (open == std::string::npos) fuzz::Fail("a summary line lacks a departure");
         std::string move = text.substr(at, open - at);
-        if (!slot.moves.count(move)) fuzz::Fail("a summary line shows a departure of no record");
+        if (!slot.moves.count(move)) {
+            std::string texts;
+            for (const std::string& m : slot.moves) texts += "[" + m + "] ";
+            Differs("a summary line shows a departure of no record", "[" + move + "]", texts);
+        }
         std::size_t close = text.find('}', open);
         if (close == std::string::npos || text.substr(open + 2, close - open - 2) !=
                                               std::to_string(slot.played)) {
