@@ -50,12 +50,14 @@ seed_files() {  # seed_files <target> <files...>: copies small seed files
   for f in "$@"; do [ -f "$f" ] && cp "$f" "$dir/seed-$(basename "$f")"; done
   return 0
 }
-seed_reader_fuzz() {
-  seed_files reader_fuzz $(find tests/fixtures -type f -size -64k 2>/dev/null)
-  for f in tests/fixtures/gametext/*.pgn; do
-    [ -f "$f" ] && split -b 6000 -a 3 "$f" "$BUILD/corpus/reader_fuzz/chunk-$(basename "$f")-"
+seed_reader_fuzz() {  # small files whole, the first games of the big ones in small pieces
+  local dir="$BUILD/corpus/reader_fuzz" f
+  seed_files reader_fuzz $(find tests/fixtures -type f -size -8k 2>/dev/null)
+  for f in tests/fixtures/gametext/*.pgn tests/fixtures/gametext/*.txt tests/fixtures/chess/*.txt; do
+    [ -f "$f" ] && head -c 24000 "$f" | split -b 2000 -a 2 - "$dir/chunk-$(basename "$f")-"
   done
-  return 0
+  # One line past the reader's 65,533 characters.
+  { printf '1. e4 {'; head -c 66000 /dev/zero | tr '\0' x; printf '} e5 *\n'; } >"$dir/seed-long-line"
 }
 seed_settings_fuzz() {
   seed_files settings_fuzz demo/KORVA.Ini.default $(find tests/fixtures -iname '*.ini*' 2>/dev/null)
