@@ -155,6 +155,12 @@ std::optional<std::string> Replay(std::string text, int limit, Position& positio
     game = ReplayedGame{};
     game.text = std::move(text);
     const std::string& t = game.text;
+    std::size_t room = static_cast<std::size_t>(std::count(t.begin(), t.end(), ' ')) + 2;
+    if (limit >= 0) room = std::min(room, static_cast<std::size_t>(limit) + 1);
+    game.ends.reserve(room);
+    game.tokens.reserve(room);
+    game.keys.reserve(room);
+    game.images.reserve(room);
     position.reset();
     int i = 0;
     std::size_t p = 0;
@@ -349,6 +355,7 @@ class Model {
                 for (int h = 1; h <= g.halfmoves; ++h) noteKey(g.images[h], g.keys[h]);
             }
         }
+        checkKeys();
         if (games_.empty()) {
             out += Terminate("No games to analyze");
             x.end = EndKind::Terminated;
@@ -542,9 +549,14 @@ class Model {
     }
 
     // Equal boards must have equal keys: the matching relies on it.
-    void noteKey(const BoardImage& image, uint16_t key) {
-        auto [it, added] = keys_.emplace(image, key);
-        if (!added && it->second != key) fuzz::Fail("equal boards with different keys");
+    void noteKey(const BoardImage& image, uint16_t key) { keys_.emplace_back(image, key); }
+    void checkKeys() {
+        std::sort(keys_.begin(), keys_.end());
+        for (std::size_t i = 1; i < keys_.size(); ++i) {
+            if (keys_[i].first == keys_[i - 1].first && keys_[i].second != keys_[i - 1].second) {
+                fuzz::Fail("equal boards with different keys");
+            }
+        }
     }
 
     void buildSummary(Expected& x) {
@@ -609,7 +621,7 @@ class Model {
     ErrorReporter reporter_;
     Position position_;
     std::vector<ReplayedGame> games_;
-    std::map<BoardImage, uint16_t> keys_;
+    std::vector<std::pair<BoardImage, uint16_t>> keys_;
 };
 
 // ---------------------------------------------------------------------------------------
