@@ -88,7 +88,8 @@ seed_run_fuzz() {
     | sed 's/$/ */' || true)
   part() { printf '\036'; cat; }
   # Settings bytes: 0x20 the key line is search file 1; 0x02 Both; 0x04 Line report only,
-  # 0x08 Tabbed only; 0x10 append, 0x40 with the old reports there; 0x80 a missing file.
+  # 0x08 Tabbed only, 0x0C none; 0x10 append, 0x40 with the old reports there; 0x80 a missing
+  # search file.
   { printf '\042'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-worked-both"
   { printf '\040'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-worked-white"
   { printf '\045'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-worked-line"
@@ -101,6 +102,7 @@ seed_run_fuzz() {
   { printf '\041'; cat $fx/reports/Key2-medium.txt; printf '%s\n' "$games2" | part
     printf '%s\n' "$short" | part; part <$fx/run/Worked.txt; } >"$dir/seed-three"
   { printf '\002'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-no-key-search"
+  { printf '\056'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-no-reports"
 }
 
 targets=()
@@ -132,7 +134,8 @@ if [ "$MODE" = merge ]; then
       -rss_limit_mb=2048 -timeout=10 "$merged" "$kept" "$BUILD/corpus/$name" \
       >"$BUILD/logs/$name-merge.log" 2>&1 || { echo "   FAILED, see $BUILD/logs/$name-merge.log"; exit 1; }
     rm -rf "$kept" && mv "$merged" "$kept"
-    echo "   kept: $(ls "$kept" | wc -l) inputs, $(du -sk "$kept" | cut -f1) KiB"
+    echo "   kept: $(ls "$kept" | wc -l) inputs," \
+      "$(find "$kept" -type f -printf '%s\n' | awk '{n += $1} END {printf "%d", n / 1024}') KiB"
   done
   exit 0
 fi
@@ -156,7 +159,8 @@ run_target() {  # run_target <name>: one bounded run; its summary goes to the lo
       grep -E 'ERROR|invariant|broken|SUMMARY|Fail' "$log" | head -5 | sed 's/^/   /'
     fi
     echo "   executions: ${runs:-?} (${rate:-?}/s)  coverage: ${cov:-?}  corpus:" \
-      "$(find "${corpora[@]}" -type f | wc -l) inputs, $(du -skc "${corpora[@]}" | tail -1 | cut -f1) KiB"
+      "$(find "${corpora[@]}" -type f | wc -l) inputs," \
+      "$(find "${corpora[@]}" -type f -printf '%s\n' | awk '{n += $1} END {printf "%d", n / 1024}') KiB"
   } >"$log.summary"
   echo $status >"$log.status"
 }

@@ -52,7 +52,7 @@ constexpr std::size_t kMaxToken = 8;
 
 // Settings byte.
 constexpr uint8_t kPerspectiveBits = 0x03;  // 0 White, 1 Black, 2 and 3 Both
-constexpr uint8_t kReportShift = 2;         // 1 Line, 2 Tabbed, 0 and 3 both
+constexpr uint8_t kReportShift = 2;         // 0 both, 1 Line, 2 Tabbed, 3 none
 constexpr uint8_t kAppendBit = 0x10;
 constexpr uint8_t kKeyInSearchBit = 0x20;   // the Line Key file is search file 1
 constexpr uint8_t kOldReportsBit = 0x40;    // the reports exist before the run
@@ -87,7 +87,8 @@ Scenario MakeScenario(const uint8_t* data, std::size_t size) {
     const int perspective = flags & kPerspectiveBits;
     st.perspective = static_cast<uint8_t>(perspective == 3 ? kPerspectiveBoth : perspective);
     const int reports = (flags >> kReportShift) & 3;
-    st.reports = static_cast<int16_t>(reports == 0 ? 3 : reports);
+    // A settings file can hold any value; the dialogue offers 1, 2 and 3.
+    st.reports = static_cast<int16_t>(reports == 0 ? 3 : reports == 3 ? 0 : reports);
     st.appendReports = (flags & kAppendBit) ? 1 : 0;
     st.lineKeyFile = kKeyFile;
     st.lineReportFile = kLineFile;
