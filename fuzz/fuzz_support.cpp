@@ -58,7 +58,8 @@ std::filesystem::path ScratchRoot() {
 }  // namespace
 
 void EnterScratchDirectory(const char* name) {
-    std::filesystem::path dir = ScratchRoot() / (std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        ScratchRoot() / (std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);

@@ -54,9 +54,9 @@ constexpr std::size_t kMaxToken = 8;
 constexpr uint8_t kPerspectiveBits = 0x03;  // 0 White, 1 Black, 2 and 3 Both
 constexpr uint8_t kReportShift = 2;         // 0 both, 1 Line, 2 Tabbed, 3 none
 constexpr uint8_t kAppendBit = 0x10;
-constexpr uint8_t kKeyInSearchBit = 0x20;   // the Line Key file is search file 1
-constexpr uint8_t kOldReportsBit = 0x40;    // the reports exist before the run
-constexpr uint8_t kMissingFileBit = 0x80;   // a last search slot names no file
+constexpr uint8_t kKeyInSearchBit = 0x20;  // the Line Key file is search file 1
+constexpr uint8_t kOldReportsBit = 0x40;   // the reports exist before the run
+constexpr uint8_t kMissingFileBit = 0x80;  // a last search slot names no file
 
 const std::string kKeyFile = "Key.txt";
 const std::string kLineFile = "LineRpt1.txt";
@@ -260,8 +260,9 @@ struct Expected {
 };
 
 std::string SummaryLabelChar(int n) {
-    char c = n <= 26 ? static_cast<char>('a' + n - 1)
-                     : n <= 35 ? static_cast<char>('1' + n - 27) : static_cast<char>('A' + n - 36);
+    char c = n <= 26   ? static_cast<char>('a' + n - 1)
+             : n <= 35 ? static_cast<char>('1' + n - 27)
+                       : static_cast<char>('A' + n - 36);
     return std::string(1, c);
 }
 
@@ -307,8 +308,8 @@ class Model {
                 if (reason < 1 || reason > 4) fuzz::Fail("the reader gave no reason");
                 std::string number =
                     lines >= 100 ? "**" : FormatZeroPadded(static_cast<int16_t>(lines), 2);
-                out += Terminate("Error (" + kKeyFile + " line #" + number + "). ",
-                                 kReasons[reason]);
+                out +=
+                    Terminate("Error (" + kKeyFile + " line #" + number + "). ", kReasons[reason]);
                 x.end = EndKind::Terminated;
                 return x;
             }
@@ -400,9 +401,10 @@ class Model {
             }
             out += " Stop recs = " + std::to_string(x.stops.size()) + "\n";
             if (x.stops.empty()) {
-                out += "\a\n There were no games found matching the line. To have at least one "
-                       "hit,\n include the Line file as one of the entries in the list of search "
-                       "files.\n";
+                out +=
+                    "\a\n There were no games found matching the line. To have at least one "
+                    "hit,\n include the Line file as one of the entries in the list of search "
+                    "files.\n";
             } else {
                 buildSummary(x);
                 if (x.summary.size() > 61) {
@@ -443,8 +445,8 @@ class Model {
     // The Line report's lines as the model has them.
     static std::string LineReport(const Expected& x) {
         std::string report = "\n";
-        const std::size_t width = std::to_string(x.maxTotal).size() +
-                                  std::to_string(x.maxExact).size() + 3;
+        const std::size_t width =
+            std::to_string(x.maxTotal).size() + std::to_string(x.maxExact).size() + 3;
         for (std::size_t n = 0; n < x.variations.size(); ++n) {
             const Variation& v = x.variations[n];
             std::string counter = "{" + std::to_string(v.total) +
@@ -505,9 +507,8 @@ class Model {
         std::string text = SummaryLabelChar(static_cast<int>(j) + 1) + (s.marked ? " * " : " - ") +
                            HalfmoveNumber(s.depth + 1);
         for (const SummarySlot& slot : s.slots) {
-            for (const std::string& piece :
-                 {*slot.moves.begin(), std::string(" {"), std::to_string(slot.played),
-                  std::string("}, ")}) {
+            for (const std::string& piece : {*slot.moves.begin(), std::string(" {"),
+                                             std::to_string(slot.played), std::string("}, ")}) {
                 text += piece;
                 if (text.size() > kMaxText) text.resize(kMaxText);
             }
@@ -575,10 +576,9 @@ class Model {
             s.depth = position.first;
             s.keyAt = position.second;
             for (auto& [keyAfter, slot] : slots) s.slots.push_back(slot);
-            std::stable_sort(s.slots.begin(), s.slots.end(),
-                             [](const SummarySlot& a, const SummarySlot& b) {
-                                 return a.played > b.played;
-                             });
+            std::stable_sort(
+                s.slots.begin(), s.slots.end(),
+                [](const SummarySlot& a, const SummarySlot& b) { return a.played > b.played; });
             x.summary.push_back(std::move(s));
         }
     }
@@ -758,8 +758,8 @@ void CheckSummaryLine(const std::string& text, const Summary& summary, const std
             Differs("a summary line shows a departure of no record", "[" + move + "]", texts);
         }
         std::size_t close = text.find('}', open);
-        if (close == std::string::npos || text.substr(open + 2, close - open - 2) !=
-                                              std::to_string(slot.played)) {
+        if (close == std::string::npos ||
+            text.substr(open + 2, close - open - 2) != std::to_string(slot.played)) {
             fuzz::Fail("a summary line counts a departure otherwise");
         }
         at = close + 3;  // past "}, "
@@ -773,13 +773,15 @@ void CheckReport(const std::string& name, const std::string& old, bool append,
     if (!bytes) fuzz::Fail("a selected report does not exist at \" Done... \"");
     std::string written = *bytes;
     if (append) {
-        if (written.compare(0, old.size(), old) != 0) fuzz::Fail("an appended report lost its old text");
+        if (written.compare(0, old.size(), old) != 0)
+            fuzz::Fail("an appended report lost its old text");
         written.erase(0, old.size());
     }
     if (line) {
         CheckLineReportCounters(written, x);
         CheckLineReportReadsBack(written, x);
-        if (written != expected) Differs("the Line report differs from the model's", written, expected);
+        if (written != expected)
+            Differs("the Line report differs from the model's", written, expected);
         return;
     }
     CheckTabbedCounters(written, x);
@@ -868,9 +870,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Differs("the run's console text differs from the model's", console.output, x.console);
     }
     if (std::getenv("KORVA_FUZZ_SHOW")) {
-        std::fprintf(stderr, "end %d, games matched %d, variations %zu, stop records %zu, summary %zu\n%s\n",
-                     static_cast<int>(x.end), x.matched, x.variations.size(), x.stops.size(),
-                     x.summary.size(), console.output.c_str());
+        std::fprintf(
+            stderr, "end %d, games matched %d, variations %zu, stop records %zu, summary %zu\n%s\n",
+            static_cast<int>(x.end), x.matched, x.variations.size(), x.stops.size(),
+            x.summary.size(), console.output.c_str());
+    }
+    // A report that the run did not write is as it was: every end but " Done... " comes
+    // before the first report is opened, and a report not selected is never touched.
+    const bool lineWritten = x.end == EndKind::Done && (s.settings.reports & kLineReportBit);
+    const bool tabbedWritten = x.end == EndKind::Done && (s.settings.reports & kTabbedReportBit);
+    if (!lineWritten &&
+        ReadFile(kLineFile) != (s.oldReports ? std::optional(kOldLine) : std::nullopt)) {
+        fuzz::Fail("the run changed a Line report it did not write");
+    }
+    if (!tabbedWritten &&
+        ReadFile(kTabbedFile) != (s.oldReports ? std::optional(kOldTabbed) : std::nullopt)) {
+        fuzz::Fail("the run changed a Tabbed report it did not write");
     }
     if (x.end != EndKind::Done) return 0;
 
