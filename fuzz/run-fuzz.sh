@@ -44,6 +44,15 @@ target_options() {  # target_options <name>: the libFuzzer options of one target
   esac
 }
 
+merge_options() {  # merge_options <name>: the options of make fuzz-merge, smaller where it matters
+  case "$1" in
+    # The kept corpus holds no input past 16,000 bytes (every larger one is kept cut there);
+    # the seeds bring the line past the reader's limit to every run.
+    reader_fuzz) echo "-max_len=16000" ;;
+    *) target_options "$1" ;;
+  esac
+}
+
 # Seeds, made anew for every run into the target's build corpus.
 seed_files() {  # seed_files <target> <files...>: copies small seed files
   local dir="$BUILD/corpus/$1"; shift
@@ -130,7 +139,7 @@ if [ "$MODE" = merge ]; then
     rm -rf "$merged" && mkdir -p "$merged" "$kept"
     echo "== $name: merging $(ls "$kept" | wc -l) kept and $(ls "$BUILD/corpus/$name" | wc -l) new inputs"
     # shellcheck disable=SC2046
-    "$BUILD/fuzz/$name" -merge=1 $(target_options "$name") $(dict_option "$name") \
+    "$BUILD/fuzz/$name" -merge=1 $(merge_options "$name") $(dict_option "$name") \
       -rss_limit_mb=2048 -timeout=10 "$merged" "$kept" "$BUILD/corpus/$name" \
       >"$BUILD/logs/$name-merge.log" 2>&1 || { echo "   FAILED, see $BUILD/logs/$name-merge.log"; exit 1; }
     rm -rf "$kept" && mv "$merged" "$kept"
