@@ -17,15 +17,12 @@
 //   - the counters agree: the totals of the Line report add up to the games matched, no exact
 //     count exceeds its total, the counts of the stop summary add up to the stop records, and
 //     both reports list the same variations with the same counts;
+//   - a report the run did not write is left as it was;
 //   - equal boards have equal position keys.
 // A broken property aborts, so the fuzzer keeps the input.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
