@@ -92,7 +92,7 @@ seed_run_fuzz() {
   local dir="$BUILD/corpus/run_fuzz" fx=tests/fixtures
   local games1 games2 short
   games1=$(grep -v '^\[' demo/Sample1.pgn | head -c 2500 || true)
-  games2=$(grep -v '^\[' demo/Sample2-rich.pgn | head -c 2500 || true)
+  games2=$(grep -v '^\[' tests/fixtures/gametext/Sample2-rich.pgn | head -c 2500 || true)
   short=$(grep -v '^\[' demo/Sample1.pgn | grep -E '^1\. ' | head -n 40 | cut -d' ' -f1-13 \
     | sed 's/$/ */' || true)
   part() { printf '\036'; cat; }

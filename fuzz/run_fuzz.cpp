@@ -31,12 +31,14 @@
 
 #include "chess/move_error.h"
 #include "chess/position.h"
-#include "console/error_reporter.h"
 #include "console/program_end.h"
 #include "console/text_util.h"
 #include "fuzz_support.h"
+#include "gametext/byte_source.h"
 #include "gametext/game_reader.h"
+#include "gametext/line_source.h"
 #include "gametext/move_notation.h"
+#include "gametext/move_tokens.h"
 #include "run/run_driver.h"
 #include "settings/settings.h"
 
@@ -167,8 +169,8 @@ std::optional<std::string> Replay(std::string text, int limit, Position& positio
         std::size_t end = blank == std::string::npos ? t.size() : blank;
         std::string_view token = std::string_view(t).substr(p, std::min(end - p, kMaxToken));
         ++i;
-        uint8_t code = 0;
-        if (ApplyMoveToken(position, token, code)) {
+        const MoveError code = ApplyMoveToken(position, token);
+        if (code == kNoMoveError) {
             game.ends.push_back(std::min(end + 1, t.size()));
             game.tokens.emplace_back(token);
             game.keys.push_back(position.positionKey());
@@ -176,14 +178,13 @@ std::optional<std::string> Replay(std::string text, int limit, Position& positio
             position.copyImage(image, true);
             game.images.push_back(image);
         } else {
-            int index = i;
-            if (!IsEnPassantRemark(index, token)) {
+            if (!IsEnPassantRemark(token)) {
                 std::string message = MoveLabelText(i, token) + "bad move : ";
                 message += moveErrorText(code);
                 if (message.size() > kMaxText) message.resize(kMaxText);
                 return message;
             }
-            i = index;
+            --i;  // a remark, not a halfmove
         }
         p = end + 1;
         if (p >= t.size()) break;
@@ -279,7 +280,6 @@ std::string TerminatingErrorText(const std::string& message) {
 
 class Model {
   public:
-    Model() : position_(reporter_) {}
 
     Expected build(const Scenario& s) {
         keys_.clear();
@@ -290,27 +290,34 @@ class Model {
         // The key line: the first game of the file.
         ReplayedGame key;
         {
-            auto bytes = ReadFile(kKeyFile);
-            LineSource file(std::move(*bytes));
+            // Read as the run reads it: by its content, plain or compressed.
+            OpenedText opened = OpenGameText(kKeyFile);
+            if (!opened.source) fuzz::Fail("the model could not open the Line Key file");
+            LineSource file(std::move(opened.source));
             ReaderBuffers buffers;
             PrepareReader(buffers);
-            int32_t lines = 0;
-            GameRecord record;
-            bool atEnd = false;
-            int reason = 0;
-            if (!ReadGame(file, buffers, lines, record, atEnd, reason)) {
-                static const char* const kReasons[] = {"", "Data from terminator to EOF.",
-                                                       "Line too long.", "Line not terminated.",
-                                                       "Line has no valid move 1."};
-                if (reason < 1 || reason > 4) fuzz::Fail("the reader gave no reason");
-                std::string number =
-                    lines >= 100 ? "**" : FormatZeroPadded(static_cast<int16_t>(lines), 2);
-                out +=
-                    Terminate("Error (" + kKeyFile + " line #" + number + "). ", kReasons[reason]);
+            ReadGameResult read = ReadGame(file, buffers);
+            if (!read.game) {
+                static const char* const kReasons[] = {
+                    "",
+                    "Data from terminator to EOF.",
+                    "Line too long.",
+                    "Line not terminated.",
+                    "Line has no valid move 1.",
+                    "Compressed data damaged.",
+                };
+                if (read.reason < 1 || read.reason > 5 || file.readFailed()) {
+                    fuzz::Fail("the reader gave no reason");
+                }
+                std::string number = read.lines >= 100
+                                         ? "**"
+                                         : FormatZeroPadded(static_cast<int16_t>(read.lines), 2);
+                out += Terminate("Error (" + kKeyFile + " line #" + number + "). ",
+                                 kReasons[read.reason]);
                 x.end = EndKind::Terminated;
                 return x;
             }
-            if (auto bad = Replay(ExtractMoveText(record), -1, position_, key)) {
+            if (auto bad = Replay(ExtractMoveText(*read.game), -1, position_, key)) {
                 out += Terminate(*bad, "Error occurred in " + kKeyFile);
                 x.end = EndKind::Terminated;
                 return x;
@@ -616,7 +623,6 @@ class Model {
         }
     }
 
-    ErrorReporter reporter_;
     Position position_;
     std::vector<ReplayedGame> games_;
     std::vector<std::pair<BoardImage, uint16_t>> keys_;
@@ -689,8 +695,7 @@ void CheckLineReportReadsBack(const std::string& report, const Expected& x) {
         !notices.output.empty()) {
         fuzz::Fail("a Line report line does not read back as one game");
     }
-    ErrorReporter reporter;
-    Position position(reporter);
+    Position position;
     for (int i = 1; i <= reader.recordCount(); ++i) {
         std::string moves = reader.ExtractMoveText(i);
         if (moves != x.variations[static_cast<std::size_t>(i - 1)].text) {
