@@ -366,9 +366,13 @@ class LineScanner {
     }
     const std::size_t n = 64 * (blocks - 1) + count;
     if (n > 0 && lastBlank == n) return false;  // a blank at the end
-    // Most lines of moves hold no bracket; a tag line holds two.
+    // Most lines of moves hold no bracket; a tag line holds two, at its ends, and what lies
+    // between them counts only where the depth was below 0 before it.
     if (anyBracket == 0) {
         if (brackets.depth <= 0) brackets.outside += n;
+    } else if (blocks == 1 && anyBracket == (1 | (uint64_t{1} << (n - 1))) && p[0] == '[' &&
+               p[n - 1] == ']') {
+        if (brackets.depth < 0) brackets.outside += n - 2;
     } else {
         brackets.walkBrackets(std::string_view(p, n), bracketBits);
     }

@@ -223,6 +223,9 @@ TEST(ReadGame, TextLimits) {
     const std::vector<int> tooLong = {kReadTooLong};
     // The rest of a game that went past its bound before its last line, read as a game.
     const std::vector<int> tooLongThenNoMoveOne = {kReadTooLong, kReadNoMoveOne};
+    // Tag lines holding 6912 characters between their brackets: a long one, and short ones.
+    std::string tags = "[Annotator \"" + std::string(3600, 'a') + "\"]\n";
+    for (int k = 0; k < 100; ++k) tags += "[Note \"" + std::string(26, 'n') + "\"]\n";
     const Case cases[] = {
         {"6999 characters", game(6999), none, 2},
         {"7000 characters", game(7000), none, 2},
@@ -239,9 +242,9 @@ TEST(ReadGame, TextLimits) {
         // So does a "]" in a tag's value: every later tag line counts (the rest of the game,
         // its moves, is then read as a game of its own).
         {"tag lines",
-         "[Event \"a b\"]\n[Annotator \"" + std::string(7000, 'a') + "\"]\n1. e4 e5 *\n", none, 2},
+         "[Event \"a b\"]\n" + tags + "1. e4 e5 *\n", none, 2},
         {"tag lines after a \"]\" in a value",
-         "[Event \"a ] b\"]\n[Annotator \"" + std::string(7000, 'a') + "\"]\n1. e4 e5 *\n", tooLong,
+         "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n", tooLong,
          2},
         // A line cut at 65,533 characters counts whole: its closing bracket and the result
         // are cut away, and the rest of the game is read as the next one, as before.
