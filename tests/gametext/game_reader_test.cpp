@@ -241,11 +241,9 @@ TEST(ReadGame, TextLimits) {
          tooLongThenNoMoveOne, 1},
         // So does a "]" in a tag's value: every later tag line counts (the rest of the game,
         // its moves, is then read as a game of its own).
-        {"tag lines",
-         "[Event \"a b\"]\n" + tags + "1. e4 e5 *\n", none, 2},
-        {"tag lines after a \"]\" in a value",
-         "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n", tooLong,
-         2},
+        {"tag lines", "[Event \"a b\"]\n" + tags + "1. e4 e5 *\n", none, 2},
+        {"tag lines after a \"]\" in a value", "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n",
+         tooLong, 2},
         // A line cut at 65,533 characters counts whole: its closing bracket and the result
         // are cut away, and the rest of the game is read as the next one, as before.
         {"a cut comment", "1. e4 {" + std::string(70000, 'c') + "} 1-0\n2. Nf3 *\n",
