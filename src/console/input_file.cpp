@@ -35,6 +35,25 @@ std::optional<InputFile> InputFile::Open(const std::string& name, int& errorCode
     return file;
 }
 
+std::optional<InputFile> InputFile::OpenRegular(const std::string& name) {
+    struct stat st;
+    if (name.find('\0') != std::string::npos || ::stat(name.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    // Should the name have come to stand for something else since, O_NONBLOCK keeps the open
+    // from waiting on it, and what it opened is not kept.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    InputFile file(fd, false, 0);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+    file.regular_ = true;
+    file.size_ = static_cast<int64_t>(st.st_size);
+    return file;
+}
+
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), regular_(other.regular_), size_(other.size_) {}
 

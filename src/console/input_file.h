@@ -14,6 +14,10 @@ class InputFile {
     // Opens the file for reading. Nothing when it cannot be opened, with the operating
     // system's result code (errno) in errorCode; a folder counts as such, with EISDIR.
     static std::optional<InputFile> Open(const std::string& name, int& errorCode);
+    // Opens the file only when it is a regular file, and never waits to do so: a FIFO, a
+    // device or a folder is left unopened (opening a FIFO waits for its writer). Nothing when
+    // it is not a regular file or cannot be opened.
+    static std::optional<InputFile> OpenRegular(const std::string& name);
 
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
