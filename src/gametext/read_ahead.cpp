@@ -1,0 +1,296 @@
+#include "gametext/read_ahead.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "console/input_file.h"
+
+namespace korva {
+
+namespace {
+
+struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+// A file decoded ahead: its decoder until a worker takes it, and the blocks it has decoded
+// that the reader has not yet taken.
+struct Job {
+    enum class Stage {
+        kWaiting,   // for a worker
+        kDecoding,  // on a worker
+        kDecoded,   // the block with the text's end is queued
+        kLeft,      // the reader is done with the file (or never comes to it)
+    };
+
+    Job(std::size_t s, std::unique_ptr<ByteSource> d, TextForm f)
+        : slot(s), decoder(std::move(d)), form(f) {}
+
+    std::size_t slot;
+    std::unique_ptr<ByteSource> decoder;
+    TextForm form;
+    Stage stage = Stage::kWaiting;
+    bool opened = false;  // handed to the reader
+    std::deque<Block> blocks;
+    std::size_t held = 0;  // the bytes in blocks
+    // How the text ended, with the last block.
+    SourceState end = SourceState::kMore;
+    int errorCode = 0;
+    std::exception_ptr failure;  // what the decoder threw
+};
+
+}  // namespace
+
+// What the workers and the reader share, under one lock.
+struct ReadAheadState {
+    ReadAheadLimits limits;
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<Job>> jobs;  // in slot order
+    std::mutex mutex;
+    std::condition_variable room;    // workers wait for room in a queue (or for the end)
+    std::condition_variable queued;  // the reader waits for a block
+    std::size_t next = 0;            // the next job for a worker
+    std::size_t turn = 0;            // the slot being read
+    std::size_t total = 0;           // the bytes held in every queue
+    bool stopping = false;
+    std::vector<std::unique_ptr<char[]>> spare;  // blocks for reuse, at most its capacity
+
+    bool hasRoom(const Job& job) const {
+        if (job.held > 0 && job.held + limits.block > limits.perFile) return false;
+        return job.slot == turn || total == 0 || total + limits.block <= limits.total;
+    }
+    void recycle(std::unique_ptr<char[]> bytes) {
+        if (bytes && spare.size() < spare.capacity()) spare.push_back(std::move(bytes));
+    }
+    // The reader is done with the job: what it holds goes, and its worker stops.
+    void leave(Job& job) {
+        job.stage = Job::Stage::kLeft;
+        total -= job.held;
+        job.held = 0;
+        for (Block& block : job.blocks) recycle(std::move(block.bytes));
+        job.blocks.clear();
+        room.notify_all();
+    }
+
+    void work();
+    void decode(Job& job, ByteSource& decoder, std::unique_lock<std::mutex>& lock);
+};
+
+void ReadAheadState::work() {
+    std::unique_lock lock(mutex);
+    // The jobs are taken in slot order, so the file being read always has its worker: the
+    // files before it are done with, and their workers go on to the next.
+    while (!stopping && next < jobs.size()) {
+        Job& job = *jobs[next++];
+        if (job.stage != Job::Stage::kWaiting) continue;
+        job.stage = Job::Stage::kDecoding;
+        std::unique_ptr<ByteSource> decoder = std::move(job.decoder);
+        decode(job, *decoder, lock);
+        lock.unlock();
+        decoder.reset();  // the archive and the file closed off the lock
+        lock.lock();
+    }
+}
+
+// Decodes the job's text a block at a time into its queue, while there is room, until the
+// text ends or the reader leaves it. Called and returns with the lock held.
+void ReadAheadState::decode(Job& job, ByteSource& decoder, std::unique_lock<std::mutex>& lock) {
+    const std::size_t size = limits.block;
+    for (;;) {
+        room.wait(lock, [&] { return stopping || job.stage == Job::Stage::kLeft || hasRoom(job); });
+        if (stopping || job.stage == Job::Stage::kLeft) return;
+        std::unique_ptr<char[]> bytes;
+        if (!spare.empty()) {
+            bytes = std::move(spare.back());
+            spare.pop_back();
+        }
+        lock.unlock();
+        Block block;
+        SourceState state = SourceState::kMore;
+        std::exception_ptr failure;
+        int errorCode = 0;
+        try {
+            if (!bytes) bytes = std::make_unique_for_overwrite<char[]>(size);
+            while (block.size < size && state == SourceState::kMore) {
+                const SourceRead r = decoder.read(bytes.get() + block.size, size - block.size);
+                block.size += r.bytes;
+                state = r.state;
+            }
+            errorCode = decoder.errorCode();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        block.bytes = std::move(bytes);
+        lock.lock();
+        if (stopping || job.stage == Job::Stage::kLeft) {
+            recycle(std::move(block.bytes));
+            return;
+        }
+        job.held += block.size;
+        total += block.size;
+        job.blocks.push_back(std::move(block));
+        const bool ended = state != SourceState::kMore || failure;
+        if (ended) {
+            job.stage = Job::Stage::kDecoded;
+            job.end = state;
+            job.errorCode = errorCode;
+            job.failure = failure;
+        }
+        queued.notify_all();
+        if (ended) return;
+    }
+}
+
+namespace {
+
+// The text of a job, block by block as its worker queues them, then its end as the decoder
+// gave it: the same bytes and the same end as the decoder gives when it is read directly.
+class AheadSource : public ByteSource {
+  public:
+    AheadSource(std::shared_ptr<ReadAheadState> keep, Job& job)
+        : keep_(std::move(keep)), shared_(*keep_), job_(job) {}
+    ~AheadSource() override {
+        std::lock_guard lock(shared_.mutex);
+        shared_.recycle(std::move(block_.bytes));
+        shared_.leave(job_);
+    }
+
+    SourceRead read(char* to, std::size_t room) override {
+        if (pos_ == block_.size) {
+            if (last_) {
+                if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+                return {0, end_};
+            }
+            takeBlock();
+            if (last_ && block_.size == 0) return read(to, room);
+        }
+        const std::size_t n = std::min(room, block_.size - pos_);
+        std::memcpy(to, block_.bytes.get() + pos_, n);
+        pos_ += n;
+        return {n, pos_ == block_.size && last_ && !failure_ ? end_ : SourceState::kMore};
+    }
+    int errorCode() const override { return errorCode_; }
+
+  private:
+    void takeBlock() {
+        std::unique_lock lock(shared_.mutex);
+        shared_.recycle(std::move(block_.bytes));
+        shared_.queued.wait(lock, [&] { return !job_.blocks.empty() || shared_.stopping; });
+        pos_ = 0;
+        if (job_.blocks.empty()) {  // the workers were stopped first
+            block_ = Block();
+            last_ = true;
+            end_ = SourceState::kReadFailed;
+            errorCode_ = ECANCELED;
+            return;
+        }
+        block_ = std::move(job_.blocks.front());
+        job_.blocks.pop_front();
+        job_.held -= block_.size;
+        shared_.total -= block_.size;
+        if (job_.stage == Job::Stage::kDecoded && job_.blocks.empty()) {
+            last_ = true;
+            end_ = job_.end;
+            errorCode_ = job_.errorCode;
+            failure_ = job_.failure;
+        }
+        shared_.room.notify_all();
+    }
+
+    std::shared_ptr<ReadAheadState> keep_;  // the shared state, as long as this source reads it
+    ReadAheadState& shared_;
+    Job& job_;
+    Block block_;
+    std::size_t pos_ = 0;
+    bool last_ = false;  // block_ is the text's last
+    SourceState end_ = SourceState::kMore;
+    int errorCode_ = 0;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+ReadAheadLimits MachineReadAhead() {
+    ReadAheadLimits limits;
+    const unsigned cores = std::thread::hardware_concurrency();
+    limits.workers = cores > 1 ? std::min(cores - 1, 4u) : 0;
+    return limits;
+}
+
+ReadAhead::ReadAhead(const std::vector<std::string>& names, const ReadAheadLimits& limits)
+    : shared_(std::make_shared<ReadAheadState>()) {
+    ReadAheadState& s = *shared_;
+    s.limits = limits;
+    s.limits.block = std::max<std::size_t>(s.limits.block, 1);
+    s.names = names;
+    if (limits.workers == 0) return;
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+        std::optional<InputFile> file = InputFile::OpenRegular(names[slot]);
+        if (!file) continue;
+        OpenedText opened = OpenGameText(std::move(*file));
+        if (!opened.source || opened.form == TextForm::kPlain) continue;
+        s.jobs.push_back(std::make_unique<Job>(slot, std::move(opened.source), opened.form));
+    }
+    if (s.jobs.empty()) return;
+    // Every block that can be alive at once: those the queues may hold, one being filled by
+    // each worker, and the one being read.
+    const std::size_t workers = std::min<std::size_t>(limits.workers, s.jobs.size());
+    s.spare.reserve(std::min<std::size_t>(
+        (s.limits.total + s.limits.perFile) / s.limits.block + s.jobs.size() + workers + 1, 1024));
+    for (std::size_t i = 0; i < workers; ++i) {
+        try {
+            workers_.emplace_back([&s] { s.work(); });
+        } catch (const std::system_error&) {
+            break;  // as many as the system gives
+        }
+    }
+    if (workers_.empty()) s.jobs.clear();  // every file read at its turn
+}
+
+ReadAhead::~ReadAhead() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+    }
+    shared_->room.notify_all();
+    shared_->queued.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+OpenedText ReadAhead::open(std::size_t slot) {
+    ReadAheadState& s = *shared_;
+    Job* job = nullptr;
+    {
+        std::lock_guard lock(s.mutex);
+        s.turn = slot;
+        for (const std::unique_ptr<Job>& j : s.jobs) {
+            if (j->slot < slot && j->stage != Job::Stage::kLeft) s.leave(*j);
+            if (j->slot == slot && !j->opened && j->stage != Job::Stage::kLeft) job = j.get();
+        }
+        if (job != nullptr) job->opened = true;
+        s.room.notify_all();  // the file being read may go past the total
+    }
+    if (job == nullptr) return OpenGameText(slot < s.names.size() ? s.names[slot] : std::string());
+    OpenedText opened;
+    opened.form = job->form;
+    opened.source = std::make_unique<AheadSource>(shared_, *job);
+    return opened;
+}
+
+std::vector<std::size_t> ReadAhead::aheadSlots() const {
+    std::lock_guard lock(shared_->mutex);
+    std::vector<std::size_t> slots;
+    for (const std::unique_ptr<Job>& job : shared_->jobs) slots.push_back(job->slot);
+    return slots;
+}
+
+}  // namespace korva
