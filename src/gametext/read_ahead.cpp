@@ -99,6 +99,26 @@ void ReadAheadState::work() {
         decoder.reset();  // the archive and the file closed off the lock
         lock.lock();
     }
+    // No file is left to start. The blocks given back from now on are freed here, off the
+    // run's thread, and once the read-ahead ends, what the files not read to their end still
+    // hold.
+    for (;;) {
+        room.wait(lock, [&] { return stopping || !spare.empty(); });
+        if (stopping) {
+            for (const std::unique_ptr<Job>& job : jobs) {
+                for (Block& block : job->blocks) recycle(std::move(block.bytes));
+                job->blocks.clear();
+            }
+        }
+        while (!spare.empty()) {
+            std::unique_ptr<char[]> bytes = std::move(spare.back());
+            spare.pop_back();
+            lock.unlock();
+            bytes.reset();
+            lock.lock();
+        }
+        if (stopping) return;
+    }
 }
 
 // Decodes the job's text a block at a time into its queue, while there is room, until the
