@@ -242,7 +242,7 @@ class AheadSource : public ByteSource {
 ReadAheadLimits MachineReadAhead() {
     ReadAheadLimits limits;
     const unsigned cores = std::thread::hardware_concurrency();
-    limits.workers = cores > 1 ? std::min(cores - 1, 4u) : 0;
+    limits.workers = cores > 1 ? std::min(cores - 1, 3u) : 0;
     return limits;
 }
 
