@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: all deps build run test test-release test-asan bench fuzz install clean
+.PHONY: all deps build run test test-release test-asan bench fuzz fuzz-merge install clean
 
 all: build
 
@@ -40,8 +40,13 @@ test-asan: deps
 bench: deps
 	@bash bench/run-bench.sh
 
+# Every fuzz target side by side, FUZZ_SECONDS (default 60) each, from its kept corpus.
 fuzz: deps
 	@bash fuzz/run-fuzz.sh
+
+# Minimises each target's kept corpus (fuzz/corpus/<target>/) with what the runs added.
+fuzz-merge: deps
+	@bash fuzz/run-fuzz.sh --merge
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

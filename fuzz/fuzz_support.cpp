@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <system_error>
 
 namespace korva::fuzz {
 
@@ -29,11 +30,40 @@ std::vector<std::string> SplitLines(const uint8_t* data, std::size_t size) {
     return lines;
 }
 
+namespace {
+
+// Removes the scratch directory when the fuzzer ends normally; after a crash it stays, with
+// the files of the input that caused it.
+struct ScratchDirectory {
+    std::filesystem::path path;
+    ~ScratchDirectory() {
+        if (path.empty()) return;
+        std::error_code ignored;
+        std::filesystem::current_path(path.parent_path(), ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+ScratchDirectory g_scratch;
+
+// Memory-backed when the machine has it: the targets write files for every input, and the
+// settings file is synced to disk on every save.
+std::filesystem::path ScratchRoot() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
 void EnterScratchDirectory(const char* name) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                (std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        ScratchRoot() / (std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    g_scratch.path = dir;
 }
 
 }  // namespace korva::fuzz

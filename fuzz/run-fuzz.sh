@@ -1,68 +1,189 @@
 #!/usr/bin/env bash
-# make fuzz: builds the libFuzzer targets with clang and runs each for a bounded time.
-#   FUZZ_SECONDS  seconds per target (default 60)
-#   FUZZ_TARGETS  names of the targets to run (default: all)
-# Seeds come from the test fixtures and the demo folder. A crash leaves its input in
+# make fuzz: builds the libFuzzer targets with clang and runs them side by side.
+#   FUZZ_SECONDS  seconds each target runs (default 60)
+#   FUZZ_TARGETS  names of the targets to run (default: every fuzz/*_fuzz.cpp)
+#   FUZZ_JOBS     how many targets run at once (default: the machine's cores)
+# make fuzz-merge (this script with --merge): minimises each target's kept corpus together
+# with what the runs since the last merge added, and writes it back to fuzz/corpus/<target>/.
+#
+# Each target starts from its kept corpus, fuzz/corpus/<target>/, and from seeds made here
+# from the test fixtures and the demo folder; the inputs it adds go to
+# build-fuzz/corpus/<target>/. A crash or a broken property leaves its input in
 # build-fuzz/artifacts/ and makes the script fail.
+#
+# A new target needs only its fuzz/<name>_fuzz.cpp. Optional, by name: a case in
+# target_options below, a seed_<name> function, and a dictionary fuzz/<name>.dict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD=${FUZZ_BUILD:-build-fuzz}
 mkdir -p "$BUILD" && BUILD=$(cd "$BUILD" && pwd)
 SECONDS_EACH=${FUZZ_SECONDS:-60}
+JOBS=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+MODE=run
+[ "${1:-}" = "--merge" ] && MODE=merge
 
-rt_pkg=libclang-rt-14-dev
 command -v clang++ >/dev/null 2>&1 || extra=clang
-bash scripts/install-deps.sh ${extra:-} "$rt_pkg"
+bash scripts/install-deps.sh ${extra:-} libclang-rt-14-dev
 
+# KORVA_FUZZ sets the optimisation (-O2 -g, assertions on) whatever the build type.
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVA_FUZZ=ON -DKORVA_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$BUILD" -j "$JOBS"
 
-seed() {  # seed <target> <files...>: copies small seed files into the target's corpus
+# Findings stop the fuzzer; a smaller quarantine than the default keeps freed blocks poisoned
+# long enough for one input and spares the page faults of always fresh memory.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+target_options() {  # target_options <name>: the libFuzzer options of one target
+  case "$1" in
+    reader_fuzz) echo "-max_len=70000" ;;  # past the 65,533-character line and 7000 of text
+    run_fuzz) echo "-max_len=8192" ;;
+    *) echo "-max_len=4096" ;;
+  esac
+}
+
+merge_options() {  # merge_options <name>: the options of make fuzz-merge, smaller where it matters
+  case "$1" in
+    # The kept corpus holds no input past 16,000 bytes (every larger one is kept cut there);
+    # the seeds bring the line past the reader's limit to every run.
+    reader_fuzz) echo "-max_len=16000" ;;
+    *) target_options "$1" ;;
+  esac
+}
+
+# Seeds, made anew for every run into the target's build corpus.
+seed_files() {  # seed_files <target> <files...>: copies small seed files
   local dir="$BUILD/corpus/$1"; shift
-  mkdir -p "$dir"
   for f in "$@"; do [ -f "$f" ] && cp "$f" "$dir/seed-$(basename "$f")"; done
   return 0
 }
+seed_reader_fuzz() {  # small files whole, the first games of the big ones in small pieces
+  local dir="$BUILD/corpus/reader_fuzz" f
+  seed_files reader_fuzz $(find tests/fixtures -type f -size -8k 2>/dev/null)
+  for f in tests/fixtures/gametext/*.pgn tests/fixtures/gametext/*.txt tests/fixtures/chess/*.txt; do
+    [ -f "$f" ] && head -c 24000 "$f" | split -b 2000 -a 2 - "$dir/chunk-$(basename "$f")-"
+  done
+  # One line past the reader's 65,533 characters.
+  { printf '1. e4 {'; head -c 66000 /dev/zero | tr '\0' x; printf '} e5 *\n'; } >"$dir/seed-long-line"
+}
+seed_settings_fuzz() {
+  seed_files settings_fuzz demo/KORVA.Ini.default $(find tests/fixtures -iname '*.ini*' 2>/dev/null)
+}
+seed_prompts_fuzz() {
+  local dir="$BUILD/corpus/prompts_fuzz"
+  printf 'LineRpt1.txt\n       2\n\n' >"$dir/seed-digit"
+  printf 'Trial01.txt\nGames.txt\n\nn\ny\n' >"$dir/seed-missing"
+  printf 'a\n*\n' >"$dir/seed-star"
+}
+seed_notation_fuzz() {
+  local i=0 t
+  for t in e4 Nf3 O-O o-o 000 exd5 ed e2e4 Ng1-f3 e8=Q Qh5# Nbd2 ep e.p. XYZ Rfxe1 0-0-0++; do
+    printf '%s%s' "$(printf '\\x%02x\\x%02x' $((i * 37 % 256)) $((i * 11 % 256)))" "$t" \
+      | xargs -0 printf >"$BUILD/corpus/notation_fuzz/seed-$i"
+    i=$((i + 1))
+  done
+}
+# run_fuzz: a settings byte, then the Line Key file and the collections, each part after a
+# byte 0x1E. Collections are the fixtures and the first games of the samples, their tag lines
+# dropped and cut small.
+seed_run_fuzz() {
+  local dir="$BUILD/corpus/run_fuzz" fx=tests/fixtures
+  local games1 games2 short
+  games1=$(grep -v '^\[' demo/Sample1.pgn | head -c 2500 || true)
+  games2=$(grep -v '^\[' tests/fixtures/gametext/Sample2-rich.pgn | head -c 2500 || true)
+  short=$(grep -v '^\[' demo/Sample1.pgn | grep -E '^1\. ' | head -n 40 | cut -d' ' -f1-13 \
+    | sed 's/$/ */' || true)
+  part() { printf '\036'; cat; }
+  # Settings bytes: 0x20 the key line is search file 1; 0x02 Both; 0x04 Line report only,
+  # 0x08 Tabbed only, 0x0C none; 0x10 append, 0x40 with the old reports there; 0x80 a missing
+  # search file.
+  { printf '\042'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-worked-both"
+  { printf '\040'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-worked-white"
+  { printf '\045'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-worked-line"
+  { printf '\162'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-worked-append"
+  { printf '\030'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-append-missing"
+  { printf '\242'; cat $fx/run/Key23.txt; part <$fx/run/BadMove.txt; part <$fx/run/Worked.txt; } \
+    >"$dir/seed-bad-move"
+  { printf '\042'; cat demo/SicilianKey.txt; printf '%s\n' "$games1" | part; } >"$dir/seed-sample1"
+  { printf '\042'; cat demo/SicilianKey.txt; printf '%s\n' "$short" | part; } >"$dir/seed-short"
+  { printf '\041'; cat $fx/reports/Key2-medium.txt; printf '%s\n' "$games2" | part
+    printf '%s\n' "$short" | part; part <$fx/run/Worked.txt; } >"$dir/seed-three"
+  { printf '\002'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-no-key-search"
+  { printf '\056'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-no-reports"
+}
 
-mkdir -p "$BUILD/corpus" "$BUILD/artifacts"
-seed reader_fuzz $(find tests/fixtures -type f -size -64k 2>/dev/null)
-for f in tests/fixtures/gametext/*.pgn; do
-  [ -f "$f" ] || continue
-  mkdir -p "$BUILD/corpus/reader_fuzz"
-  split -b 6000 -a 3 "$f" "$BUILD/corpus/reader_fuzz/chunk-$(basename "$f")-"
-done
-seed settings_fuzz demo/KORVA.Ini.default $(find tests/fixtures -iname '*.ini*' 2>/dev/null)
-mkdir -p "$BUILD/corpus/prompts_fuzz"
-printf 'LineRpt1.txt\n       2\n\n' >"$BUILD/corpus/prompts_fuzz/seed-digit"
-printf 'Trial01.txt\nGames.txt\n\nn\ny\n' >"$BUILD/corpus/prompts_fuzz/seed-missing"
-printf 'a\n*\n' >"$BUILD/corpus/prompts_fuzz/seed-star"
-mkdir -p "$BUILD/corpus/notation_fuzz"
-i=0
-for t in e4 Nf3 O-O o-o 000 exd5 ed e2e4 Ng1-f3 e8=Q Qh5# Nbd2 ep e.p. XYZ Rfxe1 0-0-0++; do
-  printf '%s%s' "$(printf '\\x%02x\\x%02x' $((i * 37 % 256)) $((i * 11 % 256)))" "$t" \
-    | xargs -0 printf >"$BUILD/corpus/notation_fuzz/seed-$i"
-  i=$((i + 1))
-done
-
-status=0
+targets=()
 for program in "$BUILD"/fuzz/*_fuzz; do
   name=$(basename "$program")
   if [ -n "${FUZZ_TARGETS:-}" ] && ! [[ " $FUZZ_TARGETS " == *" $name "* ]]; then continue; fi
-  max_len=4096
-  [ "$name" = reader_fuzz ] && max_len=70000
-  echo "== $name: ${SECONDS_EACH}s"
-  log="$BUILD/$name.log"
-  if ! "$program" "$BUILD/corpus/$name" -max_total_time="$SECONDS_EACH" -max_len="$max_len" \
-      -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$BUILD/artifacts/$name-" >"$log" 2>&1; then
-    status=1
-    echo "   FAILED, see $log and $BUILD/artifacts/"
-    grep -E 'ERROR|invariant|SUMMARY' "$log" | head -5 | sed 's/^/   /'
-  fi
+  targets+=("$name")
+done
+
+mkdir -p "$BUILD/corpus" "$BUILD/artifacts" "$BUILD/logs"
+for name in "${targets[@]}"; do
+  mkdir -p "$BUILD/corpus/$name"
+  if declare -F "seed_$name" >/dev/null; then "seed_$name"; fi
+done
+
+dict_option() {  # the dictionary of a target, when it has one
+  [ -f "$ROOT/fuzz/$1.dict" ] && echo "-dict=$ROOT/fuzz/$1.dict"
+  return 0
+}
+
+if [ "$MODE" = merge ]; then
+  for name in "${targets[@]}"; do
+    kept="$ROOT/fuzz/corpus/$name"
+    merged="$BUILD/merged/$name"
+    rm -rf "$merged" && mkdir -p "$merged" "$kept"
+    echo "== $name: merging $(ls "$kept" | wc -l) kept and $(ls "$BUILD/corpus/$name" | wc -l) new inputs"
+    # shellcheck disable=SC2046
+    "$BUILD/fuzz/$name" -merge=1 $(merge_options "$name") $(dict_option "$name") \
+      -rss_limit_mb=2048 -timeout=10 "$merged" "$kept" "$BUILD/corpus/$name" \
+      >"$BUILD/logs/$name-merge.log" 2>&1 || { echo "   FAILED, see $BUILD/logs/$name-merge.log"; exit 1; }
+    rm -rf "$kept" && mv "$merged" "$kept"
+    echo "   kept: $(ls "$kept" | wc -l) inputs," \
+      "$(find "$kept" -type f -printf '%s\n' | awk '{n += $1} END {printf "%d", n / 1024}') KiB"
+  done
+  exit 0
+fi
+
+run_target() {  # run_target <name>: one bounded run; its summary goes to the log's .summary
+  local name=$1 log="$BUILD/logs/$1.log" kept="$ROOT/fuzz/corpus/$1" status=0
+  local corpora=("$BUILD/corpus/$name")
+  [ -d "$kept" ] && corpora+=("$kept")
+  # shellcheck disable=SC2046
+  "$BUILD/fuzz/$name" "${corpora[@]}" -max_total_time="$SECONDS_EACH" $(target_options "$name") \
+    $(dict_option "$name") -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$BUILD/artifacts/$name-" >"$log" 2>&1 || status=$?
+  local runs rate cov
   runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
+  rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
   cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
-  echo "   executions: ${runs:-?}  coverage: ${cov:-?}  corpus: $(ls "$BUILD/corpus/$name" | wc -l) inputs"
+  {
+    echo "== $name: ${SECONDS_EACH}s"
+    if [ $status -ne 0 ]; then
+      echo "   FAILED, see $log and $BUILD/artifacts/"
+      grep -E 'ERROR|invariant|broken|SUMMARY|Fail' "$log" | head -5 | sed 's/^/   /'
+    fi
+    echo "   executions: ${runs:-?} (${rate:-?}/s)  coverage: ${cov:-?}  corpus:" \
+      "$(find "${corpora[@]}" -type f | wc -l) inputs," \
+      "$(find "${corpora[@]}" -type f -printf '%s\n' | awk '{n += $1} END {printf "%d", n / 1024}') KiB"
+  } >"$log.summary"
+  echo $status >"$log.status"
+}
+
+echo "Running ${#targets[@]} targets for ${SECONDS_EACH}s each, $JOBS at a time"
+for name in "${targets[@]}"; do
+  rm -f "$BUILD/logs/$name.log.status"
+  while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+  run_target "$name" &
+done
+wait
+status=0
+for name in "${targets[@]}"; do
+  cat "$BUILD/logs/$name.log.summary"
+  [ "$(cat "$BUILD/logs/$name.log.status" 2>/dev/null)" = 0 ] || status=1
 done
 exit $status

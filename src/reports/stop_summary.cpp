@@ -8,31 +8,10 @@
 #include "console/console.h"
 #include "console/termination.h"
 #include "console/text_util.h"
-#include "gametext/move_tokens.h"
 
 namespace korva {
 
 namespace {
-
-constexpr std::size_t kMaxMoveToken = 8;
-
-// The token that the replay played as halfmove h, cut to 8 characters as the replay cuts
-// it. En-passant remarks ("ep", "e.p.") are skipped by the replay without counting as a
-// halfmove, so they are skipped here too. Empty when the text has no such halfmove.
-std::string HalfmoveToken(std::string_view moveText, int h) {
-    int halfmove = 0;
-    std::size_t at = 0;
-    while (at < moveText.size()) {
-        std::size_t blank = moveText.find(' ', at);
-        if (blank == std::string_view::npos) blank = moveText.size();
-        std::string_view token = moveText.substr(at, std::min(blank - at, kMaxMoveToken));
-        at = blank + 1;
-        if (IsEnPassantRemark(token)) continue;
-        ++halfmove;
-        if (halfmove == h) return std::string(token);
-    }
-    return {};
-}
 
 bool SameRecord(const StopRecord& a, const StopRecord& b) {
     return a.depth == b.depth && a.keyAtDepth == b.keyAtDepth &&
@@ -123,7 +102,9 @@ void BuildStopRecords(GameTable& table, const GameSet& set, const Settings& sett
         record.depth = static_cast<int16_t>(h);
         record.keyAtDepth = entry.keyAt(h);
         record.keyAfterDeparture = entry.keyAt(h + 1);
-        record.departureMove = HalfmoveToken(entry.moveText, h + 1);
+        // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
+        // remarks are skipped as the replay skipped them.
+        record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
     }
 }
 

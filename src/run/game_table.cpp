@@ -32,21 +32,25 @@ void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
     GameEntry* entry = indexing ? &table.game(table.count()) : nullptr;
 
     int i = 0;
+    uint32_t number = 0;  // of the token in the text
     std::size_t p = 0;
     while (p < text.size()) {
         const std::size_t end = MoveTokenEnd(text, p);
         std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
         ++i;
-        if (const MoveError code = ApplyMoveToken(position, token); code != kNoMoveError) {
-            if (IsEnPassantRemark(token)) {
-                --i;  // a remark, not a halfmove
-            } else {
-                std::string message = MoveLabel(i, token) + "bad move : ";
-                message += moveErrorText(code);
-                if (message.size() > kMaxText) message.resize(kMaxText);
-                errors.errorText = std::move(message);
-                return;
-            }
+        ++number;
+        if (const MoveError code = ApplyMoveToken(position, token); code == kNoMoveError) {
+            // The repairs can make a move of a token that begins like a remark; the later
+            // phases must count it as the halfmove it was.
+            if (indexing && IsEnPassantRemark(token)) entry->remarkLikeMoves.push_back(number);
+        } else if (IsEnPassantRemark(token)) {
+            --i;  // a remark, not a halfmove
+        } else {
+            std::string message = MoveLabel(i, token) + "bad move : ";
+            message += moveErrorText(code);
+            if (message.size() > kMaxText) message.resize(kMaxText);
+            errors.errorText = std::move(message);
+            return;
         }
         if (indexing && i >= 1 && static_cast<std::size_t>(i) < entry->positionKeys.size()) {
             entry->positionKeys[static_cast<std::size_t>(i)] = position.positionKey();
@@ -96,7 +100,8 @@ void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErr
         // Later phases read a game's text only up to its halfmove keyHalfmoves + 1 (the cut at
         // matchDepth, the departing move after it), so only that part is kept, remark tokens
         // inside it included.
-        std::size_t keep = HalfmovePrefixLength(moveText, table.keyHalfmoves + 1);
+        std::size_t keep =
+            HalfmovePrefixLength(moveText, table.keyHalfmoves + 1, entry.remarkLikeMoves);
         entry.moveText.assign(moveText, 0, keep);
     }
 }

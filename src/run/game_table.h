@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,10 @@ struct GameEntry {
     // bytes each: kept by the replay that confirmed the match, so that collecting the targets
     // of the earlier halfmoves needs no further replay of the game.
     std::vector<uint8_t> packedImages;
+    // The tokens of moveText (numbered from 1) that begin like an en-passant remark ("ep",
+    // "e.p") and that the replay played as moves: they are halfmoves like any other. Empty
+    // in nearly every game.
+    std::vector<uint32_t> remarkLikeMoves;
 
     uint16_t keyAt(int h) const { return positionKeys[static_cast<std::size_t>(h)]; }
     int storedImages() const { return static_cast<int>(packedImages.size() / kPackedImageSize); }
@@ -110,8 +115,16 @@ std::string MoveLabel(int i, std::string_view token);
 
 // The length of the part of a move text that holds its first n halfmoves: up to and
 // including the blank after the n-th token that is not an en-passant remark (remarks within
-// that part stay in it). The whole text when it holds fewer halfmoves; 0 when n is 0.
-std::size_t HalfmovePrefixLength(std::string_view text, int n);
+// that part stay in it). A token that looks like a remark is a halfmove when its number is
+// among remarkLikeMoves (the replay played it). The whole text when it holds fewer
+// halfmoves; 0 when n is 0.
+std::size_t HalfmovePrefixLength(std::string_view text, int n,
+                                 std::span<const uint32_t> remarkLikeMoves = {});
+
+// The token of halfmove h as the replay played it (cut to 8 characters), counted as
+// HalfmovePrefixLength counts; empty when the text holds fewer halfmoves.
+std::string_view HalfmoveToken(std::string_view text, int h,
+                               std::span<const uint32_t> remarkLikeMoves = {});
 
 // Packs a board image with cleared marks. False when a square holds anything but an empty
 // square or a piece of either side (the image cannot then be packed without loss).

@@ -1,5 +1,6 @@
 // How a move text is read halfmove by halfmove outside a replay: the label of a halfmove in
-// messages, and where the first n halfmoves of a text end.
+// messages, where the first n halfmoves of a text end, and the token of a halfmove.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -22,20 +23,57 @@ std::string MoveLabel(int i, std::string_view token) {
     return label;
 }
 
-std::size_t HalfmovePrefixLength(std::string_view text, int n) {
-    if (n <= 0) return 0;
-    int counted = 0;
+namespace {
+
+constexpr std::size_t kMaxToken = 8;
+
+// Walks the tokens of a text that count as halfmoves, calling found(token, end) for each,
+// with the token cut to 8 characters and the end past its blank, until found returns true.
+template <typename Found>
+void ForEachHalfmove(std::string_view text, std::span<const uint32_t> remarkLikeMoves,
+                     Found found) {
+    uint32_t number = 0;
+    std::size_t next = 0;  // the first of remarkLikeMoves not yet passed
     std::size_t p = 0;
     while (p < text.size()) {
-        std::size_t blank = text.find(' ', p);
-        std::size_t end = blank == std::string_view::npos ? text.size() : blank + 1;
-        std::string_view token = text.substr(p, end - p);
-        if (token.back() == ' ') token.remove_suffix(1);
+        const std::size_t blank = text.find(' ', p);
+        const std::size_t stop = blank == std::string_view::npos ? text.size() : blank;
+        const std::size_t end = blank == std::string_view::npos ? text.size() : blank + 1;
         // A token is cut to 8 characters before it is played, and only then tested.
-        if (!IsEnPassantRemark(token.substr(0, 8)) && ++counted == n) return end;
+        const std::string_view token = text.substr(p, std::min(stop - p, kMaxToken));
+        ++number;
+        while (next < remarkLikeMoves.size() && remarkLikeMoves[next] < number) ++next;
+        const bool played = next < remarkLikeMoves.size() && remarkLikeMoves[next] == number;
+        if ((played || !IsEnPassantRemark(token)) && found(token, end)) return;
         p = end;
     }
-    return text.size();
+}
+
+}  // namespace
+
+std::size_t HalfmovePrefixLength(std::string_view text, int n,
+                                 std::span<const uint32_t> remarkLikeMoves) {
+    if (n <= 0) return 0;
+    int counted = 0;
+    std::size_t length = text.size();
+    ForEachHalfmove(text, remarkLikeMoves, [&](std::string_view, std::size_t end) {
+        if (++counted < n) return false;
+        length = end;
+        return true;
+    });
+    return length;
+}
+
+std::string_view HalfmoveToken(std::string_view text, int h,
+                               std::span<const uint32_t> remarkLikeMoves) {
+    int counted = 0;
+    std::string_view found;
+    ForEachHalfmove(text, remarkLikeMoves, [&](std::string_view token, std::size_t) {
+        if (++counted < h) return false;
+        found = token;
+        return true;
+    });
+    return found;
 }
 
 }  // namespace korva

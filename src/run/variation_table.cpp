@@ -2,10 +2,10 @@
 
 namespace korva {
 
-void TruncateMoveText(std::string& text, int n) {
+void TruncateMoveText(std::string& text, int n, std::span<const uint32_t> remarkLikeMoves) {
     // Halfmoves are counted, not tokens: an en-passant remark inside the kept part stays and
     // does not shorten it.
-    text.resize(HalfmovePrefixLength(text, n));
+    text.resize(HalfmovePrefixLength(text, n, remarkLikeMoves));
 }
 
 bool TextLess(const GameEntry& a, const GameEntry& b) {
@@ -43,7 +43,7 @@ VariationResults BuildVariationTable(GameTable& table) {
 
     for (int j = 1; j <= count; ++j) {
         GameEntry& entry = table.game(j);
-        TruncateMoveText(entry.moveText, entry.matchDepth);
+        TruncateMoveText(entry.moveText, entry.matchDepth, entry.remarkLikeMoves);
         if (entry.moveText.size() > results.longestText) {
             results.longestText = static_cast<uint16_t>(entry.moveText.size());
         }

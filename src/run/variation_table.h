@@ -16,7 +16,8 @@ struct VariationResults {
 };
 
 VariationResults BuildVariationTable(GameTable& table);
-void TruncateMoveText(std::string& text, int n);
+// Cuts a text after its first n halfmoves (remarkLikeMoves as for HalfmovePrefixLength).
+void TruncateMoveText(std::string& text, int n, std::span<const uint32_t> remarkLikeMoves = {});
 void SortEntries(GameTable& table, int lo, int hi);
 bool TextLess(const GameEntry& a, const GameEntry& b);
 

@@ -105,6 +105,23 @@ TEST(IndexGames, EnPassantRemarkIsNoHalfmove) {
     EXPECT_EQ(run.errors.errorDetail, "Error occurred in ");
 }
 
+// The repairs play "epe5" as e5 and "epf3" as f3: such tokens are halfmoves, and the entry
+// keeps their numbers so that the cut and the departing move count them; a remark that
+// fails to play ("ep") is no halfmove and is not kept there.
+TEST(IndexGames, TokensThatLookLikeRemarksButArePlayed) {
+    RunBench run;
+    run.keyLine("e4 e5 Nf3 Nc6 Bb5 ");
+    run.games({"e4 epe5 Nf3 Nc6 ", "e4 e5 ep epf3 Nc6 Bc4 "});
+    ASSERT_EQ(run.errors.errorText, "");
+    EXPECT_EQ(run.table.game(1).halfmoves, 4);
+    EXPECT_EQ(run.table.game(1).remarkLikeMoves, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(run.table.game(2).halfmoves, 5);
+    EXPECT_EQ(run.table.game(2).remarkLikeMoves, (std::vector<uint32_t>{4}));
+    EXPECT_EQ(run.table.game(2).moveText, "e4 e5 ep epf3 Nc6 Bc4 ");
+    EXPECT_EQ(HalfmoveToken(run.table.game(2).moveText, 3, run.table.game(2).remarkLikeMoves),
+              "epf3");
+}
+
 TEST(IndexGames, BadMoveLabels) {
     struct Case {
         std::string moves;

@@ -37,6 +37,11 @@ RunCase Case(std::string name, FileList files, Settings settings, std::vector<st
     return c;
 }
 
+Settings BothSides(Settings settings) {
+    settings.perspective = kPerspectiveBoth;
+    return settings;
+}
+
 }  // namespace
 
 std::vector<RunCase> RunCases() {
@@ -133,6 +138,23 @@ std::vector<RunCase> RunCases() {
                          Loading("BadMove.txt", 3) + Terminate("(12.Nf3) bad move : self capture",
                                                                "Error occurred in BadMove.txt"),
                          1));
+
+    // Tokens that begin like an en-passant remark but that the repairs play as moves ("epe5"
+    // as e5, "epf3" as f3) are halfmoves: the variation is cut after them, and the departure
+    // after halfmove 2 is epf3, not the token after it.
+    cases.push_back(
+        Case("MovesThatBeginLikeARemark",
+             {{kKey, key},
+              {"Ep.txt", "1. e4 epe5 2. Nf3 Nc6 3. Bb5 a6 *\n1. e4 e5 2. epf3 Nc6 3. Bc4 *\n"}},
+             BothSides(RunSettings(kKey, {kKey, "Ep.txt"})), {""},
+             Loading(kKey, 2) + Loading("Ep.txt", 2) + Indexed(4) + Working(4) + Stops(1, 1) +
+                 Truncating() + LineReport("LineRpt1.txt") + TabbedReport("LineRpt2.txt") + Done(),
+             0,
+             {{"LineRpt1.txt", "\n 1 {2*1} 1.e4 e5 Nf3 Nc6 *\n 2 {1/1} 1.e4 epe5 Nf3 Nc6 *\n"},
+              {"LineRpt2.txt",
+               "\na * 2.epf3 {1}\n\n1.\t\t2.\n-------- \t-------- \n"
+               " 1\ne4*\te5\tNf3\tNc6\t{2/1}\n\t\t(a)\t\t\n"
+               " 2\ne4\tepe5\tNf3\tNc6\t{1/1}\n\t\t(a)\t\t\n"}}));
 
     // 8000 games fill the table; each further file holding a game repeats the notice.
     cases.push_back(Case("TableLimit",

@@ -38,6 +38,7 @@ TEST(TruncateMoveText, KeepsTheFirstHalfmovesWithTheirBlanks) {
         std::string text;
         int n;
         std::string cut;
+        std::vector<uint32_t> remarkLikeMoves = {};
     } cases[] = {
         {"e4 e5 Nf3 Nc6 ", 2, "e4 e5 "},
         {"e4 e5 Nf3 Nc6 ", 4, "e4 e5 Nf3 Nc6 "},
@@ -46,10 +47,13 @@ TEST(TruncateMoveText, KeepsTheFirstHalfmovesWithTheirBlanks) {
         {"e4 Nf6 e5 d5 exd6 ep Nc6 ", 5, "e4 Nf6 e5 d5 exd6 "},
         {"e4 Nf6 e5 d5 exd6 ep Nc6 ", 6, "e4 Nf6 e5 d5 exd6 ep Nc6 "},
         {"e4 Nf6 e5 d5 exd6 e.p Nc6 Nf3 ", 6, "e4 Nf6 e5 d5 exd6 e.p Nc6 "},
+        // A token that looks like a remark but was played as a move is a halfmove.
+        {"e4 epe5 Nf3 Nc6 Bb5 ", 4, "e4 epe5 Nf3 Nc6 ", {2}},
+        {"e4 e5 ep epf3 Nc6 ", 3, "e4 e5 ep epf3 ", {4}},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
-        TruncateMoveText(text, c.n);
+        TruncateMoveText(text, c.n, c.remarkLikeMoves);
         EXPECT_EQ(text, c.cut) << c.text << " cut to " << c.n;
     }
 }
