@@ -39,7 +39,8 @@ struct Job {
     std::unique_ptr<ByteSource> decoder;
     TextForm form;
     Stage stage = Stage::kWaiting;
-    bool opened = false;  // handed to the reader
+    std::condition_variable room;  // its worker waits here for room in the queue
+    bool opened = false;           // handed to the reader
     std::deque<Block> blocks;
     std::size_t held = 0;  // the bytes in blocks
     // How the text ended, with the last block.
@@ -50,17 +51,19 @@ struct Job {
 
 }  // namespace
 
-// What the workers and the reader share, under one lock.
+// What the workers and the reader share, under one lock. Each waits for what concerns it
+// alone, and is woken only when that may have changed.
 struct ReadAheadState {
     ReadAheadLimits limits;
     std::vector<std::string> names;
     std::vector<std::unique_ptr<Job>> jobs;  // in slot order
     std::mutex mutex;
-    std::condition_variable room;    // workers wait for room in a queue (or for the end)
-    std::condition_variable queued;  // the reader waits for a block
-    std::size_t next = 0;            // the next job for a worker
-    std::size_t turn = 0;            // the slot being read
-    std::size_t total = 0;           // the bytes held in every queue
+    std::condition_variable queued;  // the reader waits for a block of awaited
+    const Job* awaited = nullptr;
+    std::condition_variable idle;  // workers with no file left wait for blocks to free
+    std::size_t next = 0;          // the next job for a worker
+    std::size_t turn = 0;          // the slot being read
+    std::size_t total = 0;         // the bytes held in every queue
     bool stopping = false;
     std::vector<std::unique_ptr<char[]>> spare;  // blocks for reuse, at most its capacity
 
@@ -68,17 +71,38 @@ struct ReadAheadState {
         if (job.held > 0 && job.held + limits.block > limits.perFile) return false;
         return job.slot == turn || total == 0 || total + limits.block <= limits.total;
     }
+    // The workers that may wait for room: after the turn moved, or when the total that kept
+    // them waiting went down.
+    void wakeDecoders() {
+        for (const std::unique_ptr<Job>& job : jobs) {
+            if (job->stage == Job::Stage::kDecoding) job->room.notify_one();
+        }
+    }
+    // The job's queue gave up bytes.
+    void released(Job& job, std::size_t bytes) {
+        const bool totalWasFull = total + limits.block > limits.total;
+        job.held -= bytes;
+        total -= bytes;
+        job.room.notify_one();
+        if (totalWasFull) wakeDecoders();
+    }
     void recycle(std::unique_ptr<char[]> bytes) {
-        if (bytes && spare.size() < spare.capacity()) spare.push_back(std::move(bytes));
+        if (!bytes || spare.size() == spare.capacity()) return;
+        spare.push_back(std::move(bytes));
+        idle.notify_one();
     }
     // The reader is done with the job: what it holds goes, and its worker stops.
     void leave(Job& job) {
         job.stage = Job::Stage::kLeft;
-        total -= job.held;
-        job.held = 0;
         for (Block& block : job.blocks) recycle(std::move(block.bytes));
         job.blocks.clear();
-        room.notify_all();
+        released(job, job.held);
+    }
+    void stop() {
+        stopping = true;
+        for (const std::unique_ptr<Job>& job : jobs) job->room.notify_one();
+        idle.notify_all();
+        queued.notify_all();
     }
 
     void work();
@@ -103,7 +127,7 @@ void ReadAheadState::work() {
     // run's thread, and once the read-ahead ends, what the files not read to their end still
     // hold.
     for (;;) {
-        room.wait(lock, [&] { return stopping || !spare.empty(); });
+        idle.wait(lock, [&] { return stopping || !spare.empty(); });
         if (stopping) {
             for (const std::unique_ptr<Job>& job : jobs) {
                 for (Block& block : job->blocks) recycle(std::move(block.bytes));
@@ -126,7 +150,8 @@ void ReadAheadState::work() {
 void ReadAheadState::decode(Job& job, ByteSource& decoder, std::unique_lock<std::mutex>& lock) {
     const std::size_t size = limits.block;
     for (;;) {
-        room.wait(lock, [&] { return stopping || job.stage == Job::Stage::kLeft || hasRoom(job); });
+        job.room.wait(lock,
+                      [&] { return stopping || job.stage == Job::Stage::kLeft || hasRoom(job); });
         if (stopping || job.stage == Job::Stage::kLeft) return;
         std::unique_ptr<char[]> bytes;
         if (!spare.empty()) {
@@ -165,7 +190,7 @@ void ReadAheadState::decode(Job& job, ByteSource& decoder, std::unique_lock<std:
             job.errorCode = errorCode;
             job.failure = failure;
         }
-        queued.notify_all();
+        if (awaited == &job) queued.notify_one();
         if (ended) return;
     }
 }
@@ -204,7 +229,9 @@ class AheadSource : public ByteSource {
     void takeBlock() {
         std::unique_lock lock(shared_.mutex);
         shared_.recycle(std::move(block_.bytes));
+        shared_.awaited = &job_;
         shared_.queued.wait(lock, [&] { return !job_.blocks.empty() || shared_.stopping; });
+        shared_.awaited = nullptr;
         pos_ = 0;
         if (job_.blocks.empty()) {  // the workers were stopped first
             block_ = Block();
@@ -215,15 +242,13 @@ class AheadSource : public ByteSource {
         }
         block_ = std::move(job_.blocks.front());
         job_.blocks.pop_front();
-        job_.held -= block_.size;
-        shared_.total -= block_.size;
+        shared_.released(job_, block_.size);
         if (job_.stage == Job::Stage::kDecoded && job_.blocks.empty()) {
             last_ = true;
             end_ = job_.end;
             errorCode_ = job_.errorCode;
             failure_ = job_.failure;
         }
-        shared_.room.notify_all();
     }
 
     std::shared_ptr<ReadAheadState> keep_;  // the shared state, as long as this source reads it
@@ -279,10 +304,8 @@ ReadAhead::ReadAhead(const std::vector<std::string>& names, const ReadAheadLimit
 ReadAhead::~ReadAhead() {
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->stopping = true;
+        shared_->stop();
     }
-    shared_->room.notify_all();
-    shared_->queued.notify_all();
     for (std::thread& worker : workers_) worker.join();
 }
 
@@ -297,7 +320,7 @@ OpenedText ReadAhead::open(std::size_t slot) {
             if (j->slot == slot && !j->opened && j->stage != Job::Stage::kLeft) job = j.get();
         }
         if (job != nullptr) job->opened = true;
-        s.room.notify_all();  // the file being read may go past the total
+        s.wakeDecoders();  // the file being read may go past the total
     }
     if (job == nullptr) return OpenGameText(slot < s.names.size() ? s.names[slot] : std::string());
     OpenedText opened;
