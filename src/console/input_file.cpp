@@ -55,7 +55,10 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& name) {
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), regular_(other.regular_), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      regular_(other.regular_),
+      size_(other.size_),
+      cancel_(other.cancel_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
@@ -63,6 +66,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         regular_ = other.regular_;
         size_ = other.size_;
+        cancel_ = other.cancel_;
     }
     return *this;
 }
@@ -71,7 +75,14 @@ InputFile::~InputFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool InputFile::cancelled() const {
+    if (cancel_ == nullptr || !cancel_->load(std::memory_order_relaxed)) return false;
+    errno = ECANCELED;
+    return true;
+}
+
 long InputFile::read(char* to, std::size_t room) {
+    if (cancelled()) return -1;
     for (;;) {
         const ssize_t n = ::read(fd_, to, room);
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);
@@ -79,6 +90,7 @@ long InputFile::read(char* to, std::size_t room) {
 }
 
 long InputFile::readAt(int64_t offset, char* to, std::size_t room) {
+    if (cancelled()) return -1;
     for (;;) {
         const ssize_t n = ::pread(fd_, to, room, static_cast<off_t>(offset));
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);

@@ -1,6 +1,7 @@
 #include "gametext/read_ahead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -32,12 +33,15 @@ struct Job {
         kLeft,      // the reader is done with the file (or never comes to it)
     };
 
-    Job(std::size_t s, std::unique_ptr<ByteSource> d, TextForm f)
-        : slot(s), decoder(std::move(d)), form(f) {}
+    explicit Job(std::size_t s) : slot(s) {}
 
     std::size_t slot;
+    // Set when the reader leaves the file or the read-ahead ends: the decoder's next read of
+    // the file fails, so that a worker deep in a long read (a compressed tar searched for its
+    // members) gives it up at once.
+    std::atomic<bool> cancelled{false};
     std::unique_ptr<ByteSource> decoder;
-    TextForm form;
+    TextForm form = TextForm::kPlain;
     Stage stage = Stage::kWaiting;
     std::condition_variable room;  // its worker waits here for room in the queue
     bool opened = false;           // handed to the reader
@@ -94,13 +98,17 @@ struct ReadAheadState {
     // The reader is done with the job: what it holds goes, and its worker stops.
     void leave(Job& job) {
         job.stage = Job::Stage::kLeft;
+        job.cancelled.store(true, std::memory_order_relaxed);
         for (Block& block : job.blocks) recycle(std::move(block.bytes));
         job.blocks.clear();
         released(job, job.held);
     }
     void stop() {
         stopping = true;
-        for (const std::unique_ptr<Job>& job : jobs) job->room.notify_one();
+        for (const std::unique_ptr<Job>& job : jobs) {
+            job->cancelled.store(true, std::memory_order_relaxed);
+            job->room.notify_one();
+        }
         idle.notify_all();
         queued.notify_all();
     }
@@ -281,9 +289,13 @@ ReadAhead::ReadAhead(const std::vector<std::string>& names, const ReadAheadLimit
     for (std::size_t slot = 0; slot < names.size(); ++slot) {
         std::optional<InputFile> file = InputFile::OpenRegular(names[slot]);
         if (!file) continue;
+        auto job = std::make_unique<Job>(slot);
+        file->cancelWhen(job->cancelled);
         OpenedText opened = OpenGameText(std::move(*file));
         if (!opened.source || opened.form == TextForm::kPlain) continue;
-        s.jobs.push_back(std::make_unique<Job>(slot, std::move(opened.source), opened.form));
+        job->decoder = std::move(opened.source);
+        job->form = opened.form;
+        s.jobs.push_back(std::move(job));
     }
     if (s.jobs.empty()) return;
     // Every block that can be alive at once: those the queues may hold, one being filled by
