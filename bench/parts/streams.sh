@@ -13,7 +13,7 @@
 #  (c) the ten collections compressed with zstd and with gzip (each tool's default level),
 #      beside the plain run.
 # Everything made for it lives in a temporary folder, removed at the end. Wall times are the
-# median of RUNS runs (5 by default) after a warm-up; the runs of the sides compared take
+# median of RUNS runs (11 by default) after a warm-up; the runs of the sides compared take
 # turns.
 # BUILD names the benchmark build (build-bench by default).
 set -euo pipefail
@@ -24,7 +24,7 @@ case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 KORVA="$BUILD/korva"
 MAKE_INI="$BUILD/bench/korva_make_ini"
 CORPUS="$ROOT/../shared/corpus/bench"
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-11}
 PGN_EXTRACT=/usr/games/pgn-extract
 
 bash scripts/install-deps.sh pgn-extract time zstd gzip >/dev/null
