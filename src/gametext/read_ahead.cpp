@@ -1,5 +1,7 @@
 #include "gametext/read_ahead.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -274,7 +276,13 @@ class AheadSource : public ByteSource {
 
 ReadAheadLimits MachineReadAhead() {
     ReadAheadLimits limits;
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The cores the run may use (fewer than the machine's when it is limited to some).
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
     limits.workers = cores > 1 ? std::min(cores - 1, 3u) : 0;
     return limits;
 }

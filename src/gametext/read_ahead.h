@@ -37,8 +37,8 @@ struct ReadAheadLimits {
     std::size_t total = 16 << 20;
 };
 
-// The limits for this machine: a worker for each core but the one the run is on, at most
-// three, none on a single core. Three decoders about keep up with the reader on gzip files,
+// The limits for this machine: a worker for each core the run may use but the one it is on,
+// at most three, none on a single core. Three decoders about keep up with the reader on gzip files,
 // two on zstd files; each more holds a decoder's state (2 to 9 MiB for zstd, bzip2 and xz)
 // and, as measured, makes the run no faster.
 ReadAheadLimits MachineReadAhead();
