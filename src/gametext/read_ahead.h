@@ -38,9 +38,9 @@ struct ReadAheadLimits {
 };
 
 // The limits for this machine: a worker for each core the run may use but the one it is on,
-// at most three, none on a single core. Three decoders about keep up with the reader on gzip files,
-// two on zstd files; each more holds a decoder's state (2 to 9 MiB for zstd, bzip2 and xz)
-// and, as measured, makes the run no faster.
+// at most three, none on a single core. Three decoders about keep up with the reader on gzip
+// files, two on zstd files; each more holds a decoder's state (2 to 9 MiB for zstd, bzip2
+// and xz) and, as measured, makes the run no faster.
 ReadAheadLimits MachineReadAhead();
 
 class ReadAhead {
