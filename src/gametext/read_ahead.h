@@ -3,15 +3,15 @@
 // read.
 //
 // A run is one thread but for this. Decoding a compressed file can take longer than reading
-// and indexing its text: zlib gives the text at about a quarter of the pace at which the
-// reader takes it, zstd at about the same pace, bzip2 and xz slower still. So when indexing
-// starts, each compressed search file begins decoding on a worker into a bounded queue of
-// blocks, and the reader takes the file's text from its queue at the file's turn. The workers
-// do nothing but decode: the text, its end, damage and a failed read reach the reader in the
-// order the decoder gives them, and all that is done with them (every notice, every message
-// about the file) is done at the file's turn on the run's thread, exactly as when the file is
-// decoded there. Only regular files are opened ahead; any other file, and every plain file,
-// is opened and read at its turn.
+// and indexing its text: zlib gives the text at a fifth to a third of the pace at which the
+// reader takes it, zstd at half to about the same pace, bzip2 and xz slower still. So when
+// indexing starts, each compressed search file begins decoding on a worker into a bounded
+// queue of blocks, and the reader takes the file's text from its queue at the file's turn.
+// The workers do nothing but decode: the text, its end, damage and a failed read reach the
+// reader in the order the decoder gives them, and all that is done with them (every notice,
+// every message about the file) is done at the file's turn on the run's thread, exactly as
+// when the file is decoded there. Only regular files are opened ahead; any other file, and
+// every plain file, is opened and read at its turn.
 
 #include <cstddef>
 #include <memory>
