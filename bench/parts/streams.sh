@@ -2,14 +2,18 @@
 # Game files read as streams, side by side in one run, each figure against its bound:
 #  (a) the whole run on the ten bench collections (Key1-short, both reports, Black's
 #      perspective), beside pgn-extract -x finding the same line in the same files and beside
-#      cat of the same files;
+#      cat of the same files: the bound is against cat through a pipe to a reader that looks
+#      at every byte (cat | wc -l), as KORVA looks at each; cat to /dev/null, which only
+#      reads them, is shown too;
 #  (b) a collection of more than 1 GiB made from the bench collections as the one search
-#      file, beside a file of its first 8000 games: run time and peak memory; and a gzip
-#      stream of 2 GiB of one line without a line end: peak memory;
+#      file, beside a file of its first 8000 games: run time and peak memory; a gzip stream
+#      of 2 GiB of one line without a line end: peak memory; and ten compressed collections
+#      of more than 1 GiB each (one file, zstd and gzip, named in all ten slots): peak memory
+#      with every file decoded ahead;
 #  (c) the ten collections compressed with zstd and with gzip (each tool's default level),
 #      beside the plain run.
 # Everything made for it lives in a temporary folder, removed at the end. Wall times are the
-# median of RUNS runs (5 by default) after a warm-up; the runs of the sides compared take
+# median of RUNS runs (11 by default) after a warm-up; the runs of the sides compared take
 # turns.
 # BUILD names the benchmark build (build-bench by default).
 set -euo pipefail
@@ -20,7 +24,7 @@ case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 KORVA="$BUILD/korva"
 MAKE_INI="$BUILD/bench/korva_make_ini"
 CORPUS="$ROOT/../shared/corpus/bench"
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-11}
 PGN_EXTRACT=/usr/games/pgn-extract
 
 bash scripts/install-deps.sh pgn-extract time zstd gzip >/dev/null
@@ -99,11 +103,25 @@ echo "(a) whole run on the ten bench files (31 MB, 40000 games read, 8000 indexe
 printf '  korva                          %8.3f s, peak %s MiB\n' "$korva_s" "$(peak_mib "$PLAIN")"
 printf '  pgn-extract -x                 %8.3f s  ratio %s (bound 0.100: %s)\n' "$pe_s" \
   "$(ratio "$korva_s" "$pe_s")" "$(verdict "$(ratio "$korva_s" "$pe_s")" 0.100)"
-# cat beside it twice: the bytes only read (to /dev/null), and read through a pipe by a program
-# that looks at each (as KORVA looks at each).
-printf '  cat files | wc -l              %8.3f s  ratio %s (bound 2.0: %s)\n' "$pipe_s" \
-  "$(ratio "$korva_s" "$pipe_s")" "$(verdict "$(ratio "$korva_s" "$pipe_s")" 2.0)"
-printf '  cat files > /dev/null          %8.3f s  ratio %s\n' "$cat_s" "$(ratio "$korva_s" "$cat_s")"
+# cat of the same files beside it twice: through a pipe to a program that looks at every byte
+# (as KORVA looks at each), the figure the bound is for; and to /dev/null, the bytes only read.
+printf '  cat of them through a pipe     %8.3f s  ratio %s (bound 2.0: %s)  [cat files | wc -l]\n' \
+  "$pipe_s" "$(ratio "$korva_s" "$pipe_s")" "$(verdict "$(ratio "$korva_s" "$pipe_s")" 2.0)"
+printf '  cat of them to /dev/null       %8.3f s  ratio %s (no bound)     [cat files > /dev/null]\n' \
+  "$cat_s" "$(ratio "$korva_s" "$cat_s")"
+
+# The ten collections compressed, for (b) and (c).
+ZSTD="$WORK/zstd"
+GZIP="$WORK/gzip"
+zfiles=()
+gfiles=()
+for f in "${FILES[@]}"; do zfiles+=("$f.zst"); gfiles+=("$f.gz"); done
+prepare "$ZSTD" "${zfiles[@]}"
+prepare "$GZIP" "${gfiles[@]}"
+for f in "${FILES[@]}"; do
+  zstd -q -c "$CORPUS/$f" >"$ZSTD/$f.zst"
+  gzip -c "$CORPUS/$f" >"$GZIP/$f.gz"
+done
 
 # (b) A collection of more than 1 GiB, and a file of its first 8000 games (two bench files).
 BIG="$WORK/big"
@@ -135,19 +153,33 @@ grep -q "Too much game text preceding terminator" "$LINE/console.txt" ||
   { echo "the run on the one line did not end with the reader's notice" >&2; exit 1; }
 printf '  gzip of 2 GiB on one line      %8.3f s, peak %s MiB (bound 64: %s)\n' "$line_s" \
   "$line_peak" "$(verdict "$line_peak" 64)"
+# Ten compressed collections of more than 1 GiB: the compressed bench files one after another
+# (several streams are one text) until the text passes 1 GiB, one file named in all ten slots.
+rm -f "$LINE/Line.gz" "$WORK/part.gz"
+bench_bytes=$(cat "${FILES[@]/#/$CORPUS/}" | wc -c)
+repeats=$(((1 << 30) / bench_bytes + 1))
+for form in zst gz; do
+  TEN="$WORK/ten-$form"
+  names=()
+  for n in 0 1 2 3 4 5 6 7 8 9; do names+=("Big$n.$form"); done
+  prepare "$TEN" "${names[@]}"
+  src="$ZSTD"
+  [ "$form" = gz ] && src="$GZIP"
+  for _ in $(seq "$repeats"); do
+    for f in "${FILES[@]}"; do cat "$src/$f.$form"; done
+  done >"$TEN/Big.$form"
+  for n in "${names[@]}"; do ln -s "Big.$form" "$TEN/$n"; done
+  (cd "$TEN" && /usr/bin/time -f "%M %e" -o "$WORK/peak.txt" "$KORVA" <"$WORK/enter.txt" >console.txt 2>&1) || true
+  read -r ten_kib ten_s < <(tail -n 1 "$WORK/peak.txt")
+  ten_peak=$(awk -v k="$ten_kib" 'BEGIN {printf "%.1f", k/1024}')
+  grep -q " Done\.\.\. " "$TEN/console.txt" || { echo "the run on ten $form files did not finish" >&2; exit 1; }
+  printf '  ten %-4s files of %d MiB     %8.3f s, peak %s MiB (bound 64: %s)  [%d MiB each compressed]\n' \
+    "$form" "$((repeats * bench_bytes / 1048576))" "$ten_s" "$ten_peak" "$(verdict "$ten_peak" 64)" \
+    "$(($(stat -c %s "$TEN/Big.$form") / 1048576))"
+  rm -rf "$TEN"
+done
 
 # (c) The ten collections compressed.
-ZSTD="$WORK/zstd"
-GZIP="$WORK/gzip"
-zfiles=()
-gfiles=()
-for f in "${FILES[@]}"; do zfiles+=("$f.zst"); gfiles+=("$f.gz"); done
-prepare "$ZSTD" "${zfiles[@]}"
-prepare "$GZIP" "${gfiles[@]}"
-for f in "${FILES[@]}"; do
-  zstd -q -c "$CORPUS/$f" >"$ZSTD/$f.zst"
-  gzip -c "$CORPUS/$f" >"$GZIP/$f.gz"
-done
 read -r plain_s zstd_s gzip_s <<<"$(medians "korva_once '$PLAIN'" "korva_once '$ZSTD'" "korva_once '$GZIP'")"
 for dir in "$ZSTD" "$GZIP"; do
   cmp -s "$PLAIN/LineRpt1.txt" "$dir/LineRpt1.txt" && cmp -s "$PLAIN/LineRpt2.txt" "$dir/LineRpt2.txt" ||

@@ -35,8 +35,30 @@ std::optional<InputFile> InputFile::Open(const std::string& name, int& errorCode
     return file;
 }
 
+std::optional<InputFile> InputFile::OpenRegular(const std::string& name) {
+    struct stat st;
+    if (name.find('\0') != std::string::npos || ::stat(name.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    // Should the name have come to stand for something else since, O_NONBLOCK keeps the open
+    // from waiting on it, and what it opened is not kept.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    InputFile file(fd, false, 0);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+    file.regular_ = true;
+    file.size_ = static_cast<int64_t>(st.st_size);
+    return file;
+}
+
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), regular_(other.regular_), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      regular_(other.regular_),
+      size_(other.size_),
+      cancel_(other.cancel_) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
@@ -44,6 +66,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         regular_ = other.regular_;
         size_ = other.size_;
+        cancel_ = other.cancel_;
     }
     return *this;
 }
@@ -52,7 +75,14 @@ InputFile::~InputFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool InputFile::cancelled() const {
+    if (cancel_ == nullptr || !cancel_->load(std::memory_order_relaxed)) return false;
+    errno = ECANCELED;
+    return true;
+}
+
 long InputFile::read(char* to, std::size_t room) {
+    if (cancelled()) return -1;
     for (;;) {
         const ssize_t n = ::read(fd_, to, room);
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);
@@ -60,6 +90,7 @@ long InputFile::read(char* to, std::size_t room) {
 }
 
 long InputFile::readAt(int64_t offset, char* to, std::size_t room) {
+    if (cancelled()) return -1;
     for (;;) {
         const ssize_t n = ::pread(fd_, to, room, static_cast<off_t>(offset));
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);

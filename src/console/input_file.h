@@ -2,6 +2,7 @@
 // A file opened for reading, closed when the object goes. Names are used as entered, relative
 // to the working directory unless they carry a path.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,10 @@ class InputFile {
     // Opens the file for reading. Nothing when it cannot be opened, with the operating
     // system's result code (errno) in errorCode; a folder counts as such, with EISDIR.
     static std::optional<InputFile> Open(const std::string& name, int& errorCode);
+    // Opens the file only when it is a regular file, and never waits to do so: a FIFO, a
+    // device or a folder is left unopened (opening a FIFO waits for its writer). Nothing when
+    // it is not a regular file or cannot be opened.
+    static std::optional<InputFile> OpenRegular(const std::string& name);
 
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
@@ -30,6 +35,9 @@ class InputFile {
     // Moves to offset counted as lseek counts it (whence SEEK_SET, SEEK_CUR or SEEK_END):
     // the new offset, or -1 when the file cannot seek.
     int64_t seek(int64_t offset, int whence);
+    // From when flag is set (by another thread), every read fails with ECANCELED: a file
+    // read on a worker thread is given up between two reads. The flag outlives the file.
+    void cancelWhen(const std::atomic<bool>& flag) { cancel_ = &flag; }
     // True for a regular file, which can be read again from its start.
     bool regular() const { return regular_; }
     // The size of a regular file when it was opened.
@@ -37,9 +45,11 @@ class InputFile {
 
   private:
     InputFile(int fd, bool regular, int64_t size) : fd_(fd), regular_(regular), size_(size) {}
+    bool cancelled() const;
     int fd_ = -1;
     bool regular_ = false;
     int64_t size_ = 0;
+    const std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace korva

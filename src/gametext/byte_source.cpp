@@ -78,15 +78,20 @@ TextForm FormOf(std::string_view first) {
 }
 
 OpenedText OpenGameText(const std::string& name) {
+    int errorCode = 0;
+    std::optional<InputFile> file = InputFile::Open(name, errorCode);
+    if (!file) return {nullptr, errorCode, TextForm::kPlain};
+    return OpenGameText(std::move(*file));
+}
+
+OpenedText OpenGameText(InputFile file) {
     OpenedText opened;
-    std::optional<InputFile> file = InputFile::Open(name, opened.errorCode);
-    if (!file) return opened;
     // The bytes that decide the form; a failed read here is a failed open, as it was when the
     // whole file was read at once.
     std::string first(kFormBytes, '\0');
     std::size_t got = 0;
     while (got < first.size()) {
-        const long n = file->read(first.data() + got, first.size() - got);
+        const long n = file.read(first.data() + got, first.size() - got);
         if (n < 0) {
             opened.errorCode = errno;
             return opened;
@@ -97,9 +102,9 @@ OpenedText OpenGameText(const std::string& name) {
     first.resize(got);
     opened.form = FormOf(first);
     if (opened.form == TextForm::kPlain) {
-        opened.source = std::make_unique<FileSource>(std::move(*file), std::move(first));
+        opened.source = std::make_unique<FileSource>(std::move(file), std::move(first));
     } else {
-        opened.source = MakeArchiveSource(std::move(*file), std::move(first), opened.form);
+        opened.source = MakeArchiveSource(std::move(file), std::move(first), opened.form);
     }
     return opened;
 }

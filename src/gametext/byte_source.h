@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/input_file.h"
+
 namespace korva {
 
 // How far a source has got: it may go on, or its text has ended (wholly, at damaged data, or
@@ -64,5 +66,7 @@ struct OpenedText {
 // reported here are those of the file itself (it is missing, a folder, unreadable); damaged
 // compressed data is reported by the source as it reads.
 OpenedText OpenGameText(const std::string& name);
+// The same for a file already open.
+OpenedText OpenGameText(InputFile file);
 
 }  // namespace korva

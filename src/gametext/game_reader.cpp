@@ -660,7 +660,12 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
 
 bool GameReader::LoadGameFile(const std::string& name, std::string& message, int keep) {
     ReleaseGameFile();
-    OpenedText opened = OpenGameText(name);
+    return LoadGameFile(name, OpenGameText(name), message, keep);
+}
+
+bool GameReader::LoadGameFile(const std::string& name, OpenedText opened, std::string& message,
+                              int keep) {
+    ReleaseGameFile();
     if (!opened.source) {
         message = CouldNotOpen(opened.errorCode, name);
         return false;

@@ -77,6 +77,9 @@ class GameReader {
     // Opens and reads one file into the index. False with the message in message. Of the
     // games read, only the first keep are asked for by number (see ReadGames).
     bool LoadGameFile(const std::string& name, std::string& message, int keep = kMaxGamesPerFile);
+    // The same for the file name already opened (by OpenGameText, or as read ahead).
+    bool LoadGameFile(const std::string& name, OpenedText opened, std::string& message,
+                      int keep = kMaxGamesPerFile);
     // Reads the games of an open file into the index (at most limit), writing the console
     // notices. Every game is read and counted, but only the first keep have their move texts
     // built and held: the caller asks for no other. Games from a set-up position are skipped

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chess/broken_invariant.h"
 #include "chess/position.h"
@@ -17,6 +18,7 @@
 #include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "gametext/game_set.h"
+#include "gametext/read_ahead.h"
 #include "reports/line_report.h"
 #include "reports/stop_summary.h"
 #include "reports/tabbed_report.h"
@@ -114,14 +116,24 @@ class AnalysisRun {
     // held at a time.
     void indexSearchFiles() {
         Console& console = CurrentConsole();
+        std::vector<std::string> names;
         for (const std::string& name : settings_.searchFiles) {
             if (name.empty()) break;
+            names.push_back(name);
+        }
+        // The compressed files among them are decoded ahead on workers while the ones before
+        // them are read; each is still read here at its turn, and the workers stop when the
+        // run leaves here, however it leaves.
+        ReadAhead ahead(names, MachineReadAhead());
+        for (std::size_t slot = 0; slot < names.size(); ++slot) {
+            const std::string& name = names[slot];
             table_.currentFile = name.substr(0, kMaxFileName);
             console.writeLine();
             console.writeLine(" Loading games from " + name);
             std::string message;
             // IndexGames takes games only while the table has room.
-            if (!reader_.LoadGameFile(name, message, kMaxGames - table_.count())) {
+            if (!reader_.LoadGameFile(name, ahead.open(slot), message,
+                                      kMaxGames - table_.count())) {
                 errors_.errorText = message.substr(0, kMaxText);
                 TerminateRun(errors_);
             }
