@@ -397,12 +397,7 @@ class Model {
                                    (st.perspective == kPerspectiveBlack && h % 2 == 0);
                 if (taken) x.stops.push_back({h, g.keys[h], g.keys[h + 1], g.tokens[h + 1]});
             }
-            if (x.stops.size() > 2000) {
-                out += " Stop recs = " + std::to_string(x.stops.size()) + "\n";
-                out += TerminatingErrorText("Remote alt stop moves exceed max");
-                x.end = EndKind::TerminatingError;
-                return x;
-            }
+            // The list holds a record for every game of the table: it is never full.
             out += " Stop recs = " + std::to_string(x.stops.size()) + "\n";
             if (x.stops.empty()) {
                 out +=

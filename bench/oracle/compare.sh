@@ -44,7 +44,9 @@ run_all() {
 
 BASE_OUT="$WORK/base-$REV-level$LEVEL"
 if [ ! -f "$BASE_OUT/.done" ]; then
-  rm -rf "$WORK/base-src" "$BASE_OUT"
+  # The base is built afresh: the archive's files carry the revision's time, which may be
+  # older than the objects a build of another revision left, so make would keep those.
+  rm -rf "$WORK/base-src" "$WORK/base-build" "$BASE_OUT"
   mkdir -p "$WORK/base-src"
   git archive "$REV" | tar -x -C "$WORK/base-src"
   build_oracle "$WORK/base-src" "$WORK/base-build"
@@ -63,7 +65,7 @@ for f in "$BASE_OUT"/*.txt; do
   lines=$((lines + $(wc -l < "$f")))
   if ! cmp -s "$f" "$WORK/tree-out/$name"; then
     echo "DIFFERENT: $name" >&2
-    diff "$f" "$WORK/tree-out/$name" | head -5 >&2
+    diff "$f" "$WORK/tree-out/$name" | head -5 >&2 || true
     status=1
   fi
 done

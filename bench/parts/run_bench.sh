@@ -16,8 +16,8 @@ KORVA="$BUILD/korva"
 MAKE_INI="$BUILD/bench/korva_make_ini"
 CORPUS="$ROOT/../shared/corpus/bench"
 RUNS=${RUN_BENCH_RUNS:-5}
-# Black's perspective: with White's, the short key lines leave more than 2000 stop records in
-# 8000 games, which ends a run through its fixed limit.
+# Black's perspective, as the figures in README were measured (every key line's run reaches
+# " Done... " with it; with both, Key5-long's departures need more than the 61 summary lines).
 PERSPECTIVE=${RUN_BENCH_PERSPECTIVE:-1}
 PGN_EXTRACT=/usr/games/pgn-extract
 

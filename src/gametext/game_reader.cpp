@@ -130,6 +130,80 @@ long FindMoveOne(std::string_view text, ReaderPaths paths) {
     return -1;
 }
 
+bool NamesSetUpPosition(std::string_view text, std::size_t before) {
+    constexpr std::string_view kInitialPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    // Only a tag that begins before move 1 is looked at.
+    const std::string_view head = text.substr(0, before + kFenTag.size() - 1);
+    for (std::size_t at = head.find(kFenTag); at != std::string_view::npos;
+         at = head.find(kFenTag, at + 1)) {
+        if (at > 0 && text[at - 1] != '\r') continue;
+        std::string_view value = text.substr(at + kFenTag.size());
+        value = value.substr(0, value.find_first_of("\"\r"));
+        // The value's first two words.
+        std::string_view words[2];
+        std::size_t found = 0;
+        for (std::size_t i = 0; found < 2 && i < value.size();) {
+            if (value[i] == ' ') {
+                ++i;
+                continue;
+            }
+            const std::size_t end = std::min(value.find(' ', i), value.size());
+            words[found++] = value.substr(i, end - i);
+            i = end;
+        }
+        if (found >= 1 && words[0] != kInitialPlacement) return true;
+        if (found >= 2 && words[1] != "w") return true;
+    }
+    return false;
+}
+
+namespace {
+
+// +1 for an opening bracket, -1 for a closing one, 0 for any other character.
+constexpr auto kBracketStep = [] {
+    std::array<int8_t, 256> step{};
+    for (unsigned char c : {'(', '[', '{'}) step[c] = 1;
+    for (unsigned char c : {')', ']', '}'}) step[c] = -1;
+    return step;
+}();
+
+}  // namespace
+
+void BracketCount::walk(std::string_view line) {
+    long d = depth;
+    std::size_t counted = 0;
+    for (char c : line) {
+        const int step = kBracketStep[static_cast<unsigned char>(c)];
+        counted += (step == 0) & (d <= 0);
+        d += step;
+    }
+    depth = d;
+    outside += counted;
+}
+
+void BracketCount::walkBrackets(std::string_view line, const uint64_t* candidates) {
+    // The depth only changes at a bracket: the characters between two brackets count, or do
+    // not, all together.
+    const std::size_t n = line.size();
+    std::size_t from = 0;
+    for (std::size_t j = 0; 64 * j < n; ++j) {
+        for (uint64_t b = candidates[j]; b != 0; b &= b - 1) {
+            const std::size_t at = 64 * j + static_cast<std::size_t>(std::countr_zero(b));
+            const int step = kBracketStep[static_cast<unsigned char>(line[at])];
+            if (step == 0) continue;
+            if (depth <= 0) outside += at - from;
+            depth += step;
+            from = at + 1;
+        }
+    }
+    if (depth <= 0) outside += n - from;
+}
+
+void BracketCount::walkCutLine(std::string_view line) {
+    for (char c : line) depth += kBracketStep[static_cast<unsigned char>(c)];
+    outside += line.size();
+}
+
 }  // namespace reader_detail
 
 using namespace reader_detail;
@@ -139,9 +213,13 @@ using namespace reader_detail;
 
 namespace {
 
-// The room the work buffer keeps: 7000 characters of text, then one whole line, its CR and
+// The room the work buffer keeps after the text gathered so far: one whole line, its CR and
 // the characters that a line may be written ahead (sixteen at most).
-constexpr std::size_t kGatherRoom = kMaxGameText + kLineBuffer + 1 + 64;
+constexpr std::size_t kLineRoom = kLineBuffer + 1 + 64;
+// Room for 7000 characters and a line at first; as a game's whole text holds at most
+// 1,048,576 characters before its last line, the buffer never needs more than kMaxRoom.
+constexpr std::size_t kGatherRoom = kMaxGameText + kLineRoom;
+constexpr std::size_t kMaxRoom = kMaxWholeGameText + kLineRoom;
 
 // One line as it went into the game text.
 struct GatheredLine {
@@ -156,9 +234,10 @@ struct GatheredLine {
 // replacing " ." and then ". " over the whole game text.
 
 // Any line, written at out: squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank
-// at either end, one blank for every run), then normalised. The last word is looked at in
-// out, so it is good until the next write there.
-GatheredLine AppendAnyLine(char* out, std::string_view raw) {
+// at either end, one blank for every run), counted (cut: the line was cut at 65,533
+// characters), then normalised. The last word is looked at in out, so it is good until the
+// next write there.
+GatheredLine AppendAnyLine(char* out, std::string_view raw, bool cut, BracketCount& count) {
     std::size_t n = 0;
     for (char c : raw) {
         if (c == ' ' || c == '\t') {
@@ -169,6 +248,11 @@ GatheredLine AppendAnyLine(char* out, std::string_view raw) {
     }
     if (n > 0 && out[n - 1] == ' ') --n;
     const std::size_t squeezed = n;
+    if (cut) {
+        count.walkCutLine(std::string_view(out, squeezed));
+    } else {
+        count.walk(std::string_view(out, squeezed));
+    }
     std::size_t lastWord = 0;
     for (std::size_t k = squeezed; k > 0; --k) {
         if (out[k - 1] == ' ') {
@@ -199,11 +283,16 @@ class LineScanner {
     // characters more) without the blanks next to a period, and the file moves past it.
     // Sixteen characters at a time, without branches on the blanks and periods: PGN text has
     // a blank every few characters, too irregularly for a branch to be predicted. False, with
-    // nothing read, for any other line (and at the end of the file).
-    static bool ReadPlainLine(LineSource& file, char* out, GatheredLine& line);
+    // nothing read, for any other line (and at the end of the file). The line's characters
+    // outside brackets are added to brackets.
+    static bool ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
+                              BracketCount& brackets);
 };
 
-bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line) {
+// Inline in ReadGame, its one caller: most of the reader's time is spent here.
+[[gnu::always_inline]] inline bool LineScanner::ReadPlainLine(LineSource& file, char* out,
+                                                              GatheredLine& line,
+                                                              BracketCount& brackets) {
 #if defined(__GNUC__)
     using namespace byte_words;
     if (!kVectors || file.paths_ != ReaderPaths::kFast) return false;
@@ -215,12 +304,14 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
     const char* const p = file.buffer_.get() + file.pos_;
     const std::size_t avail = file.end_ - file.pos_;
     // First the line is looked at 64 characters at a time (most lines are done in one or two
-    // steps): where it ends, whether it is plain, and which blanks go, one bit each. Bit 0
-    // carries the character before the block: the line's start counts as a blank, so that a
-    // leading blank is a doubled one.
+    // steps): where it ends, whether it is plain, which blanks go and where its brackets
+    // stand, one bit each. Bit 0 carries the character before the block: the line's start
+    // counts as a blank, so that a leading blank is a doubled one.
     constexpr std::size_t kBlocks = 64;  // lines of up to 4095 characters; longer ones go the
                                          // other way
     uint64_t goneBits[kBlocks];          // bit k of word j for character 64j + k
+    uint64_t bracketBits[kBlocks];
+    uint64_t anyBracket = 0;
     uint64_t prevBlank = 1;
     uint64_t prevPeriod = 0;
     std::size_t blocks = 0;
@@ -237,13 +328,16 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
             std::memset(tail + (avail - i), '\n', 64 - (avail - i));
             src = tail;
         }
-        uint64_t stop = 0, blank = 0, period = 0;
+        uint64_t stop = 0, blank = 0, period = 0, bracket = 0;
         for (int c = 0; c < 4; ++c) {
             const Bytes16 x = Load16(src + 16 * c);
             // CR, LF, NUL, tab and the other control characters below 14; Ctrl-Z.
             stop |= uint64_t{Mask16((x < 14) | (x == 26))} << (16 * c);
             blank |= uint64_t{Mask16(x == ' ')} << (16 * c);
             period |= uint64_t{Mask16(x == '.')} << (16 * c);
+            // The brackets, in two tests: "(" and ")" differ in the lowest bit; "[", "]", "{"
+            // and "}" only in the bits 0x26, which "Y", "_", "y" and DEL share with them.
+            bracket |= uint64_t{Mask16(((x | 1) == ')') | ((x | 0x26) == 0x7F))} << (16 * c);
         }
         const bool last = stop != 0;
         uint64_t periodNext = 0;
@@ -255,10 +349,13 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
             const uint64_t inLine = (uint64_t{1} << count) - 1;  // count is below 64 here
             blank &= inLine;
             period &= inLine;
+            bracket &= inLine;
         } else {
             periodNext = i + 64 < avail && p[i + 64] == '.';
         }
         if ((blank & ((blank << 1) | prevBlank)) != 0) return false;
+        bracketBits[blocks] = bracket;
+        anyBracket |= bracket;
         goneBits[blocks++] =
             blank & ((period << 1) | prevPeriod | (period >> 1) | (periodNext << 63));
         if (blank != 0) lastBlank = i + 64 - static_cast<std::size_t>(std::countl_zero(blank));
@@ -269,6 +366,16 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
     }
     const std::size_t n = 64 * (blocks - 1) + count;
     if (n > 0 && lastBlank == n) return false;  // a blank at the end
+    // Most lines of moves hold no bracket; a tag line holds two, at its ends, and what lies
+    // between them counts only where the depth was below 0 before it.
+    if (anyBracket == 0) {
+        if (brackets.depth <= 0) brackets.outside += n;
+    } else if (blocks == 1 && anyBracket == (1 | (uint64_t{1} << (n - 1))) && p[0] == '[' &&
+               p[n - 1] == ']') {
+        if (brackets.depth < 0) brackets.outside += n - 2;
+    } else {
+        brackets.walkBrackets(std::string_view(p, n), bracketBits);
+    }
 
     // Then the pieces between the blanks that go are copied, sixteen characters at a time
     // where the bytes go on far enough (as they do but at the end of the file).
@@ -312,6 +419,7 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
     }
     file.pos_ = next;
     file.noteCtrlZ();
+    file.lastCut_ = false;
     ++file.lines_;
     // The last word as it went into out: it holds no blank, so it is the line's last
     // characters there too.
@@ -323,6 +431,7 @@ bool LineScanner::ReadPlainLine(LineSource& file, char* out, GatheredLine& line)
     (void)file;
     (void)out;
     (void)line;
+    (void)brackets;
     return false;
 #endif
 }
@@ -348,16 +457,23 @@ struct Gathered {
     int32_t moveLength = 0;
 };
 
-Gathered GatherGame(LineSource& file, ReaderBuffers& buffers) {
+// With skipSetUpGames, a game from a set-up position gives kReadSetUpPosition.
+Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGames) {
     if (buffers.gameText.size() < kGatherRoom) PrepareReader(buffers);
-    char* const text = buffers.gameText.data();
+    char* text = buffers.gameText.data();
     Gathered g;
     std::size_t length = 0;
     std::size_t tokenLength = 0;
     std::size_t gathered = 0;  // the length of the text before its normalisation
+    BracketCount brackets;
+    bool fenTag = false;  // a line begins as a FEN tag: the game may be from a set-up position
     for (;;) {
+        if (buffers.gameText.size() < length + kLineRoom) {
+            buffers.gameText.resize(std::min(kMaxRoom, 2 * (length + kLineRoom)));
+            text = buffers.gameText.data();
+        }
         GatheredLine line;
-        if (!LineScanner::ReadPlainLine(file, text + length, line)) {
+        if (!LineScanner::ReadPlainLine(file, text + length, line, brackets)) {
             const std::optional<std::string_view> raw = file.readLine();
             if (!raw) {
                 // The text ended at damaged data before this line's end: the game being
@@ -366,8 +482,9 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers) {
                 g.atEnd = true;
                 return g;
             }
-            line = AppendAnyLine(text + length, *raw);
+            line = AppendAnyLine(text + length, *raw, file.lastLineCut(), brackets);
         }
+        fenTag |= BeginsWithFenTag(std::string_view(text + length, line.written));
         length += line.written;
         const bool end = file.atEnd();
         if (!end && line.squeezedLength == 0) continue;
@@ -377,8 +494,9 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers) {
         if (!terminator) {
             text[length++] = '\r';
             ++gathered;
+            brackets.lineEnd();
         }
-        if (gathered > kMaxGameText) {
+        if (brackets.outside > kMaxGameText || gathered > kMaxWholeGameText) {
             g.reason = kReadTooLong;
             return g;
         }
@@ -395,7 +513,15 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers) {
         if (end) g.atEnd = true;
         break;
     }
-    const long moveStart = FindMoveOne(std::string_view(text, length), file.paths());
+    const std::string_view gameText(text, length);
+    const long moveStart = FindMoveOne(gameText, file.paths());
+    // A game from a set-up position is skipped whether it has a move 1 or not (a server's
+    // game "from position" often begins at another move number).
+    const std::size_t header = moveStart < 0 ? length : static_cast<std::size_t>(moveStart);
+    if (skipSetUpGames && fenTag && NamesSetUpPosition(gameText, header)) {
+        g.reason = kReadSetUpPosition;
+        return g;
+    }
     if (moveStart < 0) {
         g.reason = kReadNoMoveOne;
         return g;
@@ -413,7 +539,7 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers) {
 }  // namespace
 
 ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers) {
-    const Gathered g = GatherGame(file, buffers);
+    const Gathered g = GatherGame(file, buffers, false);
     ReadGameResult result;
     result.reason = g.reason;
     result.lines = file.linesRead();
@@ -467,8 +593,9 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
     count_ = 0;
     bool atEnd = false;
+    int setUpGames = 0;
     for (;;) {
-        const Gathered g = GatherGame(file, buffers_);
+        const Gathered g = GatherGame(file, buffers_, true);
         switch (g.reason) {
             case kReadNone:
                 // The game's text is needed no longer than this: its moves are all it leaves.
@@ -493,6 +620,9 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
             case kReadNoMoveOne:
                 WriteGameError(file.linesRead(), recordCount(), "Move 1 not found");
                 break;
+            case kReadSetUpPosition:
+                ++setUpGames;
+                break;
             default:
                 break;
         }
@@ -503,6 +633,13 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     if (atEnd && file.damaged()) {
         WriteGameError(file.linesRead(), recordCount(),
                        "Compressed data damaged: the rest of the file is not read");
+    }
+    if (setUpGames > 0) {
+        Console& console = CurrentConsole();
+        console.writeLine();
+        console.write(" Games from a set-up position skipped: ");
+        console.write(std::to_string(setUpGames));
+        console.writeLine();
     }
     if (count_ == 0) {
         ReleaseReader(buffers_);

@@ -17,7 +17,10 @@
 namespace korva {
 
 inline constexpr int kMaxGamesPerFile = 4000;
+// A game may hold 7000 characters outside brackets (its moves: comments, variations and tag
+// lines cost nothing) and 1,048,576 characters in all.
 inline constexpr std::size_t kMaxGameText = 7000;
+inline constexpr std::size_t kMaxWholeGameText = std::size_t{1} << 20;
 
 // One game as read.
 struct GameRecord {
@@ -31,10 +34,12 @@ struct GameRecord {
 enum ReadFailure : int {
     kReadNone = 0,           // a game was read
     kReadAtEnd = 1,          // end of file with no game text pending
-    kReadTooLong = 2,        // more than 7000 characters before the terminator
+    kReadTooLong = 2,        // past 7000 characters outside brackets, or 1,048,576 in all,
+                             // before the terminator
     kReadNotTerminated = 3,  // end of file inside a game
     kReadNoMoveOne = 4,      // a terminated game without move 1
     kReadDamaged = 5,        // the text ended at damaged data (or a failed read) first
+    kReadSetUpPosition = 6,  // a terminated game from a set-up position (search files only)
 };
 
 // What ReadGame gives: a game, or the reason there is none; either way the count of the
@@ -48,8 +53,9 @@ struct ReadGameResult {
 
 // Work buffer of the reader: the game text being gathered. Each line is squeezed straight
 // from the file's bytes into the end of it, so the line needs no buffer of its own. The
-// string is kept at its full size (room for the longest text and some characters written
-// ahead); ReadGame keeps the length of the text in it.
+// string is used at its full size, always with room for one more line and some characters
+// written ahead; it starts with room for 7000 characters and grows with the longest game
+// read, up to 1,048,576 characters. ReadGame keeps the length of the text in it.
 struct ReaderBuffers {
     std::string gameText;
 };
@@ -57,7 +63,8 @@ struct ReaderBuffers {
 void PrepareReader(ReaderBuffers& buffers);
 void ReleaseReader(ReaderBuffers& buffers);
 
-// Reads one game: the lines up to and including its terminator line.
+// Reads one game: the lines up to and including its terminator line. Games from a set-up
+// position are read as any other (ReadGames skips them in a search file).
 ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers);
 
 // The game's moves as tokens each followed by one blank; the record's text is released.
@@ -75,7 +82,8 @@ class GameReader {
                       int keep = kMaxGamesPerFile);
     // Reads the games of an open file into the index (at most limit), writing the console
     // notices. Every game is read and counted, but only the first keep have their move texts
-    // built and held: the caller asks for no other.
+    // built and held: the caller asks for no other. Games from a set-up position are skipped
+    // and not counted; one line after the file's games says how many.
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
 
@@ -105,6 +113,37 @@ inline constexpr std::string_view kResultTokens[18] = {
 std::size_t TerminatorTokenLength(std::string_view line);
 // The offset of move 1 in a normalised game text, or -1.
 long FindMoveOne(std::string_view text, ReaderPaths paths = kBuildPaths);
+// True when a line of the normalised game text that begins before offset before (lines end
+// at CR) begins with [FEN " and its value (up to the next double quote on the line, or the
+// line's end) names another position than the initial one: its first word is not the
+// initial placement, or its second word, when there is one, is not "w".
+bool NamesSetUpPosition(std::string_view text, std::size_t before);
+inline constexpr std::string_view kFenTag = "[FEN \"";
+// True when a normalised line begins with [FEN ": only a game with such a line can be from a
+// set-up position.
+inline bool BeginsWithFenTag(std::string_view line) {
+    return line.size() >= kFenTag.size() && line[0] == '[' && line.starts_with(kFenTag);
+}
+
+// The characters of a game's text that count toward its 7000: those outside brackets. A
+// depth that starts at 0 for each game runs through all of its text: "(", "[" and "{" add 1,
+// ")", "]" and "}" take 1 away (any closing bracket closes any opening one, and the depth may
+// go below 0); a character that is no bracket counts while the depth is 0 or less.
+struct BracketCount {
+    long depth = 0;
+    std::size_t outside = 0;
+
+    // The characters of a squeezed line, one by one.
+    void walk(std::string_view line);
+    // A squeezed line whose brackets are among its characters marked in candidates (bit k
+    // of candidates[j] for character 64j + k); the others are skipped unread.
+    void walkBrackets(std::string_view line, const uint64_t* candidates);
+    // A line cut at 65,533 characters: every character it keeps counts, brackets and what
+    // they hold included; its brackets still move the depth.
+    void walkCutLine(std::string_view line);
+    // The CR after a line that is not the game's last.
+    void lineEnd() { outside += depth <= 0; }
+};
 // The moveText of the moves that begin at moveStart in text and hold moveLength characters;
 // readable is the count of characters that may be read from text.data() on (at least
 // text.size()).

@@ -93,6 +93,7 @@ void LineSource::settle() {
 
 std::optional<std::string_view> LineSource::readLine() {
     settle();
+    lastCut_ = false;
     if (pos_ >= end_) {
         if (how_ != SourceState::kEnded) return std::nullopt;
         ++lines_;
@@ -102,13 +103,17 @@ std::optional<std::string_view> LineSource::readLine() {
     std::size_t i = start;
     std::size_t textLength = kLineBuffer;  // up to the first NUL, at most kLineBuffer
     bool nul = false;
+    bool longer = false;  // the line holds more than 65,533 characters
     for (;;) {
         i = NextStop(buffer_.get(), i, end_, paths_);
         if (i >= end_) {
             if (finished_) break;
             // The line goes on beyond the bytes read. Of what is past 65,533 characters
             // nothing is kept; the rest of the line is looked at as it comes.
-            if (i - start > kLineBuffer) end_ = i = start + kLineBuffer;
+            if (i - start > kLineBuffer) {
+                end_ = i = start + kLineBuffer;
+                longer = true;
+            }
             const std::size_t kept = i - start;
             fill(start);
             start = 0;
@@ -131,6 +136,7 @@ std::optional<std::string_view> LineSource::readLine() {
         ++i;
     }
     const std::size_t length = std::min(textLength, i - start);
+    lastCut_ = textLength == kLineBuffer && (longer || i - start > kLineBuffer);
     std::size_t next = i;
     if (i < end_) {
         ++next;

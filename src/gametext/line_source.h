@@ -53,6 +53,8 @@ class LineSource {
     // damaged data (or a failed read) before this line's end; such a line is not read. The
     // view is good until the next call.
     std::optional<std::string_view> readLine();
+    // True when the line readLine gave last was cut at 65,533 characters (its rest skipped).
+    bool lastLineCut() const { return lastCut_; }
 
     // The lines read so far, the empty lines read at the end included.
     int64_t linesRead() const { return lines_; }
@@ -94,6 +96,7 @@ class LineSource {
     bool finished_ = false;  // no byte will follow end_
     SourceState how_ = SourceState::kEnded;
     bool skipLineFeed_ = false;  // the last line ended with a CR at end_
+    bool lastCut_ = false;
     int64_t lines_ = 0;
 };
 

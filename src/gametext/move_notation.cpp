@@ -142,13 +142,13 @@ bool MoveNotation::repairAndApply(const Attempt& failure, Token t, int depth) {
                 // promotion letter (ed8=Q becomes exd8Q).
                 t.insert(2, 'x');
                 if (t[t.size() - 1] == '=') t.erase(t.size() - 1);
-            } else if (t[1] == 'o') {
-                t.replaceAll('o', '0');
-                t.spreadPairs('0');
-            } else if (t[1] == '0') {
-                t.spreadPairs('0');
-            } else if (t[1] == 'O') {
-                t.spreadPairs('O');
+            } else if (t[1] == 'o' || t[1] == '0' || t[1] == 'O') {
+                // Castling: its hyphens set (o-o and ooo become 0-0 and 0-0-0), then a mate
+                // mark written as for any other move goes; the repairs for the check and the
+                // mate give the move the marks it calls for.
+                if (t[1] == 'o') t.replaceAll('o', '0');
+                t.spreadPairs(t[1]);
+                t.eraseFirst("#");
             } else {
                 bool changed = t.eraseFirst("#");
                 changed |= t.eraseFirst("ep");

@@ -92,13 +92,36 @@ void RemoveMoveNumbersAndSqueeze(std::string& m) {
     m.resize(w);
 }
 
+// Annotation marks: every run of "!" and "?" that ends a word goes ("Nc3?!" is the move
+// Nc3; a word that is only such a run, as in "e4 !?", goes whole). m is squeezed and stays so.
+void RemoveMarks(std::string& m) {
+    char* const s = m.data();
+    const std::size_t n = m.size();
+    auto isMark = [](char c) { return c == '!' || c == '?'; };
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+        const char c = s[r];
+        if (c != ' ') {
+            s[w++] = c;
+            continue;
+        }
+        while (w > 0 && isMark(s[w - 1])) --w;
+        if (w > 0 && s[w - 1] != ' ') s[w++] = ' ';
+    }
+    while (w > 0 && isMark(s[w - 1])) --w;
+    if (w > 0 && s[w - 1] == ' ') --w;
+    m.resize(w);
+}
+
 // Per character: 1 when it calls for comment and glyph stripping, 2 for the "p" of an
-// en-passant remark, 4 for a NUL.
+// en-passant remark, 4 for a NUL, 8 for an annotation mark.
 constexpr auto kCharFlags = [] {
     std::array<uint8_t, 256> flags{};
     for (unsigned char c : {'$', '{', '(', '['}) flags[c] = 1;
     flags['p'] = 2;
     flags[0] = 4;
+    flags['!'] = 8;
+    flags['?'] = 8;
     return flags;
 }();
 
@@ -120,13 +143,14 @@ std::string AnyMoveText(std::string_view moves) {
     if (!m.empty()) m[0] = ' ';
     if (flags & 2) RemoveEnPassantRemarks(m);
     RemoveMoveNumbersAndSqueeze(m);
+    if (flags & 8) RemoveMarks(m);
     m.push_back(' ');
     return m;
 }
 
 #if defined(__GNUC__)
-// Moves without a comment, a glyph or a remark, which is nearly every game: CRs become
-// blanks, the move numbers go and the rest is squeezed; a digit goes when it begins a word
+// Moves without a comment, a glyph, a remark or a mark, which is nearly every game: CRs
+// become blanks, the move numbers go and the rest is squeezed; a digit goes when it begins a word
 // with 1 to 9 or follows a digit that went. False for other moves, which AnyMoveText takes.
 // Two passes, with the compiler's vectors. First, sixteen characters at a time, the
 // characters that stay as one bit each for the whole moves: a separator stays (as a blank)
@@ -137,7 +161,9 @@ std::string AnyMoveText(std::string_view moves) {
 // may be read from the start of moves on (the rest of the game text).
 bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::string& out) {
     using namespace byte_words;
-    constexpr std::size_t kMaxWords = 128;  // 8192 characters, past any game text
+    // 8192 characters: moves without comments hold at most 7000 but for closing brackets,
+    // which count nothing; longer moves go the other way.
+    constexpr std::size_t kMaxWords = 128;
     const std::size_t n = moves.size();
     if (n > kMaxWords * 64) return false;
     const char* const in = moves.data();
@@ -159,9 +185,9 @@ bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::stri
         for (int c = 0; c < 4; ++c) {
             const Bytes16 x = Load16(src + 16 * c);
             const int shift = 16 * c;
-            // "$", "(", "[" or "{" (the last two differ in one bit), "p", NUL, tab.
+            // "$", "(", "[" or "{" (the last two differ in one bit), "p", NUL, tab, "!", "?".
             bad |= uint64_t{Mask16((x == '$') | (x == '(') | ((x | 0x20) == '{') | (x == 'p') |
-                                   (x == '\0') | (x == '\t'))}
+                                   (x == '\0') | (x == '\t') | (x == '!') | (x == '?'))}
                    << shift;
             separator |= uint64_t{Mask16((x == ' ') | (x == '.') | (x == '\r'))} << shift;
             digit |= uint64_t{Mask16((x - '0') < 10)} << shift;

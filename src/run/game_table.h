@@ -20,7 +20,8 @@ class GameReader;
 class Position;
 
 inline constexpr int kMaxGames = 8000;
-inline constexpr int kMaxStopRecords = 2000;
+// Each game of the table leaves the key line at most once.
+inline constexpr int kMaxStopRecords = kMaxGames;
 inline constexpr int kMaxSummaryLines = 61;
 
 // A board image with its marks cleared, packed into 4 bits per square: 0 for an empty

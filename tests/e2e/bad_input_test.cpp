@@ -114,16 +114,19 @@ std::string BinaryBytes(int lines) {
     return bytes;
 }
 
-// A game of exactly n characters as the reader counts them: a tag line, its CR and the moves.
-// The tag is full of "a. ", whose blanks the normalisation removes only after the count.
+// A game of exactly n characters outside brackets, as the reader counts them: a long tag line
+// (only its CR counts), the key line's moves, a line full of "a. " (whose blanks the
+// normalisation removes only after the count) and a long comment (only its CR counts), each
+// with its CR, and "*". Beyond the key line's four halfmoves nothing is played.
 std::string GameOfLength(std::size_t n) {
-    const std::string moves = "1.e4 e5 2.Nf3 Nc6 *";
-    const std::string tagOpen = "[Event \"";
-    const std::string tagClose = "\"]";
-    const std::size_t pad = n - moves.size() - 1 - tagOpen.size() - tagClose.size();
+    const std::string tag = "[Event \"" + std::string(8000, 't') + "\"]";
+    const std::string moves = "1.e4 e5 2.Nf3 Nc6";
+    const std::string comment = "{" + std::string(8000, 'c') + "}";
+    const std::size_t pad = n - 1 - (moves.size() + 1) - 1 - 1 - 1;
     std::string text = Repeat(static_cast<int>(pad / 3 + 1), "a. ");
     text.resize(pad);
-    return tagOpen + text + tagClose + "\n" + moves + "\n";
+    if (text.back() == ' ') text.back() = 'a';
+    return tag + "\n" + moves + "\n" + text + "\n" + comment + "\n*\n";
 }
 
 // The same two games in the shape of tagged collections, with the given line ends.
@@ -238,12 +241,13 @@ void AddGameFileRows(std::vector<Row>& rows) {
                            RowSettings({kKey}), {"", ""},
                            Terminate("Error (Key.txt line #01). ", "Line not terminated."), 1));
 
-    // 7000 characters of game text pass; 7001 do not, and reading goes on after the game.
+    // 7000 characters outside brackets pass, however long the tags and comments; 7001 do
+    // not, and reading goes on after the game.
     rows.push_back(MakeRow(
         "GamesOf7000And7001Characters",
         with({{"Big.txt", GameOfLength(7000) + GameOfLength(7001) + "1.e4 e5 2.Nf3 Nf6 *\n"}}),
         RowSettings({"Big.txt"}), {"", "", ""},
-        Loading("Big.txt", 2, Notice(4, 1, "Too much game text preceding terminator")) +
+        Loading("Big.txt", 2, Notice(10, 1, "Too much game text preceding terminator")) +
             LineReportRun(2)));
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
 
@@ -457,23 +461,19 @@ void AddLimitRows(std::vector<Row>& rows) {
     };
     rows.back().outputs = {{"LineRpt1.txt", "\n 1 {4000*4000} 1.e4 e5 Nf3 Nc6 *\n"}};
 
-    // Stop records: every game leaves the key line after 2.Nf3 with 2...Nf6, a departure of
-    // Black's that White's perspective takes. The key line's game gives the targets.
-    for (int games : {2000, 2001}) {
-        const bool past = games > 2000;
-        std::string expected =
-            Loading(kKey, 1) + Loading("S.txt", games) + Indexed(games + 1) + Working(4);
-        if (past) {
-            expected += TerminatingErrorText("Remote alt stop moves exceed max");
-        } else {
-            expected += Stops(2000, 1) + Truncating() + TabbedReport("LineRpt2.txt") + Done();
-        }
-        rows.push_back(MakeRow(past ? "StopRecordsPastTheLimit" : "StopRecordsAtTheLimit",
-                               {{kKey, kKeyText}}, RowSettings({kKey, "S.txt"}, 2), {"", ""},
-                               expected, past ? 1 : 0));
-        rows.back().bigFiles = [=] { return FileList{{"S.txt", Repeat(games, offLine)}}; };
-        if (!past) rows.back().outputStarts = {{"LineRpt2.txt", "\na * 2...Nf6 {2000}\n\n"}};
-    }
+    // Stop records: every game but the key line's own leaves the key line after 2.Nf3 with
+    // 2...Nf6, a departure of Black's that White's perspective takes; the key line's game
+    // gives the targets. With the table full, that is a record for 7999 of its 8000 games.
+    rows.push_back(MakeRow("StopRecordsOfAFullTable", {{kKey, kKeyText}},
+                           RowSettings({kKey, "A.txt", "B.txt"}, 2), {"", "", ""},
+                           Loading(kKey, 1) + Loading("A.txt", 4000, FileLimitNotice()) +
+                               Loading("B.txt", 3999) + Indexed(8000) + Working(4) +
+                               Stops(7999, 1) + Truncating() + TabbedReport("LineRpt2.txt") +
+                               Done()));
+    rows.back().bigFiles = [=] {
+        return FileList{{"A.txt", Repeat(4000, offLine)}, {"B.txt", Repeat(3999, offLine)}};
+    };
+    rows.back().outputStarts = {{"LineRpt2.txt", "\na * 2...Nf6 {7999}\n\n"}};
 
     // Summary lines: a key line of knights going out and back, and one game leaving it
     // after each of its halfmoves but the last (with e4 or e5), seen from both sides. Each

@@ -36,7 +36,7 @@ class SampleReportsTest : public ::testing::Test {
         // The sample collections, and a key line that most games reach by
         // another order of moves.
         const fs::path samples = fs::path(KORVA_FIXTURES) / "gametext";
-        for (const char* name : {"Sample1.pgn", "Sample2-rich.pgn"}) {
+        for (const char* name : {"Sample1.pgn", "Sample2-rich.pgn", "ServerExport.pgn"}) {
             fs::copy_file(samples / name, dir_ / name);
         }
         fs::copy_file(fs::path(KORVA_FIXTURES) / "reports" / "Key2-medium.txt",
@@ -44,7 +44,7 @@ class SampleReportsTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    void WriteSettings(bool append) {
+    void WriteSettings(bool append, const char* firstFile = "Sample1.pgn") {
         Settings settings;
         SetDefaultSettings(settings);
         settings.perspective = kPerspectiveBoth;
@@ -53,7 +53,7 @@ class SampleReportsTest : public ::testing::Test {
         settings.lineKeyFile = "Key2-medium.txt";
         settings.lineReportFile = "Lines.txt";
         settings.tabbedReportFile = "Tabbed.txt";
-        settings.searchFiles[0] = "Sample1.pgn";
+        settings.searchFiles[0] = firstFile;
         settings.searchFiles[1] = "Sample2-rich.pgn";
         SettingsImage image = ToImage(settings);
         std::optional<std::string> line = EncodeSettings(image);
@@ -100,6 +100,36 @@ TEST_F(SampleReportsTest, BothReportsOverTheSampleCollections) {
         << console_;
     EXPECT_EQ(ReadFile(dir_ / "Lines.txt"), lines + lines);
     EXPECT_EQ(ReadFile(dir_ / "Tabbed.txt"), tabbed + tabbed);
+}
+
+// ServerExport.pgn holds the games of Sample1.pgn as an online server exports them (an
+// evaluation and a clock comment after every move, "N..." before Black's moves, some moves
+// marked "?!" or "??" with an analysis, games past 7000 characters with their comments) and
+// three games from set-up positions (see make_server_export.sh). Every game of Sample1.pgn is
+// kept, the three are skipped, and the run is the one over the plain games.
+TEST_F(SampleReportsTest, AServerExportOfTheSameGamesGivesTheSameRun) {
+    WriteSettings(false);
+    ASSERT_EQ(RunKorva(), 0) << console_;
+    const std::string plain = console_;
+    const std::string lines = ReadFile(dir_ / "Lines.txt");
+    const std::string tabbed = ReadFile(dir_ / "Tabbed.txt");
+
+    WriteSettings(false, "ServerExport.pgn");
+    ASSERT_EQ(RunKorva(), 0) << console_;
+    // The run's text from the first file on (the menu shows the other name).
+    const std::string loading = "\n Loading games from Sample1.pgn\n";
+    const std::size_t at = plain.find(loading);
+    ASSERT_NE(at, std::string::npos) << plain;
+    const std::string expected =
+        "\n Loading games from ServerExport.pgn\n"
+        "\n Games from a set-up position skipped: 3\n" +
+        plain.substr(at + loading.size());
+    const std::size_t from = console_.find("\n Loading games from ");
+    ASSERT_NE(from, std::string::npos) << console_;
+    EXPECT_EQ(console_.substr(from), expected);
+    EXPECT_NE(console_.find("\n Stop recs = 211\n Stop summary recs = 8\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir_ / "Lines.txt"), lines);
+    EXPECT_EQ(ReadFile(dir_ / "Tabbed.txt"), tabbed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -185,23 +186,92 @@ TEST(ReadGame, BlankLines) {
     EXPECT_EQ(out.lines, 1);
 }
 
-TEST(ReadGame, TextLimitOf7000Characters) {
-    // The limit counts the squeezed lines and their CRs as gathered, before the normalisation:
-    // "1. e4 e5" and its CR (9), a comment line of n characters and its CR, the line "*".
-    auto game = [](std::size_t n) { return "1. e4 e5\n{" + std::string(n - 2, 'x') + "}\n*\n"; };
-    testing::ReadOutcome out = ReadEveryGame(game(6989));
-    ASSERT_EQ(out.games.size(), 1u);
-    EXPECT_EQ(out.games[0].gameText.size(), 6999u);  // "1. e4" became "1.e4"
-    EXPECT_EQ(ExtractMoveText(out.games[0]), "e4 e5 ");
+// Comment lines ("{xxx}", each at most 60,000 characters) whose squeezed lengths and CRs
+// add up to exactly n characters (n at least 3).
+std::string CommentLines(std::size_t n) {
+    std::string lines;
+    while (n > 0) {
+        std::size_t line = std::min<std::size_t>(n, 60001);  // the line and its CR
+        if (n - line > 0 && n - line < 3) line -= 3;
+        lines += "{" + std::string(line - 3, 'x') + "}\n";
+        n -= line;
+    }
+    return lines;
+}
 
-    // One more: reason 2 on the last line, and the end-of-file flag stays clear.
-    out = ReadEveryGame(game(6990) + "1. d4 *\n");
-    ASSERT_EQ(out.games.size(), 1u);
-    EXPECT_EQ(out.games[0].gameText, "1.d4 *");
-    EXPECT_EQ(out.reasons, std::vector<int>{kReadTooLong});
-    EXPECT_EQ(out.lines, 4);
+TEST(ReadGame, TextLimits) {
+    // A game of n characters outside brackets: "1. e4 e5" and its CR (9), a line of n - 11
+    // "x" and its CR, the line "*" (1); before the "x", the given lines.
+    auto game = [](std::size_t n, const std::string& before = "") {
+        return "1. e4 e5\n" + before + std::string(n - 11, 'x') + "\n*\n";
+    };
+    // A comment line costs its CR only, so the "x" line is one shorter after it.
+    const std::string comment = "{" + std::string(20000, 'c') + "}\n";
+    auto commented = [&](std::size_t n) { return game(n - 1, comment); };
+    // A game whose whole text holds n characters, all but 11 of them in comments.
+    auto whole = [](std::size_t n) { return "1. e4 e5\n" + CommentLines(n - 12) + "x\n*\n"; };
+    // Each case is followed by the game "1. d4 *". A game past a bound gives reason 2 at the
+    // line that takes it there (in the first cases the terminator line); the lines after that
+    // line are read as the next game, as before.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> reasons;
+        std::size_t games;  // the games read, "1. d4 *" included
+    };
+    const std::vector<int> none = {};
+    const std::vector<int> tooLong = {kReadTooLong};
+    // The rest of a game that went past its bound before its last line, read as a game.
+    const std::vector<int> tooLongThenNoMoveOne = {kReadTooLong, kReadNoMoveOne};
+    // Tag lines holding 6912 characters between their brackets: a long one, and short ones.
+    std::string tags = "[Annotator \"" + std::string(3600, 'a') + "\"]\n";
+    for (int k = 0; k < 100; ++k) tags += "[Note \"" + std::string(26, 'n') + "\"]\n";
+    const Case cases[] = {
+        {"6999 characters", game(6999), none, 2},
+        {"7000 characters", game(7000), none, 2},
+        {"7001 characters", game(7001), tooLong, 1},
+        {"6999 and a long comment", commented(6999), none, 2},
+        {"7000 and a long comment", commented(7000), none, 2},
+        {"7001 and a long comment", commented(7001), tooLong, 1},
+        {"a whole text of 1,048,576 characters", whole(1048576), none, 2},
+        {"a whole text of 1,048,577 characters", whole(1048577), tooLong, 1},
+        // A stray closing bracket takes the depth below 0: the comment after it counts.
+        {"a comment", game(12, "{" + std::string(6995, 'c') + "}\n"), none, 2},
+        {"a comment after a stray bracket", game(12, "}\n{" + std::string(6995, 'c') + "}\n"),
+         tooLongThenNoMoveOne, 1},
+        // So does a "]" in a tag's value: every later tag line counts (the rest of the game,
+        // its moves, is then read as a game of its own).
+        {"tag lines", "[Event \"a b\"]\n" + tags + "1. e4 e5 *\n", none, 2},
+        {"tag lines after a \"]\" in a value", "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n",
+         tooLong, 2},
+        // A line cut at 65,533 characters counts whole: its closing bracket and the result
+        // are cut away, and the rest of the game is read as the next one, as before.
+        {"a cut comment", "1. e4 {" + std::string(70000, 'c') + "} 1-0\n2. Nf3 *\n",
+         tooLongThenNoMoveOne, 1},
+        // Its brackets still move the depth: the "{" of a cut line of blanks opens a comment.
+        {"a cut line opens a comment",
+         "1. e4 e5\n{" + std::string(70000, ' ') + "}\n" + std::string(7000, 'c') + "}\n*\n", none,
+         2},
+    };
+    for (const Case& c : cases) {
+        testing::ReadOutcome out = ReadEveryGame(c.bytes + "1. d4 *\n");
+        EXPECT_EQ(out.reasons, c.reasons) << c.name;
+        ASSERT_EQ(out.games.size(), c.games) << c.name;
+        EXPECT_EQ(out.games.back().gameText, "1.d4 *") << c.name;
+        if (c.games == 2) {
+            const std::string moveText = ExtractMoveText(out.games[0]);
+            EXPECT_EQ(moveText.substr(0, 6), "e4 e5 ") << c.name;
+        }
+    }
 
-    LineSource file(game(6990));
+    // Normalisation and ExtractMoveText see the whole text.
+    testing::ReadOutcome out = ReadEveryGame(whole(1048576));
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(out.games[0].gameText.size(), 1048575u);  // "1. e4" became "1.e4"
+    EXPECT_EQ(out.games[0].moveLength, 1048575 - 2);
+
+    // Reason 2 leaves the end-of-file flag clear, even at the end of the file.
+    LineSource file(game(7001));
     ReaderBuffers buffers;
     PrepareReader(buffers);
     const ReadGameResult read = ReadGame(file, buffers);
@@ -209,12 +279,6 @@ TEST(ReadGame, TextLimitOf7000Characters) {
     EXPECT_EQ(read.reason, kReadTooLong);
     EXPECT_FALSE(read.atEnd);
     EXPECT_TRUE(file.atEnd());
-
-    // A line cut at 65,533 characters still makes its game fail.
-    out = ReadEveryGame("1. e4 " + std::string(70000, 'x') + " 1-0\n1. d4 *\n");
-    EXPECT_EQ(out.reasons, std::vector<int>{kReadTooLong});
-    ASSERT_EQ(out.games.size(), 1u);
-    EXPECT_EQ(out.games[0].gameText, "1.d4 *");
 }
 
 TEST(ReadGame, Reason4DropsTheGameAndReadingGoesOn) {
@@ -270,9 +334,26 @@ TEST(ReadGame, LineEndsGiveTheSameGames) {
 
 // ----- squeezing, normalisation and move 1 ---------------------------------------------------
 
+// The characters of a gathered text outside brackets: those that are no bracket, where the
+// depth walked from the text's start is 0 or less.
+std::size_t OutsideBrackets(const std::string& text) {
+    long depth = 0;
+    std::size_t outside = 0;
+    for (char c : text) {
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (depth <= 0) {
+            ++outside;
+        }
+    }
+    return outside;
+}
+
 // The game texts of a file of lines as the steps are written: squeeze each line with
-// CollapseSpacesP, join, then replace the first " ." by "." while there is one and the first
-// ". " by "." while there is one.
+// CollapseSpacesP, join, count the characters outside brackets, then replace the first " ."
+// by "." while there is one and the first ". " by "." while there is one.
 std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& lines) {
     std::vector<std::string> games;
     std::size_t next = 0;
@@ -287,7 +368,7 @@ std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& line
             const bool terminator = reader_detail::TerminatorTokenLength(line) > 0;
             text += line;
             if (!terminator) text += '\r';
-            if (text.size() > kMaxGameText) break;
+            if (OutsideBrackets(text) > kMaxGameText) break;
             if (!terminator && !end) continue;
             if (!terminator) return games;
             while (ReplaceFirstP(".", " .", text, nullptr)) {
@@ -307,12 +388,19 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
                            "1.\t e4 *", "Nf3 . *", "\t\t",  "] *",     "1.e4 ]"};
     std::vector<std::string> lines(std::begin(named), std::end(named));
     std::mt19937 random(12345);
-    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*', ']'};
+    // Brackets, and the characters the reader's bracket test must tell from them.
+    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*',
+                             ']', '[', '{',  '}', '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F'};
     for (int i = 0; i < 40000; ++i) {
-        // Every eighth line long enough to run over several blocks of 64 characters.
-        const std::size_t longest = i % 2 ? 13 : i % 8 ? 40 : 200;
+        // Every eighth line long enough to run over several blocks of 64 characters, and
+        // some long enough to take a game past its 7000 characters.
+        const std::size_t longest = i % 2 ? 13 : i % 8 ? 40 : i % 64 ? 200 : 12000;
         std::string line(random() % longest, ' ');
         for (char& c : line) c = alphabet[random() % sizeof alphabet];
+        if (i % 128 == 0) {
+            // Only closing brackets, which take the depth below 0: everything counts.
+            for (char& c : line) c = c == '[' || c == '{' || c == '(' ? 'x' : c;
+        }
         if (i % 2 == 0) {
             // Mostly lines that need no squeezing: no tab, no two blanks together, no blank
             // at either end.
@@ -332,6 +420,7 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
     testing::ReadOutcome out = ReadEveryGame(bytes);
     std::vector<std::string> expected = ReferenceGameTexts(lines);
     ASSERT_GT(expected.size(), 1000u);
+    EXPECT_GT(std::count(out.reasons.begin(), out.reasons.end(), kReadTooLong), 20);
     ASSERT_EQ(out.games.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(out.games[i].gameText, expected[i]) << "game " << i + 1;
@@ -428,6 +517,73 @@ TEST(ReadGames, Notices) {
     }
 }
 
+TEST(ReadGames, GamesFromASetUpPositionAreSkipped) {
+    const std::string endgame = "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 23\"]\n";
+    const std::string initial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    auto fen = [](const std::string& value) { return "[FEN \"" + value + "\"]\n"; };
+    const std::string skipped = "\n Games from a set-up position skipped: ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> moveTexts;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"beginning at move 23",
+         "[SetUp \"1\"]\n" + endgame + "\n23. Kb2 Kg2 *\n",
+         {},
+         skipped + "1\n"},
+        {"playable from the initial position", endgame + "1. e4 e5 *\n", {}, skipped + "1\n"},
+        {"the initial position", fen(initial + " w KQkq - 0 1") + "1. e4 e5 *\n", {"e4 e5 "}, ""},
+        {"the initial placement alone", fen(initial) + "1. e4 e5 *\n", {"e4 e5 "}, ""},
+        {"the initial placement, Black to move",
+         fen(initial + " b KQkq - 0 1") + "1... e5 *\n",
+         {},
+         skipped + "1\n"},
+        {"a blank before the placement", fen(" " + initial + " w") + "1. e4 *\n", {"e4 "}, ""},
+        {"no closing quote", "[FEN \"8/8/8/8/8/8/8/K6k w\n1. e4 *\n", {}, skipped + "1\n"},
+        {"an empty value", fen("") + "1. e4 *\n", {"e4 "}, ""},
+        {"a tag of another name",
+         "[Fen \"8/8/8/8/8/8/8/K6k w\"]\n[FEN\"8/8/8/8/8/8/8/K6k w\"]\n"
+         "1. e4 *\n",
+         {"e4 "},
+         ""},
+        {"not at the start of a line", "x " + endgame + "1. e4 *\n", {"e4 "}, ""},
+        // Only the lines before move 1 are looked at, or every line when there is none.
+        {"after move 1", "1. e4 e5\n" + endgame + "2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
+        {"after the moves of a game without move 1",
+         "23. Kb2 Kg2\n" + endgame + "*\n",
+         {},
+         skipped + "1\n"},
+        // Skipped games count once per file, after its other notices.
+        {"three of five",
+         endgame + "1. e4 *\n1. d4 *\n" + endgame + "24. Ka2 *\nno moves *\n" + endgame +
+             "1. c4 *\n1. Nf3 *\n",
+         {"d4 ", "Nf3 "},
+         "\nError in game text at or about Line 6, Game 1 or 2\n\nMove 1 not found\n" +
+             kEnterPrompt + skipped + "3\n"},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        EXPECT_EQ(MoveTextsOf(c.bytes, &console), c.moveTexts) << c.name;
+        EXPECT_EQ(console, c.console) << c.name;
+    }
+
+    // No game left: the line comes before the reader reports that it read none.
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource file(endgame + "1. e4 *\n");
+    EXPECT_FALSE(reader.ReadGames(file, kMaxGamesPerFile));
+    EXPECT_EQ(console.output(), skipped + "1\n");
+    EXPECT_EQ(console.reads(), 0);
+
+    // ReadGame alone (as for the Line Key file) reads such a game as any other.
+    testing::ReadOutcome out = ReadEveryGame(endgame + "1. e4 *\n");
+    ASSERT_EQ(out.games.size(), 1u);
+    EXPECT_EQ(ExtractMoveText(out.games[0]), "e4 ");
+}
+
 TEST(ReadGames, NoticeWaitsForEnter) {
     // End of input at the notice is the window being closed.
     ScriptedConsole console;
@@ -458,8 +614,13 @@ TEST(ReadGames, GameLimit) {
         int games;
         std::string console;
     };
+    // A game from a set-up position among them is not counted.
+    std::string withSetUp = Games(4000);
+    withSetUp.insert(withSetUp.find("[Game \"2001\"]"),
+                     "[FEN \"8/8/8/8/8/8/8/K6k w\"]\n1. Kb2 *\n");
     const Case cases[] = {
         {Games(4000) + "1. d4 *\nanything at all\n", 4000, 4000, notice},
+        {withSetUp, 4000, 4000, "\n Games from a set-up position skipped: 1\n" + notice},
         {Games(4000), 4000, 4000, notice},  // also when nothing follows
         {Games(3999), 4000, 3999, ""},
         {Games(3), 2, 2, "\nGames in file exceed 2. Balance ignored.\n" + kEnterPrompt},

@@ -45,6 +45,7 @@ class PieceSource : public ByteSource {
 struct Lines {
     std::vector<std::string> lines;
     std::vector<bool> atEnd;  // after each line
+    std::vector<bool> cut;    // each line cut at 65,533 characters (its rest skipped)
     int64_t count = 0;
     bool operator==(const Lines&) const = default;
 };
@@ -60,7 +61,10 @@ Lines ReferenceLines(const std::string& bytes) {
         std::size_t i = pos;
         while (i < end && bytes[i] != '\r' && bytes[i] != '\n') ++i;
         std::string line = bytes.substr(pos, i - pos);
-        line = line.substr(0, std::min(line.find('\0'), kLineBuffer));
+        const std::size_t nul = line.find('\0');
+        out.cut.push_back(line.size() > kLineBuffer &&
+                          (nul == std::string::npos || nul >= kLineBuffer));
+        line = line.substr(0, std::min(nul, kLineBuffer));
         out.lines.push_back(line);
         if (i < end) i += bytes[i] == '\r' && i + 1 < end && bytes[i + 1] == '\n' ? 2 : 1;
         pos = i;
@@ -76,6 +80,7 @@ Lines ReadLines(LineSource& file) {
         const std::optional<std::string_view> line = file.readLine();
         if (!line) break;
         out.lines.emplace_back(*line);
+        out.cut.push_back(file.lastLineCut());
         out.atEnd.push_back(file.atEnd());
     }
     out.count = file.linesRead();
@@ -123,8 +128,24 @@ TEST(LineSource, TheSameLinesHoweverTheBytesArrive) {
     }
 }
 
+// A line that fills the buffer to its last byte, its line end arriving with the next block:
+// its rest is skipped, so it is a cut line, however short the part looked at last.
+TEST(LineSource, ALineThatFillsTheBufferIsCut) {
+    for (std::size_t block : {std::size_t{1}, std::size_t{100}}) {
+        const std::size_t capacity = block + kLineBuffer + kLineWindow;
+        for (std::size_t length : {capacity - 1, capacity, capacity + 1}) {
+            for (ReaderPaths paths : {ReaderPaths::kFast, ReaderPaths::kBytewise}) {
+                LineSource file(std::string(length, 'x') + "\nabc", paths, block);
+                Lines expected{
+                    {std::string(kLineBuffer, 'x'), "abc"}, {false, true}, {true, false}, 2};
+                EXPECT_EQ(ReadLines(file), expected) << block << " " << length;
+            }
+        }
+    }
+}
+
 // Whole collections: the same games, notices and line counts on both paths and however the
-// bytes arrive.
+// bytes arrive. Some lines hold brackets, whose contents the count of 7000 passes over.
 TEST(LineSource, TheSameGamesHoweverTheBytesArrive) {
     std::mt19937 random(5);
     const std::vector<std::string> lines = {"[Event \"x\"]",
@@ -139,7 +160,11 @@ TEST(LineSource, TheSameGamesHoweverTheBytesArrive) {
                                             "e5 *",
                                             "1.Nf3 Draw",
                                             std::string(80000, 'z') + " *",
-                                            "1. e4 $1 e5 *"};
+                                            "1. e4 $1 e5 *",
+                                            "[Annotator \"" + std::string(5000, 'a') + "\"]",
+                                            "{" + std::string(7000, 'k') + "} 1. d4 *",
+                                            "{" + std::string(70000, ' ') + "x } 1. e4 *",
+                                            "1. e4 ) ( " + std::string(7000, 'q') + " *"};
     std::string bytes;
     for (int i = 0; i < 12000; ++i) {
         bytes += lines[random() % lines.size()];

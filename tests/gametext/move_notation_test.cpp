@@ -23,6 +23,10 @@ struct NotationCase {
 };
 
 constexpr const char* kCastlingBoard = "r3k2r/8/8/8/8/8/8/R3K2R";
+// Castling mates: the rook comes to the king's file, every other square around the king is
+// taken by Black's own men, and none of them can come between.
+constexpr const char* kShortCastlingMates = "4rkr1/4p1p1/8/8/8/8/8/4K2R";
+constexpr const char* kLongCastlingMates = "2rkr3/2p1p3/8/8/8/8/8/R3K3";
 constexpr const char* kItalian = "e4 e5 Nf3 Nc6 Bc4 Bc5";
 constexpr const char* kPromotion = "8/4P3/8/k7/8/8/8/4K3";
 constexpr const char* kPromotionCapture = "3r4/4P3/8/k7/8/8/8/4K3";
@@ -81,6 +85,21 @@ TEST(ApplyMoveToken, Table) {
         {kCastlingBoard, kWhite, "", "o-o-o", "O-O-O", 0},
         {kCastlingBoard, kWhite, "", "000", "O-O-O", 0},
         {kCastlingBoard, kWhite, "", "OOO", "O-O-O", 0},
+        // Castling marked "#": the marks the position calls for, as for any other move.
+        {kShortCastlingMates, kWhite, "", "O-O#", "O-O++", 0},
+        {kShortCastlingMates, kWhite, "", "o-o#", "O-O++", 0},
+        {kShortCastlingMates, kWhite, "", "0-0#", "O-O++", 0},
+        {kShortCastlingMates, kWhite, "", "O-O", "O-O++", 0},
+        {kLongCastlingMates, kWhite, "", "0-0-0#", "O-O-O++", 0},
+        {kLongCastlingMates, kWhite, "", "O-O-O#", "O-O-O++", 0},
+        {kLongCastlingMates, kWhite, "", "ooo#", "O-O-O++", 0},
+        {"5k2/8/8/8/8/8/8/4K2R", kWhite, "", "O-O#", "O-O+", 0},
+        {"5k2/8/8/8/8/8/8/4K2R", kWhite, "", "o-o#", "O-O+", 0},
+        {"5k2/8/8/8/8/8/8/4K2R", kWhite, "", "00#", "O-O+", 0},
+        {kCastlingBoard, kWhite, "", "O-O#", "O-O", 0},
+        {kCastlingBoard, kWhite, "", "0-0-0#", "O-O-O", 0},
+        {kCastlingBoard, kBlack, "", "o-o-o#", "O-O-O", 0},
+        {"", kWhite, kItalian, "O-O#", "O-O", 0},
         // Needless qualifiers.
         {"", kWhite, "", "Ngf3", "Nf3", 0},
         {"", kWhite, "", "N1f3", "Nf3", 0},

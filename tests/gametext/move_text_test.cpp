@@ -53,6 +53,14 @@ TEST(ExtractMoveText, FromGameLines) {
         {"1. e4 d5 2. e5 f5 3. exf6 e.p. {good} Nf6 *", "e4 d5 e5 f5 exf6 Nf6 "},
         {"1. e4 d5 2. e5 f5 3. exf6 ep Nf6 *", "e4 d5 e5 f5 exf6 ep Nf6 "},
         {"1. e4 d5 2. e5 f5 3. exf6ep Nf6 *", "e4 d5 e5 f5 exf6ep Nf6 "},
+        // Annotation marks end words and go; a word of marks alone goes whole.
+        {"1. e4! c5!? 2. Nf3 !? d6?? 3. d4!! cxd4?! 4. Nxd4 ? *", "e4 c5 Nf3 d6 d4 cxd4 Nxd4 "},
+        {"1. e4 e5 2. Qh5+! Nc6 3. Bc4 Nf6?? 4. Qxf7#! 1-0", "e4 e5 Qh5+ Nc6 Bc4 Nf6 Qxf7# "},
+        {"1. e4?! {dubious} 1... e5 $2 2. Nf3!\n!? Nc6 *", "e4 e5 Nf3 Nc6 "},
+        {"1. e4 e5 2. Nf3?!.. Nc6 3!? Bb5 *", "e4 e5 Nf3 Nc6 Bb5 "},
+        // Only a run that ends a word is a mark.
+        {"1. e4 e5 2. N!f3 ?Nc6 *", "e4 e5 N!f3 ?Nc6 "},
+        {"1. e4 e5 !! *", "e4 e5 "},
     };
     for (const Case& c : cases) EXPECT_EQ(OneMoveText(c.game), c.moveText) << c.game;
 }
@@ -125,17 +133,29 @@ std::string ReferenceMoveText(std::string m) {
             state = kInWord;
         }
     }
+    // The marks: every run of "!" and "?" that ends a word.
+    std::string unmarked;
+    for (std::size_t i = 0; i <= m.size(); ++i) {
+        if (i == m.size() || m[i] == ' ') {
+            while (!unmarked.empty() && (unmarked.back() == '!' || unmarked.back() == '?')) {
+                unmarked.pop_back();
+            }
+        }
+        if (i < m.size()) unmarked += m[i];
+    }
+    m = unmarked;
     CollapseSpacesP(m);
     return m + " ";
 }
 
 TEST(ExtractMoveText, AsWritten) {
     std::mt19937 random(2024);
-    // With comments, glyphs and remarks, and without.
-    const std::string full = "  ..1102ee.pp.NO-f3{}()[]$\r";
+    // With comments, glyphs and remarks, and without; either with marks now and then.
+    const std::string full = "  ..1102ee.pp.NO-f3{}()[]$\r!?";
     const std::string plain = "   ..11203ee.NOx-f3\r";
+    const std::string marked = "   ..11203ee.NOx-f3\r!?";
     for (int round = 0; round < 100000; ++round) {
-        const std::string& alphabet = round % 2 ? full : plain;
+        const std::string& alphabet = round % 2 ? full : round % 8 ? plain : marked;
         // Every fourth plain text long enough to run over several blocks of 64 characters.
         const std::size_t longest = round % 2 ? 24 : round % 4 ? 60 : 300;
         std::string moves(1 + random() % longest, ' ');
@@ -145,7 +165,11 @@ TEST(ExtractMoveText, AsWritten) {
         record.held = true;
         record.moveStart = 4;
         record.moveLength = static_cast<int32_t>(moves.size());
-        ASSERT_EQ(ExtractMoveText(record), ReferenceMoveText(moves)) << '"' << moves << '"';
+        // Both ways give the same text.
+        GameRecord copy = record;
+        const std::string expected = ReferenceMoveText(moves);
+        ASSERT_EQ(ExtractMoveText(record), expected) << '"' << moves << '"';
+        ASSERT_EQ(ExtractMoveText(copy, ReaderPaths::kBytewise), expected) << '"' << moves << '"';
     }
 }
 

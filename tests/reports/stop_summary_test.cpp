@@ -221,23 +221,17 @@ TEST(StopSummary, SixtyOneLabelledLinesAndNoMore) {
     EXPECT_EQ(ended.output, TerminatingText("Max stop summary lines exceed 061"));
 }
 
-TEST(StopSummary, TwoThousandRecordsAndNoMore) {
-    for (int games : {2000, 2001}) {
-        GameTable table;
-        table.games.clear();
-        for (int i = 0; i < games; ++i) AddEntry(table, {"e4 e5 ", 1, 1, 1, {1, 2}});
-        GameSet set = CreateGameSet(1, games);
-        for (int i = 1; i <= games; ++i) AddToGameSet(set, i);
-        Settings settings;
-        if (games == 2000) {
-            BuildStopRecords(table, set, settings);
-            EXPECT_EQ(table.stopRecords.size(), 2000u);
-        } else {
-            Ended ended = RunEnding([&] { BuildStopRecords(table, set, settings); });
-            EXPECT_EQ(ended.exitCode, 1);
-            EXPECT_EQ(ended.output, TerminatingText("Remote alt stop moves exceed max"));
-        }
-    }
+TEST(StopRecords, OneForEveryGameOfAFullTable) {
+    // Every game of a full table leaves the line: a record each, and one summary line.
+    GameTable table;
+    for (int i = 0; i < kMaxGames; ++i) AddEntry(table, {"e4 e5 ", 1, 1, 1, {1, 2}});
+    GameSet set = CreateGameSet(1, kMaxGames);
+    for (int i = 1; i <= kMaxGames; ++i) AddToGameSet(set, i);
+    Settings settings;
+    BuildStopRecords(table, set, settings);
+    EXPECT_EQ(table.stopRecords.size(), 8000u);
+    EXPECT_EQ(Summarize(table, table.stopRecords), " Stop summary recs = 1\n");
+    EXPECT_EQ(LineTexts(table), std::vector<std::string>{"a - 1...e5 {8000}"});
 }
 
 TEST(HalfmoveNumberText, PeriodsTellTheSide) {

@@ -108,6 +108,10 @@ std::vector<RunCase> RunCases() {
         {"KeyLineNotTerminatedAt99", Lines(99, "e4"), "99", "Line not terminated."},
         {"KeyLineNotTerminatedAt100", Lines(100, "e4"), "**", "Line not terminated."},
         {"KeyLineWithoutMoveOne", "[Event \"x\"]\n\ne4 e5 *\n", "03", "Line has no valid move 1."},
+        // The Line Key file's game is read whatever its start position.
+        {"KeyLineFromASetUpPositionWithoutMoveOne",
+         "[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 23\"]\n\n23. Kb2 Kg2 *\n", "04",
+         "Line has no valid move 1."},
     };
     for (const KeyFailure& f : keyFailures) {
         cases.push_back(
@@ -119,6 +123,33 @@ std::vector<RunCase> RunCases() {
         Case("KeyLineBadMove", {{"Key.txt", "1. e4 e5 2. Nf3 Nc6 3. e4 d6 *\n"}},
              RunSettings("Key.txt", {"Worked.txt"}), {""},
              Terminate("(3.e4) bad move : square is occupied", "Error occurred in Key.txt"), 1));
+
+    cases.push_back(
+        Case("KeyLineFromASetUpPositionWithMoveOne",
+             {{"Key.txt", "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n" + key},
+              {"Worked.txt", Fixture("Worked.txt")}},
+             RunSettings("Key.txt", {"Worked.txt"}, 1), {""},
+             Loading("Worked.txt", 5) + Indexed(5) + Working(4) + Truncating() +
+                 LineReport("LineRpt1.txt") + Done(),
+             0, {{"LineRpt1.txt", "\n 1 {1/1} 1.Nf3 Nc6 e4 e5 *\n 2 {3*1} 1.e4 e5 Nf3 Nc6 *\n"}}));
+
+    // Annotation marks are no part of a move: the marked key line and the games marked or
+    // not are the same variation, with the key line's "*", and the departures by Nc6?! and
+    // Nc6 are one.
+    cases.push_back(
+        Case("MarkedMoves",
+             {{"Key.txt", "1. e4! c5!? 2. Nf3 d6?? *\n"},
+              {"Marks.txt",
+               "1. e4 c5 2. Nf3 d6 *\n1. e4!? c5 2. Nf3!! d6! *\n1. e4 c5 2. Nf3 Nc6?! *\n"
+               "1. e4 c5 2. Nf3 Nc6 *\n1. e4 c5 2. Nf3 !? Nc6 ?? *\n"}},
+             RunSettings("Key.txt", {"Marks.txt"}), {""},
+             Loading("Marks.txt", 5) + Indexed(5) + Working(4) + Stops(3, 1) + Truncating() +
+                 LineReport("LineRpt1.txt") + TabbedReport("LineRpt2.txt") + Done(),
+             0,
+             {{"LineRpt1.txt", "\n 1 {5*2} 1.e4 c5 Nf3 d6 *\n"},
+              {"LineRpt2.txt",
+               "\na * 2...Nc6 {3}\n\n1.\t\t2.\n-------- \t-------- \n"
+               " 1\ne4*\tc5\tNf3\td6\t{5/2}\n\t\t\t(a)\t\n"}}));
 
     // The search files.
     cases.push_back(
