@@ -7,19 +7,8 @@
 #
 # BUILD is the bench build directory (the binary is $BUILD/korva).
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-cd "$ROOT"
-BUILD=${BUILD:-build-bench}
-case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
-KORVA="$BUILD/korva"
-MAKE_INI="$BUILD/bench/korva_make_ini"
-CORPUS="$ROOT/../shared/corpus/bench"
-for tool in "$KORVA" "$MAKE_INI"; do
-  [ -x "$tool" ] || { echo "missing $tool (build the bench build first)" >&2; exit 1; }
-done
+source "$(dirname "$0")/../bench_env.sh"
 
-FILES=()
-for n in 01 02 03 04 05 06 07 08 09 10; do FILES+=("Bench$n.txt"); done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 

@@ -8,26 +8,13 @@
 # BUILD is the bench build directory (the binary is $BUILD/korva); RUN_BENCH_RUNS sets the
 # number of timed runs (default 5).
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-cd "$ROOT"
-BUILD=${BUILD:-build-bench}
-case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
-KORVA="$BUILD/korva"
-MAKE_INI="$BUILD/bench/korva_make_ini"
-CORPUS="$ROOT/../shared/corpus/bench"
+source "$(dirname "$0")/../bench_env.sh"
 RUNS=${RUN_BENCH_RUNS:-5}
 # Black's perspective, as the figures in README were measured (every key line's run reaches
 # " Done... " with it; with both, Key5-long's departures need more than the 61 summary lines).
 PERSPECTIVE=${RUN_BENCH_PERSPECTIVE:-1}
-PGN_EXTRACT=/usr/games/pgn-extract
 
 bash scripts/install-deps.sh pgn-extract time >/dev/null
-for tool in "$KORVA" "$MAKE_INI"; do
-  [ -x "$tool" ] || { echo "missing $tool (build the bench build first)" >&2; exit 1; }
-done
-
-FILES=()
-for n in 01 02 03 04 05 06 07 08 09 10; do FILES+=("Bench$n.txt"); done
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

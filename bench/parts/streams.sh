@@ -17,25 +17,13 @@
 # turns.
 # BUILD names the benchmark build (build-bench by default).
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-cd "$ROOT"
-BUILD=${BUILD:-build-bench}
-case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
-KORVA="$BUILD/korva"
-MAKE_INI="$BUILD/bench/korva_make_ini"
-CORPUS="$ROOT/../shared/corpus/bench"
+source "$(dirname "$0")/../bench_env.sh"
 RUNS=${RUNS:-11}
-PGN_EXTRACT=/usr/games/pgn-extract
 
 bash scripts/install-deps.sh pgn-extract time zstd gzip >/dev/null
-for tool in "$KORVA" "$MAKE_INI"; do
-  [ -x "$tool" ] || { echo "missing $tool (build the bench build first)" >&2; exit 1; }
-done
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-FILES=()
-for n in 01 02 03 04 05 06 07 08 09 10; do FILES+=("Bench$n.txt"); done
 printf '\n%.0s' {1..40} >"$WORK/enter.txt"  # Enter at the menu, at each notice, at " Done... "
 
 # A run directory: the Line Key file and KORVA.Ini for the search files given.
