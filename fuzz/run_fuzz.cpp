@@ -39,7 +39,7 @@
 #include "gametext/line_source.h"
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
-#include "run/run_driver.h"
+#include "app/run_driver.h"
 #include "settings/settings.h"
 
 using namespace korva;

@@ -92,7 +92,7 @@ TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
     whole.lineReportFile = PathOf("WholeLines.txt");
     whole.tabbedReportFile = PathOf("WholeTabbed.txt");
     WriteLineReport(table, results, whole);
-    WriteTabbedReport(table, whole);
+    WriteTabbedReport(table, StopSummary{}, whole);
     const std::size_t wholeSize[2] = {ReadFile(whole.lineReportFile).size(),
                                       ReadFile(whole.tabbedReportFile).size()};
     ASSERT_GT(std::min(wholeSize[0], wholeSize[1]), 100000u);
@@ -139,7 +139,7 @@ TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
         };
         Ended ended = RunEnding([&] {
             if (c.tabbed) {
-                WriteTabbedReport(table, settings, wrap);
+                WriteTabbedReport(table, StopSummary{}, settings, wrap);
             } else {
                 WriteLineReport(table, results, settings, wrap);
             }

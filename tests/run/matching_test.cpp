@@ -39,7 +39,7 @@ void WorkedExample(RunBench& run) {
         "e4 c5 Nf3 ",          // G4
         "d4 d5 ",              // G5
     });
-    ASSERT_EQ(run.errors.errorText, "");
+    ASSERT_EQ(run.failure.text, "");
 }
 
 // Both ways to the boards of the earlier halfmoves: the images kept by the replay that
@@ -116,7 +116,7 @@ std::vector<int> MatchDepths(const std::string& keyLine, const std::vector<std::
     RunBench run;
     run.keyLine(keyLine);
     run.games(games);
-    EXPECT_EQ(run.errors.errorText, "");
+    EXPECT_EQ(run.failure.text, "");
     GameSet set = CreateGameSet(1, run.table.count());
     run.console.clearOutput();
     MatchHalfmoves(run.table, set, run.position);
@@ -225,7 +225,7 @@ TEST(CollectSnapshots, ManyTargetsInTheOrderOfTheirFirstGame) {
     }
     ASSERT_EQ(games.size(), 3584u);
     run.games(games);
-    ASSERT_EQ(run.errors.errorText, "");
+    ASSERT_EQ(run.failure.text, "");
     ASSERT_EQ(run.table.count(), 3584);
     GameSet set = CreateGameSet(1, run.table.count());
     for (int j = 1; j <= run.table.count(); ++j) AddToGameSet(set, j);

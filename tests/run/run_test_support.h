@@ -15,7 +15,8 @@
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
 #include "run/game_table.h"
-#include "run/run_errors.h"
+#include "run/key_line.h"
+#include "run/run_failure.h"
 
 namespace korva::testing {
 
@@ -36,18 +37,19 @@ struct RunBench {
     ConsoleBinding binding{console};
     Position position;
     GameTable table;
-    RunErrors errors;
+    RunFailure failure;  // the last one met; empty texts while there was none
 
     RunBench() { InitGameTable(table); }
 
-    // Replays the key line's move text and switches the table to indexing mode.
+    // Replays the key line's move text and leaves its length and final position in the
+    // table, as loading the key line does.
     void keyLine(const std::string& moveText) {
         position.reset();
         table.keyText = moveText;
-        ReplayMoveText(moveText, table, position, errors);
-        EXPECT_EQ(errors.errorText, "") << "key line " << moveText;
-        table.keyHalfmoves = table.lastHalfmoves;
-        table.indexing = true;
+        Result<KeyLineReplay, std::string> replay = ReplayKeyLine(moveText, position);
+        ASSERT_TRUE(replay.ok()) << "key line " << moveText << ": " << replay.error();
+        table.keyHalfmoves = replay.value().halfmoves;
+        table.snapshots.push_back(replay.value().finalPosition);
     }
 
     // Indexes the games of a collection text as the run does for one search file.
@@ -55,7 +57,9 @@ struct RunBench {
         GameReader reader;
         LineSource source(collection);
         reader.ReadGames(source, kMaxGamesPerFile);
-        IndexGames(table, reader, position, errors);
+        if (std::optional<RunFailure> failed = IndexGames(table, reader, position)) {
+            failure = std::move(*failed);
+        }
         reader.ReleaseGameFile();
     }
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "run/run_errors.h"
+#include "run/run_failure.h"
 
 namespace korva {
 
@@ -14,7 +14,8 @@ class ErrorReporter;
 struct Settings;
 
 void ShowBanner();
-[[noreturn]] void TerminateRun(const RunErrors& errors);
+// Shows the failure and ends the run with the failed-run exit code.
+[[noreturn]] void TerminateRun(const RunFailure& failure);
 // The whole run. Never returns: it ends through ProgramEnd.
 [[noreturn]] void RunAnalysis();
 // The run after the settings step (key line, indexing, matching, variations, reports,

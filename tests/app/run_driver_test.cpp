@@ -1,4 +1,4 @@
-#include "run/run_driver.h"
+#include "app/run_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +58,8 @@ TEST(ShowBanner, Lines) {
 TEST(TerminateRun, EndOfInputEndsWithTheFailedRunCode) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
-    RunErrors errors{"first", ""};
-    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(errors); }), 1);
+    RunFailure failure{"first", ""};
+    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(failure); }), 1);
     EXPECT_EQ(console.output(), "\n first\n\n Program Terminating. Press Enter... ");
 }
 
@@ -93,7 +93,7 @@ TEST(RunPhases, ABrokenInvariantEndsTheRunThroughTheReporter) {
 TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
     ErrorReporter reporter;
     const testing::ConsoleRun run = testing::RunOnConsole({}, [&] {
-        RunPhases(reporter, [] { TerminateRun(RunErrors{"No games to analyze", ""}); });
+        RunPhases(reporter, [] { TerminateRun(RunFailure{"No games to analyze", ""}); });
     });
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);
