@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/descriptor.h"
+
 namespace korva {
 
 // Reads the whole file into bytes, or its first maxBytes when it is longer. On failure gives
@@ -79,7 +81,7 @@ class OutputFile {
 
   private:
     OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
-               int restoreFd, long long restoreLength);
+               Descriptor restoreFd, long long restoreLength);
     bool flush();
     bool fail(int code);
 
@@ -87,7 +89,7 @@ class OutputFile {
     std::string buffer_;
     std::string temporary_;  // the temporary file, renamed to target_ at the close
     std::string target_;
-    int restoreFd_ = -1;  // an appended file, cut back to restoreLength_ when writing fails
+    Descriptor restoreFd_;  // an appended file, cut back to restoreLength_ when writing fails
     long long restoreLength_ = 0;
     int errorCode_ = 0;
     bool closed_ = false;

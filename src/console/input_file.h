@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "console/descriptor.h"
 
 namespace korva {
 
@@ -20,11 +23,8 @@ class InputFile {
     // it is not a regular file or cannot be opened.
     static std::optional<InputFile> OpenRegular(const std::string& name);
 
-    InputFile(InputFile&& other) noexcept;
-    InputFile& operator=(InputFile&& other) noexcept;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile();
+    InputFile(InputFile&& other) noexcept = default;
+    InputFile& operator=(InputFile&& other) noexcept = default;
 
     // Reads up to room bytes into to: the count, 0 at the end of the file, or -1 with the
     // result code in errno.
@@ -44,9 +44,10 @@ class InputFile {
     int64_t size() const { return size_; }
 
   private:
-    InputFile(int fd, bool regular, int64_t size) : fd_(fd), regular_(regular), size_(size) {}
+    InputFile(Descriptor fd, bool regular, int64_t size)
+        : fd_(std::move(fd)), regular_(regular), size_(size) {}
     bool cancelled() const;
-    int fd_ = -1;
+    Descriptor fd_;
     bool regular_ = false;
     int64_t size_ = 0;
     const std::atomic<bool>* cancel_ = nullptr;
