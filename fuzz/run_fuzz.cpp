@@ -333,16 +333,15 @@ class Model {
             if (name.empty()) break;
             out += "\n Loading games from " + name + "\n";
             GameReader reader;
-            std::string message;
             AnsweringConsole notices;
-            bool loaded = false;
+            std::optional<std::string> failed;
             {
                 ConsoleBinding binding(notices);
-                loaded = reader.LoadGameFile(name, message);
+                failed = reader.LoadGameFile(name);
             }
             out += notices.output;
-            if (!loaded) {
-                out += Terminate(message.substr(0, kMaxText));
+            if (failed) {
+                out += Terminate(failed->substr(0, kMaxText));
                 x.end = EndKind::Terminated;
                 return x;
             }

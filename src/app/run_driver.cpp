@@ -13,6 +13,7 @@
 #include "chess/position.h"
 #include "console/console.h"
 #include "console/error_reporter.h"
+#include "console/notices.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
 #include "console/termination.h"
@@ -126,14 +127,13 @@ class AnalysisRun {
             table_.currentFile = name.substr(0, kMaxFileName);
             console.writeLine();
             console.writeLine(" Loading games from " + name);
-            std::string message;
             // IndexGames takes games only while the table has room.
-            if (!reader_.LoadGameFile(name, ahead.open(slot), message,
-                                      kMaxGames - table_.count())) {
-                TerminateRun(RunFailure{message.substr(0, kMaxText), ""});
+            if (std::optional<std::string> failed =
+                    reader_.LoadGameFile(name, ahead.open(slot), kMaxGames - table_.count())) {
+                TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
-            EndIf(IndexGames(table_, reader_, *position_));
+            EndIf(IndexGames(table_, reader_, *position_, notices_));
             reader_.ReleaseGameFile();
         }
     }
@@ -150,7 +150,7 @@ class AnalysisRun {
     void matchGames() {
         set_ = CreateGameSet(1, table_.count());
         CurrentConsole().writeLine();
-        MatchHalfmoves(table_, set_, *position_);
+        MatchHalfmoves(table_, set_, *position_, notices_);
     }
 
     // Stop records and summary, only for the Tabbed report.
@@ -218,10 +218,12 @@ class AnalysisRun {
 
     const Settings& settings_;
     PhaseClock clock_;
+    // The one way the reader and the phases below the driver reach the console.
+    ConsoleNotices notices_;
     GameTable table_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
-    GameReader reader_;
+    GameReader reader_{notices_};
     GameSet set_;
     StopSummary summary_;
     VariationResults variations_;

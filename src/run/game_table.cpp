@@ -7,8 +7,6 @@
 
 #include "chess/move_error.h"
 #include "chess/position.h"
-#include "console/console.h"
-#include "console/prompts.h"
 #include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
@@ -101,16 +99,15 @@ std::optional<std::string> ReplayGame(std::string_view text, int keyHalfmoves, G
     return bad;
 }
 
-std::optional<RunFailure> IndexGames(GameTable& table, GameReader& reader, Position& position) {
+std::optional<RunFailure> IndexGames(GameTable& table, GameReader& reader, Position& position,
+                                     NoticeSink& notices) {
     const int n = reader.recordCount();
     if (n < 1) return std::nullopt;
     const std::size_t keySlots = static_cast<std::size_t>(table.keyHalfmoves) + 1;
-    Console& console = CurrentConsole();
     for (int i = 1; i <= n; ++i) {
         if (table.count() + 1 > kMaxGames) {
-            Beep();
-            console.writeLine();
-            console.writeLine(" Games exceed " + std::to_string(kMaxGames) + ". Balance ignored.");
+            notices.show(
+                {true, {"", " Games exceed " + std::to_string(kMaxGames) + ". Balance ignored."}});
             return std::nullopt;
         }
         table.games.push_back(std::make_unique<GameEntry>());

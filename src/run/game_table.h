@@ -18,6 +18,7 @@
 namespace korva {
 
 class GameReader;
+class NoticeSink;
 class Position;
 
 inline constexpr int kMaxGames = 8000;
@@ -74,9 +75,10 @@ void InitGameTable(GameTable& table);
 
 // Indexes games 1 to recordCount of the reader's index: each game's moves are replayed up
 // to keyHalfmoves and the key after every halfmove is kept. Beyond 8000 games the rest is
-// dropped with a notice. A bad move stops the indexing with its failure, which names the move
-// and the file.
-std::optional<RunFailure> IndexGames(GameTable& table, GameReader& reader, Position& position);
+// dropped with a notice to notices. A bad move stops the indexing with its failure, which names
+// the move and the file.
+std::optional<RunFailure> IndexGames(GameTable& table, GameReader& reader, Position& position,
+                                     NoticeSink& notices);
 
 // The key line as replayed: its length in halfmoves and its final position.
 struct KeyLineReplay {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "chess/position.h"
-#include "console/console.h"
+#include "console/notices.h"
 #include "console/termination.h"
 #include "gametext/move_notation.h"
 
@@ -245,13 +245,12 @@ void CollectSnapshots(int a, const GameSet& set, GameTable& table, Position& pos
     matcher.collect(a, set);
 }
 
-void MatchHalfmoves(GameTable& table, GameSet& set, Position& position) {
-    Console& console = CurrentConsole();
+void MatchHalfmoves(GameTable& table, GameSet& set, Position& position, NoticeSink& progress) {
     Matcher matcher{table, position, {}, {}, 0, {}, {}};
     matcher.indexTargets();
     matcher.prepare();
     for (int h = table.keyHalfmoves; h >= 1; --h) {
-        console.writeLine(" Working on Halfmove " + std::to_string(h));
+        progress.show({false, {" Working on Halfmove " + std::to_string(h)}});
         matcher.matchHalfmove(h, set);
         table.snapshots.clear();
         if (h == 1) break;

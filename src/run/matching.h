@@ -13,13 +13,14 @@
 
 namespace korva {
 
+class NoticeSink;
 class Position;
 
 // What ReplayToHalfmove is to give.
 enum class ReplayWants { Key, Image, Both };
 
-// The whole backward loop, with its " Working on Halfmove h" lines.
-void MatchHalfmoves(GameTable& table, GameSet& set, Position& position);
+// The whole backward loop; its " Working on Halfmove h" lines go to progress.
+void MatchHalfmoves(GameTable& table, GameSet& set, Position& position, NoticeSink& progress);
 
 // True when game j's position after halfmove h is a target of h; sets its matchDepth then.
 bool MatchAt(int h, int j, GameTable& table, Position& position);

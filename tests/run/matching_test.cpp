@@ -94,7 +94,7 @@ TEST_P(WorkedExampleTest, TargetsAndMatchesHalfmoveByHalfmove) {
 TEST_P(WorkedExampleTest, MatchHalfmovesRunsTheWholeLoop) {
     GameSet set = CreateGameSet(1, run.table.count());
     run.console.clearOutput();
-    MatchHalfmoves(run.table, set, run.position);
+    MatchHalfmoves(run.table, set, run.position, run.notices);
     EXPECT_EQ(run.console.output(),
               " Working on Halfmove 4\n Working on Halfmove 3\n Working on Halfmove 2\n"
               " Working on Halfmove 1\n");
@@ -119,7 +119,7 @@ std::vector<int> MatchDepths(const std::string& keyLine, const std::vector<std::
     EXPECT_EQ(run.failure.text, "");
     GameSet set = CreateGameSet(1, run.table.count());
     run.console.clearOutput();
-    MatchHalfmoves(run.table, set, run.position);
+    MatchHalfmoves(run.table, set, run.position, run.notices);
     if (console) *console = run.console.output();
     std::vector<int> depths;
     for (int j = 1; j <= run.table.count(); ++j) depths.push_back(run.table.game(j).matchDepth);
@@ -156,12 +156,12 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
          [](RunBench& run, GameSet& set) {
              // A text that no longer plays where a key matches.
              run.table.game(1).moveText = "e4 Zz5 ";
-             MatchHalfmoves(run.table, set, run.position);
+             MatchHalfmoves(run.table, set, run.position, run.notices);
          }},
         {"Logic 2054",
          [](RunBench& run, GameSet& set) {
              run.table.game(1).moveText = "e4 ";
-             MatchHalfmoves(run.table, set, run.position);
+             MatchHalfmoves(run.table, set, run.position, run.notices);
          }},
         {"Logic 7732",
          [](RunBench& run, GameSet& set) {

@@ -11,6 +11,7 @@
 
 #include "chess/position.h"
 #include "console/console.h"
+#include "console/notices.h"
 #include "console/program_end.h"
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
@@ -35,6 +36,7 @@ inline int ExitCodeOf(const std::function<void()>& f) {
 struct RunBench {
     ScriptedConsole console;
     ConsoleBinding binding{console};
+    ConsoleNotices notices;  // shown on the scripted console, as the run driver shows them
     Position position;
     GameTable table;
     RunFailure failure;  // the last one met; empty texts while there was none
@@ -54,10 +56,10 @@ struct RunBench {
 
     // Indexes the games of a collection text as the run does for one search file.
     void index(const std::string& collection) {
-        GameReader reader;
+        GameReader reader(notices);
         LineSource source(collection);
         reader.ReadGames(source, kMaxGamesPerFile);
-        if (std::optional<RunFailure> failed = IndexGames(table, reader, position)) {
+        if (std::optional<RunFailure> failed = IndexGames(table, reader, position, notices)) {
             failure = std::move(*failed);
         }
         reader.ReleaseGameFile();
