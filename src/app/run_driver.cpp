@@ -106,6 +106,11 @@ class AnalysisRun {
         if (failure) TerminateRun(*failure);
     }
 
+    // A report that could not be written ends the program there, with its message.
+    static void EndIfFailed(const std::optional<std::string>& failure) {
+        if (failure) TerminatingError(*failure);
+    }
+
     // The key line. From here on every replay stops at the key line's length.
     void loadKeyLine() { EndIf(LoadKeyLine(settings_, table_, *position_)); }
 
@@ -191,13 +196,13 @@ class AnalysisRun {
         Console& console = CurrentConsole();
         if (table_.keyEntry > 0) MarkKeyLineSummary(summary_, table_);
         if (wants(kLineReportBit)) {
-            WriteLineReport(table_, variations_, settings_);
+            EndIfFailed(WriteLineReport(table_, variations_, settings_));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
-            WriteTabbedReport(table_, summary_, settings_);
+            EndIfFailed(WriteTabbedReport(table_, summary_, settings_));
             console.writeLine();
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
                               createdOrAppended());

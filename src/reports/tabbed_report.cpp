@@ -49,7 +49,7 @@ void TabbedReportWriter::write(ReportFile& file) {
 
     std::string row;
     std::string labels;
-    for (int i = 1; i <= table.count(); ++i) {
+    for (int i = 1; i <= table.count() && !file.failed(); ++i) {
         const GameEntry& entry = table.game(i);
         if (entry.moveText.empty()) continue;
         ++n;
@@ -92,11 +92,13 @@ void TabbedReportWriter::write(ReportFile& file) {
     }
 }
 
-void WriteTabbedReport(const GameTable& table, const StopSummary& summary,
-                       const Settings& settings, const SinkWrapper& wrap) {
-    ReportFile file(settings.tabbedReportFile, settings.appendReports != 0, wrap);
-    TabbedReportWriter(table, summary).write(file);
-    file.close();
+std::optional<std::string> WriteTabbedReport(const GameTable& table, const StopSummary& summary,
+                                             const Settings& settings, const SinkWrapper& wrap) {
+    Result<ReportFile, std::string> opened =
+        ReportFile::Open(settings.tabbedReportFile, settings.appendReports != 0, wrap);
+    if (!opened) return opened.error();
+    TabbedReportWriter(table, summary).write(opened.value());
+    return opened.value().close();
 }
 
 }  // namespace korva

@@ -2,6 +2,7 @@
 // The Tabbed report: the stop summary, a header of move numbers, and three lines per
 // variation (number, tab-separated moves with the counter, stop-summary labels).
 
+#include <optional>
 #include <string>
 
 #include "console/files.h"
@@ -33,9 +34,10 @@ class TabbedReportWriter {
     bool headerAtBottom_ = false;
 };
 
-// Writes the whole report file; a file that cannot be opened or written ends the run through
-// TerminatingError (see ReportFile). wrap, when given, takes the file's writes (tests).
-void WriteTabbedReport(const GameTable& table, const StopSummary& summary,
-                       const Settings& settings, const SinkWrapper& wrap = {});
+// Writes the whole report file; the message the run ends with when the file cannot be opened
+// or written (see ReportFile). wrap, when given, takes the file's writes (tests).
+std::optional<std::string> WriteTabbedReport(const GameTable& table, const StopSummary& summary,
+                                             const Settings& settings,
+                                             const SinkWrapper& wrap = {});
 
 }  // namespace korva

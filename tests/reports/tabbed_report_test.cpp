@@ -46,10 +46,13 @@ class TabbedReportTest : public ReportFilesTest {
     // Writes the report as WriteTabbedReport does, keeping what the writer tells.
     std::string Write() {
         {
-            ReportFile file(settings_.tabbedReportFile, settings_.appendReports != 0);
+            Result<ReportFile, std::string> file =
+                ReportFile::Open(settings_.tabbedReportFile, settings_.appendReports != 0);
+            EXPECT_TRUE(file.ok());
+            if (!file.ok()) return {};
             TabbedReportWriter writer(table_, summary_);
-            writer.write(file);
-            file.close();
+            writer.write(file.value());
+            EXPECT_EQ(file.value().close(), std::nullopt);
             headerAtBottom_ = writer.headerAtBottom();
         }
         return ReadFile(settings_.tabbedReportFile);
@@ -177,9 +180,7 @@ TEST_F(TabbedReportTest, AppendingAndUnopenableFiles) {
     for (const Case& c : cases) {
         settings_.tabbedReportFile = c.name;
         settings_.appendReports = c.append;
-        Ended ended = RunEnding([&] { WriteTabbedReport(table_, summary_, settings_); });
-        EXPECT_EQ(ended.exitCode, 1);
-        EXPECT_EQ(ended.output, TerminatingText(c.name));
+        EXPECT_EQ(WriteTabbedReport(table_, summary_, settings_), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }
