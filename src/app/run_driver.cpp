@@ -26,6 +26,7 @@
 #include "run/game_table.h"
 #include "run/key_line.h"
 #include "run/matching.h"
+#include "run/matching_inconsistency.h"
 #include "run/stop_summary.h"
 #include "run/variation_table.h"
 #include "settings/settings.h"
@@ -263,6 +264,8 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
         phases();
     } catch (const BrokenInvariant& broken) {
         reporter.Report(broken.codedMessage(), broken.number(), broken.reference());
+    } catch (const MatchingInconsistency& inconsistency) {
+        TerminatingError(inconsistency.what());
     }
 }
 

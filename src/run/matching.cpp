@@ -6,8 +6,8 @@
 
 #include "chess/position.h"
 #include "console/notices.h"
-#include "console/termination.h"
 #include "gametext/move_notation.h"
+#include "run/matching_inconsistency.h"
 
 namespace korva {
 
@@ -75,7 +75,7 @@ bool PlayTo(int a, std::string_view text, Position& position, AfterHalfmove afte
         if (ApplyMoveToken(position, token) == kNoMoveError) {
             afterHalfmove(i);
         } else {
-            if (!IsEnPassantRemark(token)) TerminatingError("Logic 7021");
+            if (!IsEnPassantRemark(token)) throw MatchingInconsistency("Logic 7021");
             --i;  // a remark, not a halfmove
         }
         p = end + 1;
@@ -162,7 +162,7 @@ struct Matcher {
             scratch.resize(at + kPackedImageSize);
             packable = PackBoardImage(image, &scratch[at]);
         });
-        if (!reached) TerminatingError("Logic 2054");
+        if (!reached) throw MatchingInconsistency("Logic 2054");
         position.copyImage(image, true);
         for (; t != kNone; t = index.next(t)) {
             if (CompareBoardImages(table.snapshots[static_cast<std::size_t>(t)].image, image) ==
@@ -186,7 +186,7 @@ struct Matcher {
         for (int i = 1; i <= table.count(); ++i) {
             if (!InGameSet(set, i)) continue;
             const GameEntry& game = table.game(i);
-            if (!BoardAfter(game, a, position, snapshot.image)) TerminatingError("Logic 7732");
+            if (!BoardAfter(game, a, position, snapshot.image)) throw MatchingInconsistency("Logic 7732");
             // Equal images have equal keys, so only the targets with this key can be equal.
             snapshot.key = game.keyAt(a);
             bool known = false;
@@ -228,7 +228,7 @@ bool SameBoardAt(int h, const BoardImage& target, std::string_view text, Positio
     uint16_t key = 0;
     BoardImage image;
     if (!ReplayToHalfmove(ReplayWants::Image, h, text, position, key, image)) {
-        TerminatingError("Logic 2054");
+        throw MatchingInconsistency("Logic 2054");
     }
     return CompareBoardImages(target, image) == 0;
 }

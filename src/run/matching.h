@@ -2,7 +2,8 @@
 // Transposition matching: from the key line's last halfmove back to its first, every game
 // not yet matched whose position after h halfmoves is one of the targets of h matches there,
 // and h becomes its matchDepth. The targets of h - 1 are the distinct positions that the
-// games matched so far had after h - 1 halfmoves.
+// games matched so far had after h - 1 halfmoves. A game whose text no longer replays as it
+// did at indexing is thrown as a MatchingInconsistency.
 
 #include <cstdint>
 #include <string_view>

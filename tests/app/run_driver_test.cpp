@@ -7,6 +7,7 @@
 
 #include "chess/broken_invariant.h"
 #include "console/error_reporter.h"
+#include "run/matching_inconsistency.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
 #include "support/console_run.h"
@@ -88,6 +89,16 @@ TEST(RunPhases, ABrokenInvariantEndsTheRunThroughTheReporter) {
         EXPECT_EQ(run.unread, 0u) << c.line;
         EXPECT_EQ(reporter.reference(), c.broken.reference());
     }
+}
+
+TEST(RunPhases, AMatchingInconsistencyEndsTheRunWithItsMessage) {
+    ErrorReporter reporter;
+    const testing::ConsoleRun run = testing::RunOnConsole({""}, [&] {
+        RunPhases(reporter, [] { throw MatchingInconsistency("Logic 7732"); });
+    });
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_EQ(run.end->exitCode, 1);
+    EXPECT_EQ(run.output, testing::TerminatingText("Logic 7732"));
 }
 
 TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {

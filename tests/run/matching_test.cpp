@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "run/matching_inconsistency.h"
 #include "run/run_test_support.h"
 
 namespace korva {
 namespace {
 
-using testing::ExitCodeOf;
 using testing::RunBench;
 
 // The board (marks cleared) after the whole move text.
@@ -178,11 +178,12 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
         run.keyLine("e4 e5 ");
         run.games({"e4 e5 "});
         GameSet set = CreateGameSet(1, 1);
-        run.console.clearOutput();
-        EXPECT_EQ(ExitCodeOf([&] { c.act(run, set); }), 1) << c.message;
-        std::string screen =
-            std::string("\nTerminating Error: ") + c.message + "\nPress Enter to Halt...";
-        EXPECT_TRUE(run.console.output().ends_with(screen)) << run.console.output();
+        try {
+            c.act(run, set);
+            ADD_FAILURE() << "no inconsistency found: " << c.message;
+        } catch (const MatchingInconsistency& inconsistency) {
+            EXPECT_STREQ(inconsistency.what(), c.message);
+        }
     }
 }
 
