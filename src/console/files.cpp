@@ -235,20 +235,13 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Open(const std::string& name, WriteMode mode,
-                                           Failure& failure, const SinkWrapper& wrap) {
-    failure = {};
-    if (name.empty() || name.find('\0') != std::string::npos) {
-        failure = {true, ENOENT};
-        return std::nullopt;
-    }
+Result<OutputFile, Failure> OutputFile::Open(const std::string& name, WriteMode mode,
+                                             const SinkWrapper& wrap) {
+    if (name.empty() || name.find('\0') != std::string::npos) return Fail(Failure{true, ENOENT});
     Opening opening;
     const std::optional<Failure> failed =
         mode == WriteMode::kAppend ? OpenToAppend(name, opening) : OpenAnew(name, mode, opening);
-    if (failed) {
-        failure = *failed;
-        return std::nullopt;
-    }
+    if (failed) return Fail(*failed);
     std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(std::move(opening.fd));
     if (wrap) sink = wrap(std::move(sink));
     return OutputFile(std::move(sink), std::move(opening.temporary), std::move(opening.target),
@@ -336,9 +329,8 @@ bool OutputFile::fail(int code) {
 }
 
 bool ReplaceWholeFile(const std::string& name, std::string_view bytes) {
-    OutputFile::Failure failure;
-    std::optional<OutputFile> file = OutputFile::Open(name, WriteMode::kReplaceWhole, failure);
-    return file && file->write(bytes) && file->close();
+    Result<OutputFile, Failure> file = OutputFile::Open(name, WriteMode::kReplaceWhole);
+    return file && file.value().write(bytes) && file.value().close();
 }
 
 bool DeleteFile(const std::string& name) { return ::unlink(name.c_str()) == 0; }

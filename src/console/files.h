@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/descriptor.h"
+#include "console/result.h"
 
 namespace korva {
 
@@ -62,9 +63,9 @@ class OutputFile {
         int code = 0;         // the operating system's result code
     };
 
-    // Nothing, with the failure, when the file cannot be opened or writing it is refused.
-    static std::optional<OutputFile> Open(const std::string& name, WriteMode mode, Failure& failure,
-                                          const SinkWrapper& wrap = {});
+    // The file, or the failure when it cannot be opened or writing it is refused.
+    static Result<OutputFile, Failure> Open(const std::string& name, WriteMode mode,
+                                            const SinkWrapper& wrap = {});
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;

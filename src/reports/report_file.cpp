@@ -17,11 +17,13 @@ std::string CouldNotWrite(const std::string& name, int code) {
 
 Result<ReportFile, std::string> ReportFile::Open(const std::string& name, bool append,
                                                  const SinkWrapper& wrap) {
-    OutputFile::Failure failure;
-    std::optional<OutputFile> file =
-        OutputFile::Open(name, append ? WriteMode::kAppend : WriteMode::kReplace, failure, wrap);
-    if (!file) return Fail(failure.atOpen ? name : CouldNotWrite(name, failure.code));
-    return ReportFile(name, std::move(*file));
+    Result<OutputFile, OutputFile::Failure> file =
+        OutputFile::Open(name, append ? WriteMode::kAppend : WriteMode::kReplace, wrap);
+    if (!file) {
+        const OutputFile::Failure& failure = file.error();
+        return Fail(failure.atOpen ? name : CouldNotWrite(name, failure.code));
+    }
+    return ReportFile(name, std::move(file.value()));
 }
 
 bool ReportFile::writeLine(std::string_view text) { return file_.writeLine(text); }
