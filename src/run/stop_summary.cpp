@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/text_util.h"
+#include "run/quicksort.h"
 
 namespace korva {
 
@@ -14,28 +15,6 @@ namespace {
 bool SameRecord(const StopRecord& a, const StopRecord& b) {
     return a.depth == b.depth && a.keyAtDepth == b.keyAtDepth &&
            a.keyAfterDeparture == b.keyAfterDeparture;
-}
-
-// The quicksort the variation table sorts its entries with, step for step, on the stop
-// records (positions lo..hi, from 1). Among equal records the one that ends up first gives
-// the summary its move text, so the order of equal records must be exactly this one.
-void SortStopRecords(std::vector<StopRecord>& records, int lo, int hi) {
-    auto at = [&records](int n) -> StopRecord& { return records[static_cast<std::size_t>(n - 1)]; };
-    int i = lo;
-    int j = hi;
-    // The pivot is the record in the middle when the call begins, even when swaps move it.
-    StopRecord pivot = at((lo + hi) / 2);
-    do {
-        while (StopLess(at(i), pivot)) ++i;
-        while (StopLess(pivot, at(j))) --j;
-        if (i <= j) {
-            std::swap(at(i), at(j));
-            ++i;
-            --j;
-        }
-    } while (j > i);
-    if (lo < j) SortStopRecords(records, lo, j);
-    if (i < hi) SortStopRecords(records, i, hi);
 }
 
 char SummaryLabelChar(int n) {
@@ -124,7 +103,9 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     std::vector<SummaryLine>& lines = summary.lines;
     const int count = static_cast<int>(sorted.size());
     if (count == 0) return summary;
-    SortStopRecords(summary.records, 1, count);
+    // Among equal records the one the sort puts first gives the slot its move text.
+    Quicksort(summary.records, 1, count,
+              [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
     lines.reserve(kMaxSummaryLines);
 
     // One summary line per position left from (depth and key), one slot per distinct
