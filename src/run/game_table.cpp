@@ -17,7 +17,6 @@ namespace korva {
 namespace {
 
 constexpr std::size_t kMaxSnapshots = 1000;
-constexpr std::size_t kMaxToken = 8;
 }  // namespace
 
 void InitGameTable(GameTable& table) {
@@ -28,27 +27,24 @@ void InitGameTable(GameTable& table) {
 
 namespace {
 
-// Plays the tokens of a move text (each cut to 8 characters) until the text ends or limit
-// halfmoves were made, calling afterToken(i, number, token, moved) after each token: i is
-// the halfmoves made so far, number the token's own number in the text (from 1). A token
+// Plays the tokens of a move text until the text ends or limit halfmoves were made, calling
+// afterToken(i, number, token, moved) after each token: i is the halfmoves made so far,
+// number the token's own number in the text (from 1). A token
 // that does not play but begins like an en-passant remark is skipped and makes no halfmove;
 // any other that does not play stops the replay with its message.
 template <typename AfterToken>
 std::optional<std::string> PlayTokens(std::string_view text, Position& position, int limit,
                                       int& halfmoves, AfterToken afterToken) {
     int i = 0;
-    uint32_t number = 0;
-    std::size_t p = 0;
     halfmoves = 0;
-    while (p < text.size()) {
-        const std::size_t end = MoveTokenEnd(text, p);
-        std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
+    MoveTokenCursor tokens(text);
+    while (tokens.next()) {
+        const std::string_view token = tokens.token();
         ++i;
-        ++number;
         const MoveError code = ApplyMoveToken(position, token);
         const bool moved = code == kNoMoveError;
         if (!moved) {
-            if (!IsEnPassantRemark(token)) {
+            if (!tokens.remarkLike()) {
                 std::string message = MoveLabel(i, token) + "bad move : ";
                 message += moveErrorText(code);
                 if (message.size() > kMaxText) message.resize(kMaxText);
@@ -57,9 +53,7 @@ std::optional<std::string> PlayTokens(std::string_view text, Position& position,
             }
             --i;  // a remark, not a halfmove
         }
-        afterToken(i, number, token, moved);
-        p = end + 1;
-        if (p >= text.size()) break;
+        afterToken(i, tokens.number(), token, moved);
         if (i >= limit) break;
     }
     halfmoves = i;

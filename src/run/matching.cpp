@@ -7,13 +7,13 @@
 #include "chess/position.h"
 #include "console/notices.h"
 #include "gametext/move_notation.h"
+#include "gametext/move_tokens.h"
 #include "run/matching_inconsistency.h"
 
 namespace korva {
 
 namespace {
 
-constexpr std::size_t kMaxToken = 8;
 constexpr int32_t kNone = -1;
 constexpr std::size_t kFlatKeyBudget = std::size_t{16} << 20;
 
@@ -66,19 +66,15 @@ template <typename AfterHalfmove>
 bool PlayTo(int a, std::string_view text, Position& position, AfterHalfmove afterHalfmove) {
     position.reset();
     int i = 0;
-    std::size_t p = 0;
-    while (i != a && p < text.size()) {
-        std::size_t blank = text.find(' ', p);
-        std::size_t end = blank == std::string_view::npos ? text.size() : blank;
-        std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
+    MoveTokenCursor tokens(text);
+    while (i != a && tokens.next()) {
         ++i;
-        if (ApplyMoveToken(position, token) == kNoMoveError) {
+        if (ApplyMoveToken(position, tokens.token()) == kNoMoveError) {
             afterHalfmove(i);
         } else {
-            if (!IsEnPassantRemark(token)) throw MatchingInconsistency("Logic 7021");
+            if (!tokens.remarkLike()) throw MatchingInconsistency("Logic 7021");
             --i;  // a remark, not a halfmove
         }
-        p = end + 1;
     }
     return i == a;
 }
