@@ -8,27 +8,14 @@
 
 namespace korva {
 
-std::optional<InputFile> InputFile::Open(const std::string& name, int& errorCode) {
-    errorCode = 0;
-    if (name.find('\0') != std::string::npos) {
-        errorCode = ENOENT;
-        return std::nullopt;
-    }
+Result<InputFile, int> InputFile::Open(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return Fail(ENOENT);
     InputFile file(Descriptor(::open(name.c_str(), O_RDONLY | O_CLOEXEC)), false, 0);
     const int fd = file.fd_.get();
-    if (fd < 0) {
-        errorCode = errno;
-        return std::nullopt;
-    }
+    if (fd < 0) return Fail(errno);
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        errorCode = errno;
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errorCode = EISDIR;
-        return std::nullopt;
-    }
+    if (fstat(fd, &st) != 0) return Fail(errno);
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     file.regular_ = S_ISREG(st.st_mode);
     file.size_ = file.regular_ ? static_cast<int64_t>(st.st_size) : 0;
     return file;

@@ -10,14 +10,15 @@
 #include <utility>
 
 #include "console/descriptor.h"
+#include "console/result.h"
 
 namespace korva {
 
 class InputFile {
   public:
-    // Opens the file for reading. Nothing when it cannot be opened, with the operating
-    // system's result code (errno) in errorCode; a folder counts as such, with EISDIR.
-    static std::optional<InputFile> Open(const std::string& name, int& errorCode);
+    // Opens the file for reading; the operating system's result code (errno) when it cannot
+    // be opened. A folder counts as such, with EISDIR.
+    static Result<InputFile, int> Open(const std::string& name);
     // Opens the file only when it is a regular file, and never waits to do so: a FIFO, a
     // device or a folder is left unopened (opening a FIFO waits for its writer). Nothing when
     // it is not a regular file or cannot be opened.
