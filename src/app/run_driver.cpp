@@ -103,17 +103,17 @@ class AnalysisRun {
     const char* createdOrAppended() const {
         return settings_.appendReports ? "appended" : "created";
     }
-    static void EndIf(const std::optional<RunFailure>& failure) {
+    // A phase that failed ends the run with its failure.
+    static void EndRunIf(const std::optional<RunFailure>& failure) {
         if (failure) TerminateRun(*failure);
     }
-
     // A report that could not be written ends the program there, with its message.
-    static void EndIfFailed(const std::optional<std::string>& failure) {
-        if (failure) TerminatingError(*failure);
+    static void EndProgramIf(const std::optional<std::string>& message) {
+        if (message) TerminatingError(*message);
     }
 
     // The key line. From here on every replay stops at the key line's length.
-    void loadKeyLine() { EndIf(LoadKeyLine(settings_, table_, *position_)); }
+    void loadKeyLine() { EndRunIf(LoadKeyLine(settings_, table_, *position_)); }
 
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
@@ -139,7 +139,7 @@ class AnalysisRun {
                 TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
-            EndIf(IndexGames(table_, reader_, *position_, notices_));
+            EndRunIf(IndexGames(table_, reader_, *position_, notices_));
             reader_.ReleaseGameFile();
         }
     }
@@ -197,13 +197,13 @@ class AnalysisRun {
         Console& console = CurrentConsole();
         if (table_.keyEntry > 0) MarkKeyLineSummary(summary_, table_);
         if (wants(kLineReportBit)) {
-            EndIfFailed(WriteLineReport(table_, variations_, settings_));
+            EndProgramIf(WriteLineReport(table_, variations_, settings_));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
-            EndIfFailed(WriteTabbedReport(table_, summary_, settings_));
+            EndProgramIf(WriteTabbedReport(table_, summary_, settings_));
             console.writeLine();
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
                               createdOrAppended());
