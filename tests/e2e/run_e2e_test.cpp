@@ -41,7 +41,7 @@ std::vector<RunCase> ProgramCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunProgramTest, ::testing::ValuesIn(ProgramCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST(RunProgram, PhaseTimesGoToStandardErrorOnly) {
     e2e::TempDir dir;
