@@ -4,8 +4,11 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CTEST_ARGS ?= --output-on-failure
+# Extra CMake settings for every build, e.g. CMAKE_FLAGS=-DKORVA_WERROR=ON (CI).
+CMAKE_FLAGS ?=
+SCALAR_BUILD ?= build-scalar
 
-.PHONY: all deps build run test test-release test-asan bench fuzz fuzz-merge install clean
+.PHONY: all deps build run test test-release test-asan test-scalar format check-format bench fuzz fuzz-merge install clean
 
 all: build
 
@@ -13,7 +16,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Runs KORVA in demo/ on its bundled Line Key file, games and KORVA.Ini. Only the program is
@@ -32,10 +35,24 @@ test-release: build
 
 # The whole suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKORVA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS) -j $(JOBS)
+
+# The whole suite once more with the reader's and the move text's word-at-a-time code switched
+# off, so that the byte-by-byte code every other build keeps as its fallback stays tested.
+test-scalar: deps
+	@cmake -S . -B $(SCALAR_BUILD) -DCMAKE_BUILD_TYPE=Release -DKORVA_SCALAR=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(SCALAR_BUILD) -j $(JOBS)
+	@cd $(SCALAR_BUILD) && ctest $(CTEST_ARGS) -j $(JOBS)
+
+# Lays out every C++ file as .clang-format says; check-format only reports what differs.
+format:
+	@bash scripts/check-format.sh --fix
+
+check-format:
+	@bash scripts/check-format.sh
 
 bench: deps
 	@bash bench/run-bench.sh
@@ -52,4 +69,4 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(SCALAR_BUILD) build-bench build-fuzz

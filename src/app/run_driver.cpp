@@ -31,6 +31,7 @@
 #include "run/variation_table.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
+#include "settings/version.h"
 
 namespace korva {
 
@@ -241,7 +242,9 @@ void ShowBanner() {
     Console& console = CurrentConsole();
     console.writeLine();
     console.writeLine(kMargin + "                 " + "KORVA");
-    console.writeLine(kMargin + "              Version " + "1.5.1");
+    console.writeLine(kMargin + "              Version " + kVersion);
+    // "Analyis" is how KORVA has always greeted its users, and tests and their scripts match
+    // the banner exactly: leave the spelling as it is.
     console.writeLine(kMargin + "           Repertoire Analyis");
     console.writeLine();
     console.writeLine(kMargin + std::string(42, '_'));

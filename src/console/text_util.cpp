@@ -86,7 +86,8 @@ std::string GetWord(std::string_view s, int n) {
     }
     int blank = PosFrom(' ', from, work);
     std::size_t end = blank < 0 ? work.size() : static_cast<std::size_t>(blank - 1);
-    return work.substr(static_cast<std::size_t>(from - 1), end - (from - 1));
+    const auto start = static_cast<std::size_t>(from - 1);
+    return work.substr(start, end - start);
 }
 
 std::string GetWordP(char sep, std::string_view source, int n, std::size_t maxLen) {

@@ -160,8 +160,8 @@ namespace {
 // +1 for an opening bracket, -1 for a closing one, 0 for any other character.
 constexpr auto kBracketStep = [] {
     std::array<int8_t, 256> step{};
-    for (unsigned char c : {'(', '[', '{'}) step[c] = 1;
-    for (unsigned char c : {')', ']', '}'}) step[c] = -1;
+    for (const char c : {'(', '[', '{'}) step[static_cast<unsigned char>(c)] = 1;
+    for (const char c : {')', ']', '}'}) step[static_cast<unsigned char>(c)] = -1;
     return step;
 }();
 

@@ -117,7 +117,7 @@ void RemoveMarks(std::string& m) {
 // en-passant remark, 4 for a NUL, 8 for an annotation mark.
 constexpr auto kCharFlags = [] {
     std::array<uint8_t, 256> flags{};
-    for (unsigned char c : {'$', '{', '(', '['}) flags[c] = 1;
+    for (const char c : {'$', '{', '(', '['}) flags[static_cast<unsigned char>(c)] = 1;
     flags['p'] = 2;
     flags[0] = 4;
     flags['!'] = 8;

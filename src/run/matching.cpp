@@ -28,8 +28,9 @@ class TargetIndex {
     bool has(uint16_t key) const { return (present_[key >> 6] >> (key & 63)) & 1; }
 
     void add(uint16_t key, int32_t target) {
-        if (static_cast<std::size_t>(target) >= next_.size()) next_.resize(target + 1, kNone);
-        next_[static_cast<std::size_t>(target)] = kNone;
+        const auto at = static_cast<std::size_t>(target);
+        if (at >= next_.size()) next_.resize(at + 1, kNone);
+        next_[at] = kNone;
         if (head_[key] == kNone) {
             head_[key] = target;
             present_[key >> 6] |= uint64_t{1} << (key & 63);

@@ -81,7 +81,7 @@ void AskSearchFiles(Settings& settings) {
 
     int promptNumber = 1;
     for (int slot = firstSlot; slot <= kSearchSlots; ++slot, ++promptNumber) {
-        std::string& name = settings.searchFiles[slot - 1];
+        std::string& name = settings.searchFiles[static_cast<std::size_t>(slot - 1)];
         const std::string label = Join({"File ", std::to_string(promptNumber)});
         bool changed = false;
         while (!FilePrompt(label, name, changed)) {
@@ -89,7 +89,7 @@ void AskSearchFiles(Settings& settings) {
         if (name == "*") {
             name.clear();
         } else if (slot < kSearchSlots && !changed) {
-            settings.searchFiles[slot] = NextNumberedName(name);
+            settings.searchFiles[static_cast<std::size_t>(slot)] = NextNumberedName(name);
         }
         if (name.empty()) break;
     }
@@ -147,12 +147,14 @@ void RunFirstTimeSetup(Settings& settings) {
 std::string NextNumberedName(std::string_view rawName) {
     const std::string name(rawName.substr(0, std::min(rawName.size(), kMaxFileName)));
     const int dot = PosFrom('.', 1, name);  // from 1; -1 when there is none
-    if (dot <= 3 || !IsDigit(name[dot - 2])) return name;
-    const int digits = IsDigit(name[dot - 3]) ? 2 : 1;
-    const std::size_t numberAt = static_cast<std::size_t>(dot - 1 - digits);  // from 0
+    if (dot <= 3) return name;
+    const auto dotAt = static_cast<std::size_t>(dot - 1);  // from 0
+    if (!IsDigit(name[dotAt - 1])) return name;
+    const std::size_t digits = IsDigit(name[dotAt - 2]) ? 2 : 1;
+    const std::size_t numberAt = dotAt - digits;
     const int number = TextToIntOr0(std::string_view(name).substr(numberAt, digits));
-    const std::string extension = name.substr(static_cast<std::size_t>(dot - 1), 4);
-    return name.substr(0, numberAt) + FormatZeroPadded(static_cast<int16_t>(number + 1), digits) +
+    const std::string extension = name.substr(dotAt, 4);
+    return name.substr(0, numberAt) + FormatZeroPadded(static_cast<int16_t>(number + 1), static_cast<int>(digits)) +
            extension;
 }
 

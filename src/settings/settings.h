@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/version.h"
+
 namespace korva {
 
 inline constexpr std::size_t kSettingsImageSize = 916;
 inline constexpr int kSearchSlots = 10;
-inline constexpr const char* kVersionTag = "@1.5.1";
 inline constexpr const char* kSettingsFileName = "KORVA.Ini";
 
 enum Perspective : uint8_t { kPerspectiveWhite = 0, kPerspectiveBlack = 1, kPerspectiveBoth = 2 };

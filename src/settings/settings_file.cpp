@@ -72,7 +72,7 @@ SettingsImage ToImage(const Settings& settings) {
     PutText(image, kLineReportAt, kNameWidth, settings.lineReportFile);
     PutText(image, kTabbedReportAt, kNameWidth, settings.tabbedReportFile);
     PutText(image, kReservedAt, kNameWidth, settings.reservedFile);
-    for (int k = 0; k < kSearchSlots; ++k) {
+    for (std::size_t k = 0; k < std::size_t{kSearchSlots}; ++k) {
         PutText(image, kSearchFilesAt + kSlotSize * k, kNameWidth, settings.searchFiles[k]);
     }
     return image;
@@ -89,7 +89,7 @@ void FromImage(const SettingsImage& image, Settings& settings) {
     settings.lineReportFile = GetText(image, kLineReportAt, kNameWidth);
     settings.tabbedReportFile = GetText(image, kTabbedReportAt, kNameWidth);
     settings.reservedFile = GetText(image, kReservedAt, kNameWidth);
-    for (int k = 0; k < kSearchSlots; ++k) {
+    for (std::size_t k = 0; k < std::size_t{kSearchSlots}; ++k) {
         settings.searchFiles[k] = GetText(image, kSearchFilesAt + kSlotSize * k, kNameWidth);
     }
 }

@@ -24,7 +24,7 @@ void CompactSearchFiles(Settings& settings) {
     bool moved = true;
     while (moved) {
         moved = false;
-        for (int k = 0; k + 1 < kSearchSlots; ++k) {
+        for (std::size_t k = 0; k + 1 < std::size_t{kSearchSlots}; ++k) {
             if (settings.searchFiles[k].empty() && !settings.searchFiles[k + 1].empty()) {
                 settings.searchFiles[k] = std::move(settings.searchFiles[k + 1]);
                 settings.searchFiles[k + 1].clear();
@@ -35,9 +35,9 @@ void CompactSearchFiles(Settings& settings) {
 }
 
 int FilledSlots(const Settings& settings) {
-    int n = 0;
-    while (n < kSearchSlots && !settings.searchFiles[n].empty()) ++n;
-    return n;
+    std::size_t n = 0;
+    while (n < std::size_t{kSearchSlots} && !settings.searchFiles[n].empty()) ++n;
+    return static_cast<int>(n);
 }
 
 std::string ItemNumber(int item) {
@@ -60,7 +60,7 @@ void ShowMenu(const Settings& settings, int filled) {
     console.writeLine();
     for (int k = 0; k < filled; ++k) {
         console.writeLine(kItemIndent + "Search file    " + ItemNumber(kFirstSearchItem + k) +
-                          " : " + settings.searchFiles[k]);
+                          " : " + settings.searchFiles[static_cast<std::size_t>(k)]);
     }
     if (filled < kSearchSlots) {
         console.writeLine(kItemIndent + "Search file    " + ItemNumber(kFirstSearchItem + filled) +
@@ -131,7 +131,7 @@ void ChangeReportFile(std::string_view label, std::string& name) {
 }
 
 void ChangeSearchFile(Settings& settings, int slot, const std::string& answer) {
-    std::string& name = settings.searchFiles[slot - 1];
+    std::string& name = settings.searchFiles[static_cast<std::size_t>(slot - 1)];
     std::string offered = GetWord(answer, 2);
     if (offered.size() > kMaxFileName) offered.resize(kMaxFileName);
     if (!offered.empty()) name = offered;

@@ -43,7 +43,7 @@ TEST_P(RunDriverTest, ConsoleTextAndExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunDriverTest, ::testing::ValuesIn(testing::RunCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 TEST(ShowBanner, Lines) {
     ScriptedConsole console;

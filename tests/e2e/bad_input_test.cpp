@@ -785,7 +785,7 @@ TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(Rows()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // ---------------------------------------------------------------------------------------
 // KORVA.Ini damaged at every position, read in process
@@ -860,7 +860,7 @@ TEST(BadSettingsFile, EveryByteFlippedLoadsWhatItDecodesToOrIsObsolete) {
     int loaded = 0;
     int obsolete = 0;
     for (std::size_t i = 0; i < good.size(); ++i) {
-        for (uint8_t mask : {0x80, 0xFF}) {
+        for (const uint8_t mask : {uint8_t{0x80}, uint8_t{0xFF}}) {
             std::string bytes = good;
             bytes[i] = static_cast<char>(byte(i) ^ mask);
             const uint8_t flipped = static_cast<uint8_t>(bytes[i]);

@@ -323,7 +323,7 @@ TEST_P(TerminalEndings, OnTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, TerminalEndings, ::testing::ValuesIn(Scenarios()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& row) { return row.param.name; });
 
 // The piped transcript with the answers as the terminal echoes them: each read follows a
 // prompt ending in "> " that the piped text continues with a line end.

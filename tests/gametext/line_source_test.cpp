@@ -93,7 +93,7 @@ std::string RandomText(std::mt19937& random, std::size_t size) {
     static const char kAlphabet[] = {'a', 'b', ' ', '.', '1', '\t', '\r', '\n', '\n', '\0'};
     std::string bytes;
     while (bytes.size() < size) {
-        const unsigned r = random() % 1000;
+        const auto r = static_cast<unsigned>(random() % 1000);
         if (r == 0) {
             bytes.append(65533 - 3 + random() % 8, 'x');  // about the longest line kept
         } else if (r == 1) {

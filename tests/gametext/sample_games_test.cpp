@@ -87,7 +87,7 @@ TEST_P(SampleGames, EveryGameReplaysToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Collections, SampleGames,
                          ::testing::Values("Sample1.pgn", "Sample2-rich.pgn"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 7); });
+                         [](const auto& row) { return std::string(row.param).substr(0, 7); });
 
 }  // namespace
 }  // namespace korva

@@ -188,7 +188,7 @@ TEST_F(SettingsMenuTest, Perspective) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"w", 0}, {"White", 0}, {"b", 1}, {"B", 1}, {"", 2}, {"2", 2}, {"x", 2}, {" b", 1}};
     for (const auto& [answer, value] : cases) {
-        settings_.perspective = 1 - value % 2;
+        settings_.perspective = static_cast<uint8_t>(1 - value % 2);
         ConsoleRun run = Show({"1", answer});
         EXPECT_TRUE(again_);
         EXPECT_EQ(settings_.perspective, value) << answer;
