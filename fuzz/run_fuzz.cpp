@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_driver.h"
 #include "chess/move_error.h"
 #include "chess/position.h"
 #include "console/program_end.h"
@@ -39,7 +40,6 @@
 #include "gametext/line_source.h"
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
-#include "app/run_driver.h"
 #include "settings/settings.h"
 
 using namespace korva;

@@ -1,6 +1,6 @@
 // KORVA: repertoire analysis over game collections.
-#include "console/terminal_console.h"
 #include "app/run_driver.h"
+#include "console/terminal_console.h"
 
 int main() {
     korva::TerminalConsole console;

@@ -575,8 +575,7 @@ void GameReader::gameError(int64_t lineCounter, std::string_view what) {
     notices_->show({false,
                     {"",
                      "Error in game text at or about Line " + std::to_string(lineCounter) +
-                         ", Game " + std::to_string(records) + " or " +
-                         std::to_string(records + 1),
+                         ", Game " + std::to_string(records) + " or " + std::to_string(records + 1),
                      "", std::string(what)},
                     true});
 }
@@ -624,7 +623,8 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     }
     if (setUpGames > 0) {
         notices_->show(
-            {false, {"", " Games from a set-up position skipped: " + std::to_string(setUpGames)},
+            {false,
+             {"", " Games from a set-up position skipped: " + std::to_string(setUpGames)},
              false});
     }
     if (count_ == 0) {
@@ -633,7 +633,8 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     }
     if (count_ >= limit) {
         notices_->show(
-            {false, {"", "Games in file exceed " + std::to_string(limit) + ". Balance ignored."},
+            {false,
+             {"", "Games in file exceed " + std::to_string(limit) + ". Balance ignored."},
              true});
     }
     ReleaseReader(buffers_);

@@ -14,6 +14,6 @@ namespace korva {
 // Writes the whole report file; the message the run ends with when the file cannot be opened
 // or written (see ReportFile). wrap, when given, takes the file's writes (tests).
 std::optional<std::string> WriteLineReport(const GameTable& table, const VariationResults& results,
-                     const Settings& settings, const SinkWrapper& wrap = {});
+                                           const Settings& settings, const SinkWrapper& wrap = {});
 
 }  // namespace korva

@@ -9,8 +9,8 @@ namespace korva {
 namespace {
 
 std::string CouldNotWrite(const std::string& name, int code) {
-    return "I/O Result : " + FormatZeroPadded(static_cast<int16_t>(code), 3) +
-           " Could not write " + name;
+    return "I/O Result : " + FormatZeroPadded(static_cast<int16_t>(code), 3) + " Could not write " +
+           name;
 }
 
 }  // namespace
@@ -26,7 +26,9 @@ Result<ReportFile, std::string> ReportFile::Open(const std::string& name, bool a
     return ReportFile(name, std::move(file.value()));
 }
 
-bool ReportFile::writeLine(std::string_view text) { return file_.writeLine(text); }
+bool ReportFile::writeLine(std::string_view text) {
+    return file_.writeLine(text);
+}
 
 std::optional<std::string> ReportFile::close() {
     if (file_.close()) return std::nullopt;

@@ -26,7 +26,8 @@ class ReportFile {
     std::optional<std::string> close();
 
   private:
-    ReportFile(std::string name, OutputFile file) : name_(std::move(name)), file_(std::move(file)) {}
+    ReportFile(std::string name, OutputFile file)
+        : name_(std::move(name)), file_(std::move(file)) {}
 
     std::string name_;
     OutputFile file_;

@@ -79,16 +79,17 @@ Result<KeyLineReplay, std::string> ReplayKeyLine(std::string_view text, Position
 std::optional<std::string> ReplayGame(std::string_view text, int keyHalfmoves, GameEntry& entry,
                                       Position& position) {
     int halfmoves = 0;
-    std::optional<std::string> bad = PlayTokens(
-        text, position, keyHalfmoves, halfmoves,
-        [&](int i, uint32_t number, std::string_view token, bool moved) {
-            // The repairs can make a move of a token that begins like a remark; the later
-            // phases must count it as the halfmove it was.
-            if (moved && IsEnPassantRemark(token)) entry.remarkLikeMoves.push_back(number);
-            if (i >= 1 && static_cast<std::size_t>(i) < entry.positionKeys.size()) {
-                entry.positionKeys[static_cast<std::size_t>(i)] = position.positionKey();
-            }
-        });
+    std::optional<std::string> bad =
+        PlayTokens(text, position, keyHalfmoves, halfmoves,
+                   [&](int i, uint32_t number, std::string_view token, bool moved) {
+                       // The repairs can make a move of a token that begins like a remark; the
+                       // later phases must count it as the halfmove it was.
+                       if (moved && IsEnPassantRemark(token))
+                           entry.remarkLikeMoves.push_back(number);
+                       if (i >= 1 && static_cast<std::size_t>(i) < entry.positionKeys.size()) {
+                           entry.positionKeys[static_cast<std::size_t>(i)] = position.positionKey();
+                       }
+                   });
     if (!bad) entry.halfmoves = static_cast<int16_t>(halfmoves);
     return bad;
 }

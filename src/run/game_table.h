@@ -57,7 +57,7 @@ struct GameTable {
     int16_t keyHalfmoves = 0;
     std::vector<PositionSnapshot> snapshots;        // the targets of the halfmove being matched
     std::vector<std::unique_ptr<GameEntry>> games;  // numbered from 1: games[n - 1]
-    std::string currentFile;  // at most 63 characters
+    std::string currentFile;                        // at most 63 characters
     std::string keyText;
     int16_t keyEntry = 0;
     // How many bytes of packed images the matching may keep in all; beyond it, the targets

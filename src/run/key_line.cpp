@@ -52,9 +52,9 @@ std::optional<RunFailure> LoadKeyLine(const Settings& settings, GameTable& table
             if (file.readFailed()) {
                 return RunFailure{("Could not open " + name).substr(0, kMaxText), ""};
             }
-            return RunFailure{
-                ("Error (" + name + " line #" + LineNumberText(read.lines) + "). ").substr(0, kMaxText),
-                ReasonText(read.reason)};
+            return RunFailure{("Error (" + name + " line #" + LineNumberText(read.lines) + "). ")
+                                  .substr(0, kMaxText),
+                              ReasonText(read.reason)};
         }
         record = std::move(*read.game);
     }

@@ -183,7 +183,8 @@ struct Matcher {
         for (int i = 1; i <= table.count(); ++i) {
             if (!InGameSet(set, i)) continue;
             const GameEntry& game = table.game(i);
-            if (!BoardAfter(game, a, position, snapshot.image)) throw MatchingInconsistency("Logic 7732");
+            if (!BoardAfter(game, a, position, snapshot.image))
+                throw MatchingInconsistency("Logic 7732");
             // Equal images have equal keys, so only the targets with this key can be equal.
             snapshot.key = game.keyAt(a);
             bool known = false;

@@ -93,9 +93,8 @@ TEST(RunPhases, ABrokenInvariantEndsTheRunThroughTheReporter) {
 
 TEST(RunPhases, AMatchingInconsistencyEndsTheRunWithItsMessage) {
     ErrorReporter reporter;
-    const testing::ConsoleRun run = testing::RunOnConsole({""}, [&] {
-        RunPhases(reporter, [] { throw MatchingInconsistency("Logic 7732"); });
-    });
+    const testing::ConsoleRun run = testing::RunOnConsole(
+        {""}, [&] { RunPhases(reporter, [] { throw MatchingInconsistency("Logic 7732"); }); });
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);
     EXPECT_EQ(run.output, testing::TerminatingText("Logic 7732"));

@@ -14,10 +14,10 @@ namespace {
 // The key line 1.e4 c5 2.Nf3 d6 3.d4 with the keys 101..105 after its halfmoves. Summary line
 // a is the position after 1.e4 (key 101), line b the one after 2.Nf3 (key 103).
 void AddWorkedExampleSummary(StopSummary& summary) {
-    std::vector<StopRecord> records = {{3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 301, "e6"},
-                         {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"},
-                         {3, 103, 301, "e6"},  {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},
-                         {3, 103, 302, "Nc6"}};
+    std::vector<StopRecord> records = {
+        {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
+        {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}, {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
+        {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}};
     Result<StopSummary, std::string> built = BuildStopSummary(std::move(records));
     ASSERT_TRUE(built.ok());
     summary = std::move(built.value());
@@ -100,9 +100,9 @@ TEST_F(TabbedReportTest, WorkedExample) {
 
 TEST_F(TabbedReportTest, MarkingTouchesOnlyLinesOnTheKeyEntry) {
     summary_.lines = {{1, 101, "a - 1...e5 {3}", {}},
-                           {2, 999, "b - 2.d4 {1}", {}},
-                           {3, 103, "c - 2...Nc6 {5}", {}},
-                           {4, 103, "d - 3.c3 {1}", {}}};
+                      {2, 999, "b - 2.d4 {1}", {}},
+                      {3, 103, "c - 2...Nc6 {5}", {}},
+                      {4, 103, "d - 3.c3 {1}", {}}};
     AddWorkedExampleEntries(table_);
     MarkKeyLineSummary(summary_, table_);
     MarkKeyLineSummary(summary_, table_);
