@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,9 @@ std::vector<std::string> MoveTexts(benchmark::State& state) {
     ScriptedConsole console(std::vector<std::string>(4, ""));  // Enter at the limit notice
     ConsoleBinding binding(console);
     GameReader reader;
-    std::string message;
     std::vector<std::string> texts;
-    if (!reader.LoadGameFile(path, message)) {
-        state.SkipWithError(message.c_str());
+    if (const std::optional<std::string> failed = reader.LoadGameFile(path)) {
+        state.SkipWithError(failed->c_str());
         return texts;
     }
     for (int i = 1; i <= reader.recordCount(); ++i) texts.push_back(reader.ExtractMoveText(i));

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "chess/position.h"
@@ -51,9 +52,8 @@ void BM_LoadGameFileAndExtract(benchmark::State& state) {
     std::size_t moveBytes = 0;
     for (auto _ : state) {
         console.addLine("");
-        std::string message;
-        if (!reader.LoadGameFile(kBenchFile, message)) {
-            state.SkipWithError(message.c_str());
+        if (const std::optional<std::string> failed = reader.LoadGameFile(kBenchFile)) {
+            state.SkipWithError(failed->c_str());
             return;
         }
         games = reader.recordCount();
@@ -156,9 +156,8 @@ void BM_ReadAndReplay(benchmark::State& state) {
     uint32_t keys = 0;
     for (auto _ : state) {
         console.addLine("");
-        std::string message;
-        if (!reader.LoadGameFile(kBenchFile, message)) {
-            state.SkipWithError(message.c_str());
+        if (const std::optional<std::string> failed = reader.LoadGameFile(kBenchFile)) {
+            state.SkipWithError(failed->c_str());
             return;
         }
         games = reader.recordCount();

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_driver.h"
 #include "chess/move_error.h"
 #include "chess/position.h"
 #include "console/program_end.h"
@@ -39,7 +40,6 @@
 #include "gametext/line_source.h"
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
-#include "run/run_driver.h"
 #include "settings/settings.h"
 
 using namespace korva;
@@ -333,16 +333,15 @@ class Model {
             if (name.empty()) break;
             out += "\n Loading games from " + name + "\n";
             GameReader reader;
-            std::string message;
             AnsweringConsole notices;
-            bool loaded = false;
+            std::optional<std::string> failed;
             {
                 ConsoleBinding binding(notices);
-                loaded = reader.LoadGameFile(name, message);
+                failed = reader.LoadGameFile(name);
             }
             out += notices.output;
-            if (!loaded) {
-                out += Terminate(message.substr(0, kMaxText));
+            if (failed) {
+                out += Terminate(failed->substr(0, kMaxText));
                 x.end = EndKind::Terminated;
                 return x;
             }

@@ -1,6 +1,6 @@
 // KORVA: repertoire analysis over game collections.
+#include "app/run_driver.h"
 #include "console/terminal_console.h"
-#include "run/run_driver.h"
 
 int main() {
     korva::TerminalConsole console;

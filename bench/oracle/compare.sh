@@ -21,17 +21,26 @@ fi
 REV=$(git rev-parse --short "$BASE")
 mkdir -p "$WORK"
 
-# build_oracle <source tree> <build dir>: the tree's korva_core with the oracle linked to it.
+# build_oracle <source tree> <build dir>: the tree's libraries with the oracle linked to them:
+# one library a layer (those that use others first), or the one korva_core of a tree built
+# before the layers had libraries of their own.
 build_oracle() {
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
-  cmake --build "$2" --target korva_core -j "$JOBS" >/dev/null
+  cmake --build "$2" -j "$JOBS" >/dev/null
+  local libs="$2/libkorva_core.a"
+  if [ ! -f "$libs" ]; then
+    libs=""
+    for layer in app reports run settings gametext chess console; do
+      libs="$libs $2/libkorva_$layer.a"
+    done
+  fi
   local flags
   flags=$(sed -n 's/^CMAKE_CXX_FLAGS_RELEASE:[A-Z]*=//p' "$2/CMakeCache.txt")
   # The library's own link-time flags, if its tree sets any, are needed at the link too.
   if grep -rq -- "-flto" "$2/CMakeFiles" 2>/dev/null; then flags="$flags -flto=auto"; fi
   # shellcheck disable=SC2086
   g++ -std=c++20 $flags -I "$1/src" "$ROOT/bench/oracle/replay_oracle.cpp" \
-    "$2/libkorva_core.a" -larchive -o "$2/replay_oracle"
+    $libs -larchive -o "$2/replay_oracle"
 }
 
 # run_all <oracle> <output dir>

@@ -114,6 +114,18 @@ int Apply(P& p, std::string_view token) {
     }
 }
 
+// LoadGameFile: whether the file loaded, and the message when it did not.
+template <typename R>
+bool Load(R& reader, const std::string& name, std::string& message) {
+    if constexpr (requires { reader.LoadGameFile(name, message); }) {
+        return reader.LoadGameFile(name, message);
+    } else {
+        const auto failed = reader.LoadGameFile(name);
+        message = failed ? *failed : std::string();
+        return !failed;
+    }
+}
+
 // Whether a token that did not play is an en-passant remark; the halfmove index is then one
 // smaller.
 template <typename Token>
@@ -675,7 +687,7 @@ int Run(int argc, char** argv) {
             rc.topUp();
             rc.console.clearOutput();
             std::string message;
-            const bool ok = reader.LoadGameFile(name, message);
+            const bool ok = api::Load(reader, name, message);
             h.value(ok);
             h.text(message);
             h.text(rc.console.output());

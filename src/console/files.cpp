@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "console/descriptor.h"
+
 namespace korva {
 
 bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
@@ -20,7 +22,8 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
         errorCode = ENOENT;
         return false;
     }
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = file.get();
     if (fd < 0) {
         errorCode = errno;
         return false;
@@ -28,12 +31,10 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
     struct stat st;
     if (fstat(fd, &st) != 0) {
         errorCode = errno;
-        ::close(fd);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
         errorCode = EISDIR;
-        ::close(fd);
         return false;
     }
     // Straight into the string, in pieces: each piece is cleared just before it is read
@@ -58,7 +59,6 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
         if (n < 0) {
             if (errno == EINTR) continue;
             errorCode = errno;
-            ::close(fd);
             bytes.clear();
             return false;
         }
@@ -70,7 +70,6 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, int& errorCode,
         got += static_cast<std::size_t>(n);
     }
     bytes.resize(got);
-    ::close(fd);
     return true;
 }
 
@@ -80,16 +79,11 @@ namespace {
 // call a buffer (more only when the system takes part of it).
 class DescriptorSink final : public FileSink {
   public:
-    explicit DescriptorSink(int fd) : fd_(fd) {}
-    ~DescriptorSink() override {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    DescriptorSink(const DescriptorSink&) = delete;
-    DescriptorSink& operator=(const DescriptorSink&) = delete;
+    explicit DescriptorSink(Descriptor fd) : fd_(std::move(fd)) {}
 
     int write(std::string_view bytes) override {
         while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return errno;
@@ -101,15 +95,12 @@ class DescriptorSink final : public FileSink {
     }
     int sync() override {
         // A file that cannot be synced (a pipe, a device) has nothing to lose.
-        return ::fsync(fd_) == 0 || errno == EINVAL ? 0 : errno;
+        return ::fsync(fd_.get()) == 0 || errno == EINVAL ? 0 : errno;
     }
-    int close() override {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0 ? 0 : errno;
-    }
+    int close() override { return fd_.close(); }
 
   private:
-    int fd_;
+    Descriptor fd_;
 };
 
 constexpr std::size_t kBufferSize = 1 << 16;
@@ -143,12 +134,12 @@ std::string TemporaryNameBeside(const std::string& file) {
 }
 
 // Creates the temporary file; one left by an earlier process of the same number goes first.
-// -1 with errno when it cannot be made.
-int CreateTemporary(const std::string& name, mode_t mode) {
+// No descriptor, with errno, when it cannot be made.
+Descriptor CreateTemporary(const std::string& name, mode_t mode) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    int fd = ::open(name.c_str(), flags, mode);
-    if (fd < 0 && errno == EEXIST && ::unlink(name.c_str()) == 0) {
-        fd = ::open(name.c_str(), flags, mode);
+    Descriptor fd(::open(name.c_str(), flags, mode));
+    if (!fd.valid() && errno == EEXIST && ::unlink(name.c_str()) == 0) {
+        fd.reset(::open(name.c_str(), flags, mode));
     }
     return fd;
 }
@@ -157,34 +148,10 @@ int CreateTemporary(const std::string& name, mode_t mode) {
 // rename did not already risk.
 void SyncFolderOf(const std::string& file) {
     const std::string folder = FolderOf(file);
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const Descriptor fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) ::fsync(fd.get());
 }
-
-// A descriptor closed when it goes, unless it was handed on.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_;
-};
 
 // What the open of an OutputFile found: the descriptor written to, and what the file's close
 // or failure must do.
@@ -216,7 +183,7 @@ std::optional<Failure> OpenToAppend(const std::string& name, Opening& opening) {
         opening.restoreFd.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
         if (opening.restoreFd.get() < 0) return Refused(errno);
     }
-    opening.fd.reset(fd.release());
+    opening.fd = std::move(fd);
     return std::nullopt;
 }
 
@@ -245,7 +212,7 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
         mode == WriteMode::kReplace && exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
     if (!inPlace) {
         const std::string temporary = TemporaryNameBeside(opening.target);
-        Descriptor fd(CreateTemporary(temporary, exists ? 0600 : 0666));
+        Descriptor fd = CreateTemporary(temporary, exists ? 0600 : 0666);
         int code = errno;
         if (fd.get() >= 0 && exists && ::fchmod(fd.get(), st.st_mode & 0777) != 0) {
             code = errno;
@@ -253,7 +220,7 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
             ::unlink(temporary.c_str());
         }
         if (fd.get() >= 0) {
-            opening.fd.reset(fd.release());
+            opening.fd = std::move(fd);
             opening.temporary = temporary;
             return std::nullopt;
         }
@@ -262,38 +229,31 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
         if (mode != WriteMode::kReplace || (code != EACCES && code != EPERM)) return Refused(code);
     }
     if (S_ISREG(st.st_mode) && ::ftruncate(old.get(), 0) != 0) return Refused(errno);
-    opening.fd.reset(old.release());
+    opening.fd = std::move(old);
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::Open(const std::string& name, WriteMode mode,
-                                           Failure& failure, const SinkWrapper& wrap) {
-    failure = {};
-    if (name.empty() || name.find('\0') != std::string::npos) {
-        failure = {true, ENOENT};
-        return std::nullopt;
-    }
+Result<OutputFile, Failure> OutputFile::Open(const std::string& name, WriteMode mode,
+                                             const SinkWrapper& wrap) {
+    if (name.empty() || name.find('\0') != std::string::npos) return Fail(Failure{true, ENOENT});
     Opening opening;
     const std::optional<Failure> failed =
         mode == WriteMode::kAppend ? OpenToAppend(name, opening) : OpenAnew(name, mode, opening);
-    if (failed) {
-        failure = *failed;
-        return std::nullopt;
-    }
-    std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(opening.fd.release());
+    if (failed) return Fail(*failed);
+    std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(std::move(opening.fd));
     if (wrap) sink = wrap(std::move(sink));
     return OutputFile(std::move(sink), std::move(opening.temporary), std::move(opening.target),
-                      opening.restoreFd.release(), opening.restoreLength);
+                      std::move(opening.restoreFd), opening.restoreLength);
 }
 
 OutputFile::OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
-                       int restoreFd, long long restoreLength)
+                       Descriptor restoreFd, long long restoreLength)
     : sink_(std::move(sink)),
       temporary_(std::move(temporary)),
       target_(std::move(target)),
-      restoreFd_(restoreFd),
+      restoreFd_(std::move(restoreFd)),
       restoreLength_(restoreLength) {
     buffer_.reserve(kBufferSize);
 }
@@ -303,7 +263,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       buffer_(std::move(other.buffer_)),
       temporary_(std::exchange(other.temporary_, {})),
       target_(std::move(other.target_)),
-      restoreFd_(std::exchange(other.restoreFd_, -1)),
+      restoreFd_(std::move(other.restoreFd_)),
       restoreLength_(other.restoreLength_),
       errorCode_(other.errorCode_),
       closed_(std::exchange(other.closed_, true)) {}
@@ -347,7 +307,7 @@ bool OutputFile::close() {
         temporary_.clear();
         SyncFolderOf(target_);
     }
-    if (restoreFd_ >= 0) ::close(std::exchange(restoreFd_, -1));
+    restoreFd_.reset();
     closed_ = true;
     return true;
 }
@@ -358,20 +318,19 @@ bool OutputFile::fail(int code) {
     errorCode_ = code;
     buffer_.clear();
     if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
-    if (restoreFd_ >= 0) {
+    if (restoreFd_.valid()) {
         // Should the cut fail too, nothing more can be done: the write's failure is reported.
         [[maybe_unused]] const int cut =
-            ::ftruncate(restoreFd_, static_cast<off_t>(restoreLength_));
-        ::close(std::exchange(restoreFd_, -1));
+            ::ftruncate(restoreFd_.get(), static_cast<off_t>(restoreLength_));
+        restoreFd_.reset();
     }
     if (sink_) std::exchange(sink_, nullptr)->close();
     return false;
 }
 
 bool ReplaceWholeFile(const std::string& name, std::string_view bytes) {
-    OutputFile::Failure failure;
-    std::optional<OutputFile> file = OutputFile::Open(name, WriteMode::kReplaceWhole, failure);
-    return file && file->write(bytes) && file->close();
+    Result<OutputFile, Failure> file = OutputFile::Open(name, WriteMode::kReplaceWhole);
+    return file && file.value().write(bytes) && file.value().close();
 }
 
 bool DeleteFile(const std::string& name) { return ::unlink(name.c_str()) == 0; }

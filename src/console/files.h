@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/descriptor.h"
+#include "console/result.h"
+
 namespace korva {
 
 // Reads the whole file into bytes, or its first maxBytes when it is longer. On failure gives
@@ -60,9 +63,9 @@ class OutputFile {
         int code = 0;         // the operating system's result code
     };
 
-    // Nothing, with the failure, when the file cannot be opened or writing it is refused.
-    static std::optional<OutputFile> Open(const std::string& name, WriteMode mode, Failure& failure,
-                                          const SinkWrapper& wrap = {});
+    // The file, or the failure when it cannot be opened or writing it is refused.
+    static Result<OutputFile, Failure> Open(const std::string& name, WriteMode mode,
+                                            const SinkWrapper& wrap = {});
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
@@ -79,7 +82,7 @@ class OutputFile {
 
   private:
     OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
-               int restoreFd, long long restoreLength);
+               Descriptor restoreFd, long long restoreLength);
     bool flush();
     bool fail(int code);
 
@@ -87,7 +90,7 @@ class OutputFile {
     std::string buffer_;
     std::string temporary_;  // the temporary file, renamed to target_ at the close
     std::string target_;
-    int restoreFd_ = -1;  // an appended file, cut back to restoreLength_ when writing fails
+    Descriptor restoreFd_;  // an appended file, cut back to restoreLength_ when writing fails
     long long restoreLength_ = 0;
     int errorCode_ = 0;
     bool closed_ = false;

@@ -5,31 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace korva {
 
-std::optional<InputFile> InputFile::Open(const std::string& name, int& errorCode) {
-    errorCode = 0;
-    if (name.find('\0') != std::string::npos) {
-        errorCode = ENOENT;
-        return std::nullopt;
-    }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        errorCode = errno;
-        return std::nullopt;
-    }
-    InputFile file(fd, false, 0);
+Result<InputFile, int> InputFile::Open(const std::string& name) {
+    if (name.find('\0') != std::string::npos) return Fail(ENOENT);
+    InputFile file(Descriptor(::open(name.c_str(), O_RDONLY | O_CLOEXEC)), false, 0);
+    const int fd = file.fd_.get();
+    if (fd < 0) return Fail(errno);
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        errorCode = errno;
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        errorCode = EISDIR;
-        return std::nullopt;
-    }
+    if (fstat(fd, &st) != 0) return Fail(errno);
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
     file.regular_ = S_ISREG(st.st_mode);
     file.size_ = file.regular_ ? static_cast<int64_t>(st.st_size) : 0;
     return file;
@@ -43,36 +29,16 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& name) {
     }
     // Should the name have come to stand for something else since, O_NONBLOCK keeps the open
     // from waiting on it, and what it opened is not kept.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    InputFile file(Descriptor(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)),
+                   false, 0);
+    const int fd = file.fd_.get();
     if (fd < 0) return std::nullopt;
-    InputFile file(fd, false, 0);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
     file.regular_ = true;
     file.size_ = static_cast<int64_t>(st.st_size);
     return file;
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      regular_(other.regular_),
-      size_(other.size_),
-      cancel_(other.cancel_) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        regular_ = other.regular_;
-        size_ = other.size_;
-        cancel_ = other.cancel_;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 bool InputFile::cancelled() const {
@@ -84,7 +50,7 @@ bool InputFile::cancelled() const {
 long InputFile::read(char* to, std::size_t room) {
     if (cancelled()) return -1;
     for (;;) {
-        const ssize_t n = ::read(fd_, to, room);
+        const ssize_t n = ::read(fd_.get(), to, room);
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);
     }
 }
@@ -92,14 +58,14 @@ long InputFile::read(char* to, std::size_t room) {
 long InputFile::readAt(int64_t offset, char* to, std::size_t room) {
     if (cancelled()) return -1;
     for (;;) {
-        const ssize_t n = ::pread(fd_, to, room, static_cast<off_t>(offset));
+        const ssize_t n = ::pread(fd_.get(), to, room, static_cast<off_t>(offset));
         if (n >= 0 || errno != EINTR) return static_cast<long>(n);
     }
 }
 
 int64_t InputFile::seek(int64_t offset, int whence) {
     if (!regular_) return -1;
-    return static_cast<int64_t>(::lseek(fd_, static_cast<off_t>(offset), whence));
+    return static_cast<int64_t>(::lseek(fd_.get(), static_cast<off_t>(offset), whence));
 }
 
 }  // namespace korva

@@ -7,24 +7,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "console/descriptor.h"
+#include "console/result.h"
 
 namespace korva {
 
 class InputFile {
   public:
-    // Opens the file for reading. Nothing when it cannot be opened, with the operating
-    // system's result code (errno) in errorCode; a folder counts as such, with EISDIR.
-    static std::optional<InputFile> Open(const std::string& name, int& errorCode);
+    // Opens the file for reading; the operating system's result code (errno) when it cannot
+    // be opened. A folder counts as such, with EISDIR.
+    static Result<InputFile, int> Open(const std::string& name);
     // Opens the file only when it is a regular file, and never waits to do so: a FIFO, a
     // device or a folder is left unopened (opening a FIFO waits for its writer). Nothing when
     // it is not a regular file or cannot be opened.
     static std::optional<InputFile> OpenRegular(const std::string& name);
 
-    InputFile(InputFile&& other) noexcept;
-    InputFile& operator=(InputFile&& other) noexcept;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile();
+    InputFile(InputFile&& other) noexcept = default;
+    InputFile& operator=(InputFile&& other) noexcept = default;
 
     // Reads up to room bytes into to: the count, 0 at the end of the file, or -1 with the
     // result code in errno.
@@ -44,9 +45,10 @@ class InputFile {
     int64_t size() const { return size_; }
 
   private:
-    InputFile(int fd, bool regular, int64_t size) : fd_(fd), regular_(regular), size_(size) {}
+    InputFile(Descriptor fd, bool regular, int64_t size)
+        : fd_(std::move(fd)), regular_(regular), size_(size) {}
     bool cancelled() const;
-    int fd_ = -1;
+    Descriptor fd_;
     bool regular_ = false;
     int64_t size_ = 0;
     const std::atomic<bool>* cancel_ = nullptr;

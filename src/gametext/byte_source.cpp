@@ -78,10 +78,9 @@ TextForm FormOf(std::string_view first) {
 }
 
 OpenedText OpenGameText(const std::string& name) {
-    int errorCode = 0;
-    std::optional<InputFile> file = InputFile::Open(name, errorCode);
-    if (!file) return {nullptr, errorCode, TextForm::kPlain};
-    return OpenGameText(std::move(*file));
+    Result<InputFile, int> file = InputFile::Open(name);
+    if (!file) return {nullptr, file.error(), TextForm::kPlain};
+    return OpenGameText(std::move(file.value()));
 }
 
 OpenedText OpenGameText(InputFile file) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "console/console.h"
-#include "console/prompts.h"
 #include "console/text_util.h"
 #include "gametext/byte_source.h"
 #include "gametext/byte_words.h"
@@ -560,21 +558,6 @@ ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers) {
 
 namespace {
 
-void WriteGameError(int64_t lineCounter, int16_t recordCount, std::string_view what) {
-    Console& console = CurrentConsole();
-    console.writeLine();
-    console.write("Error in game text at or about Line ");
-    console.write(std::to_string(lineCounter));
-    console.write(", Game ");
-    console.write(std::to_string(recordCount));
-    console.write(" or ");
-    console.write(std::to_string(recordCount + 1));
-    console.writeLine();
-    console.writeLine();
-    console.writeLine(what);
-    PressEnterToContinue();
-}
-
 std::string Limited(std::string message) {
     if (message.size() > kMaxText) message.resize(kMaxText);
     return message;
@@ -586,6 +569,16 @@ std::string CouldNotOpen(int errorCode, const std::string& name) {
 }
 
 }  // namespace
+
+void GameReader::gameError(int64_t lineCounter, std::string_view what) {
+    const int16_t records = recordCount();
+    notices_->show({false,
+                    {"",
+                     "Error in game text at or about Line " + std::to_string(lineCounter) +
+                         ", Game " + std::to_string(records) + " or " + std::to_string(records + 1),
+                     "", std::string(what)},
+                    true});
+}
 
 bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
@@ -607,18 +600,13 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
                 ++count_;
                 break;
             case kReadTooLong:
-                WriteGameError(file.linesRead(), recordCount(),
-                               "Too much game text preceding terminator");
+                gameError(file.linesRead(), "Too much game text preceding terminator");
                 break;
-            case kReadNotTerminated: {
-                Console& console = CurrentConsole();
-                console.writeLine();
-                console.writeLine("Non-blank text follows last game");
-                PressEnterToContinue();
+            case kReadNotTerminated:
+                notices_->show({false, {"", "Non-blank text follows last game"}, true});
                 break;
-            }
             case kReadNoMoveOne:
-                WriteGameError(file.linesRead(), recordCount(), "Move 1 not found");
+                gameError(file.linesRead(), "Move 1 not found");
                 break;
             case kReadSetUpPosition:
                 ++setUpGames;
@@ -631,67 +619,51 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     }
     // Damaged data ends the file where the reading reached it.
     if (atEnd && file.damaged()) {
-        WriteGameError(file.linesRead(), recordCount(),
-                       "Compressed data damaged: the rest of the file is not read");
+        gameError(file.linesRead(), "Compressed data damaged: the rest of the file is not read");
     }
     if (setUpGames > 0) {
-        Console& console = CurrentConsole();
-        console.writeLine();
-        console.write(" Games from a set-up position skipped: ");
-        console.write(std::to_string(setUpGames));
-        console.writeLine();
+        notices_->show(
+            {false,
+             {"", " Games from a set-up position skipped: " + std::to_string(setUpGames)},
+             false});
     }
     if (count_ == 0) {
         ReleaseReader(buffers_);
         return false;
     }
     if (count_ >= limit) {
-        Console& console = CurrentConsole();
-        console.writeLine();
-        console.write("Games in file exceed ");
-        console.write(std::to_string(limit));
-        console.write(". Balance ignored.");
-        console.writeLine();
-        PressEnterToContinue();
+        notices_->show(
+            {false,
+             {"", "Games in file exceed " + std::to_string(limit) + ". Balance ignored."},
+             true});
     }
     ReleaseReader(buffers_);
     return true;
 }
 
-bool GameReader::LoadGameFile(const std::string& name, std::string& message, int keep) {
+std::optional<std::string> GameReader::LoadGameFile(const std::string& name, int keep) {
     ReleaseGameFile();
-    return LoadGameFile(name, OpenGameText(name), message, keep);
+    return LoadGameFile(name, OpenGameText(name), keep);
 }
 
-bool GameReader::LoadGameFile(const std::string& name, OpenedText opened, std::string& message,
-                              int keep) {
+std::optional<std::string> GameReader::LoadGameFile(const std::string& name, OpenedText opened,
+                                                    int keep) {
     ReleaseGameFile();
-    if (!opened.source) {
-        message = CouldNotOpen(opened.errorCode, name);
-        return false;
-    }
+    if (!opened.source) return CouldNotOpen(opened.errorCode, name);
     // The file stays open while its games are read, and only as far as they are needed.
     LineSource file(std::move(opened.source));
     if (file.atEnd() && !file.damaged()) {
-        if (file.readFailed()) {
-            message = CouldNotOpen(file.errorCode(), name);
-        } else {
-            message = Limited("File " + name + " does not hold any games");
-        }
-        return false;
+        if (file.readFailed()) return CouldNotOpen(file.errorCode(), name);
+        return Limited("File " + name + " does not hold any games");
     }
     const bool any = ReadGames(file, kMaxGamesPerFile, keep);
     if (file.readFailed()) {
         // A read that failed is a file that could not be read, whatever came before it.
         ReleaseGameFile();
-        message = CouldNotOpen(file.errorCode(), name);
-        return false;
+        return CouldNotOpen(file.errorCode(), name);
     }
-    if (!any) {
-        message = "No games to get";
-        return false;
-    }
-    return true;
+    if (!any) return std::string("No games to get");
+    return std::nullopt;
 }
 
 void GameReader::ReleaseGameFile() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/notices.h"
 #include "gametext/line_source.h"
 #include "gametext/reader_paths.h"
 
@@ -71,17 +72,25 @@ ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers);
 // A record that holds no text gives an empty text.
 std::string ExtractMoveText(GameRecord& record, ReaderPaths paths = kBuildPaths);
 
-// The reader's index of the games of the file being loaded, as move texts.
+// The reader's index of the games of the file being loaded, as move texts. What the reader
+// has to tell about a file (a damaged game, games past the limit, set-up games skipped) goes
+// to its notice sink as it reads; the run driver gives the reader its own.
 class GameReader {
   public:
-    // Opens and reads one file into the index. False with the message in message. Of the
-    // games read, only the first keep are asked for by number (see ReadGames).
-    bool LoadGameFile(const std::string& name, std::string& message, int keep = kMaxGamesPerFile);
+    // Notices shown on the current console, as tools and tests want them.
+    GameReader() : notices_(&consoleNotices_) {}
+    explicit GameReader(NoticeSink& notices) : notices_(&notices) {}
+    GameReader(const GameReader&) = delete;
+    GameReader& operator=(const GameReader&) = delete;
+
+    // Opens and reads one file into the index; the message the run ends with when it cannot.
+    // Of the games read, only the first keep are asked for by number (see ReadGames).
+    std::optional<std::string> LoadGameFile(const std::string& name, int keep = kMaxGamesPerFile);
     // The same for the file name already opened (by OpenGameText, or as read ahead).
-    bool LoadGameFile(const std::string& name, OpenedText opened, std::string& message,
-                      int keep = kMaxGamesPerFile);
-    // Reads the games of an open file into the index (at most limit), writing the console
-    // notices. Every game is read and counted, but only the first keep have their move texts
+    std::optional<std::string> LoadGameFile(const std::string& name, OpenedText opened,
+                                            int keep = kMaxGamesPerFile);
+    // Reads the games of an open file into the index (at most limit), giving its notices to
+    // the sink. Every game is read and counted, but only the first keep have their move texts
     // built and held: the caller asks for no other. Games from a set-up position are skipped
     // and not counted; one line after the file's games says how many.
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
@@ -96,6 +105,10 @@ class GameReader {
     }
 
   private:
+    void gameError(int64_t lineCounter, std::string_view what);
+
+    ConsoleNotices consoleNotices_;
+    NoticeSink* notices_;
     std::vector<std::string> moveTexts_;
     int16_t count_ = 0;
     ReaderBuffers buffers_;

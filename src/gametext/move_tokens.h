@@ -3,8 +3,10 @@
 // are two to five characters long, so the blank after one is nearly always among the next
 // eight characters. Some of them are remarks, not moves.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "gametext/byte_words.h"
@@ -28,5 +30,43 @@ inline std::size_t MoveTokenEnd(std::string_view text, std::size_t at) {
 inline bool IsEnPassantRemark(std::string_view token) {
     return token.starts_with("ep") || token.starts_with("e.p");
 }
+
+// A token is played, and shown in messages, as its first 8 characters.
+inline constexpr std::size_t kMaxMoveToken = 8;
+
+// Walks a move text token by token, as every replay and every count of halfmoves takes it:
+// each token cut to kMaxMoveToken characters, numbered from 1, with whether it begins like
+// an en-passant remark.
+//
+//     MoveTokenCursor tokens(text);
+//     while (tokens.next()) Use(tokens.token());
+class MoveTokenCursor {
+  public:
+    explicit MoveTokenCursor(std::string_view text) : text_(text) {}
+
+    // Moves to the next token; false once the text is used up.
+    bool next() {
+        if (at_ >= text_.size()) return false;
+        const std::size_t stop = MoveTokenEnd(text_, at_);
+        token_ = text_.substr(at_, std::min(stop - at_, kMaxMoveToken));
+        at_ = stop + 1;
+        ++number_;
+        return true;
+    }
+
+    // The current token, cut to kMaxMoveToken characters.
+    std::string_view token() const { return token_; }
+    // Its number in the text, from 1.
+    uint32_t number() const { return number_; }
+    bool remarkLike() const { return IsEnPassantRemark(token_); }
+    // Where the rest of the text begins: past the current token's blank, or the text's end.
+    std::size_t end() const { return std::min(at_, text_.size()); }
+
+  private:
+    std::string_view text_;
+    std::string_view token_;
+    std::size_t at_ = 0;
+    uint32_t number_ = 0;
+};
 
 }  // namespace korva

@@ -16,9 +16,12 @@ std::size_t DecimalWidth(int16_t value) {
 
 }  // namespace
 
-void WriteLineReport(const GameTable& table, const VariationResults& results,
-                     const Settings& settings, const SinkWrapper& wrap) {
-    ReportFile file(settings.lineReportFile, settings.appendReports != 0, wrap);
+std::optional<std::string> WriteLineReport(const GameTable& table, const VariationResults& results,
+                                           const Settings& settings, const SinkWrapper& wrap) {
+    Result<ReportFile, std::string> opened =
+        ReportFile::Open(settings.lineReportFile, settings.appendReports != 0, wrap);
+    if (!opened) return opened.error();
+    ReportFile& file = opened.value();
     file.writeLine();
 
     // The counter field holds "{", both counts and the mark between them, and "}"; it is as
@@ -32,7 +35,7 @@ void WriteLineReport(const GameTable& table, const VariationResults& results,
     std::string line;
     line.reserve(kMaxText + 2);
     int n = 0;
-    for (int i = 1; i <= table.count(); ++i) {
+    for (int i = 1; i <= table.count() && !file.failed(); ++i) {
         const GameEntry& entry = table.game(i);
         if (entry.moveText.empty()) continue;
         ++n;
@@ -53,7 +56,7 @@ void WriteLineReport(const GameTable& table, const VariationResults& results,
         AppendText(line, " *");
         file.writeLine(line);
     }
-    file.close();
+    return file.close();
 }
 
 }  // namespace korva

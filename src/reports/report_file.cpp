@@ -1,45 +1,38 @@
 #include "reports/report_file.h"
 
-#include <optional>
+#include <utility>
 
-#include "console/termination.h"
 #include "console/text_util.h"
 
 namespace korva {
 
 namespace {
 
-[[noreturn]] void CouldNotWrite(const std::string& name, int code) {
-    TerminatingError("I/O Result : " + FormatZeroPadded(static_cast<int16_t>(code), 3) +
-                     " Could not write " + name);
-}
-
-OutputFile OpenOrEnd(const std::string& name, bool append, const SinkWrapper& wrap) {
-    OutputFile::Failure failure;
-    std::optional<OutputFile> file =
-        OutputFile::Open(name, append ? WriteMode::kAppend : WriteMode::kReplace, failure, wrap);
-    if (!file) {
-        if (failure.atOpen) TerminatingError(name);
-        CouldNotWrite(name, failure.code);
-    }
-    return std::move(*file);
+std::string CouldNotWrite(const std::string& name, int code) {
+    return "I/O Result : " + FormatZeroPadded(static_cast<int16_t>(code), 3) + " Could not write " +
+           name;
 }
 
 }  // namespace
 
-ReportFile::ReportFile(const std::string& name, bool append, const SinkWrapper& wrap)
-    : name_(name), file_(OpenOrEnd(name, append, wrap)) {}
-
-void ReportFile::writeLine(std::string_view text) {
-    if (!file_.writeLine(text)) fail();
+Result<ReportFile, std::string> ReportFile::Open(const std::string& name, bool append,
+                                                 const SinkWrapper& wrap) {
+    Result<OutputFile, OutputFile::Failure> file =
+        OutputFile::Open(name, append ? WriteMode::kAppend : WriteMode::kReplace, wrap);
+    if (!file) {
+        const OutputFile::Failure& failure = file.error();
+        return Fail(failure.atOpen ? name : CouldNotWrite(name, failure.code));
+    }
+    return ReportFile(name, std::move(file.value()));
 }
 
-void ReportFile::close() {
-    if (!file_.close()) fail();
+bool ReportFile::writeLine(std::string_view text) {
+    return file_.writeLine(text);
 }
 
-void ReportFile::fail() const {
-    CouldNotWrite(name_, file_.errorCode());
+std::optional<std::string> ReportFile::close() {
+    if (file_.close()) return std::nullopt;
+    return CouldNotWrite(name_, file_.errorCode());
 }
 
 }  // namespace korva

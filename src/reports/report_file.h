@@ -1,27 +1,33 @@
 #pragma once
-// A report file as both reports write it: created anew or appended to, as the settings say;
-// whatever goes wrong ends the run through TerminatingError, after the file has been put back
-// as it was (see OutputFile).
+// A report file as both reports write it: created anew or appended to, as the settings say.
+// Whatever goes wrong is kept as the message the run ends with, after the file has been put
+// back as it was (see OutputFile); the writer hands it to the run driver.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/files.h"
+#include "console/result.h"
 
 namespace korva {
 
 class ReportFile {
   public:
-    // A file that cannot be opened ends the run with its name; one whose writing is refused
-    // with "I/O Result : NNN Could not write NAME".
-    ReportFile(const std::string& name, bool append, const SinkWrapper& wrap = {});
+    // The file, or the message for a file that cannot be opened (its name) or whose writing
+    // is refused ("I/O Result : NNN Could not write NAME").
+    static Result<ReportFile, std::string> Open(const std::string& name, bool append,
+                                                const SinkWrapper& wrap = {});
 
-    // Each ends the run, as above, when a write fails.
-    void writeLine(std::string_view text = {});
-    void close();
+    // False, and nothing written, once a write has failed.
+    bool writeLine(std::string_view text = {});
+    bool failed() const { return file_.errorCode() != 0; }
+    // Writes the rest and closes the file; the message when this or a write before failed.
+    std::optional<std::string> close();
 
   private:
-    [[noreturn]] void fail() const;
+    ReportFile(std::string name, OutputFile file)
+        : name_(std::move(name)), file_(std::move(file)) {}
 
     std::string name_;
     OutputFile file_;

@@ -7,42 +7,14 @@
 
 namespace korva {
 
-namespace {
-
-// The summary line of the position that entry i reached after halfmove k: the first line
-// of that depth and key, as an index into the list; -1 when there is none. There are at most
-// 61 lines, so a scan is enough.
-int FindSummaryLine(const GameTable& table, const GameEntry& entry, int k) {
-    const uint16_t key = entry.keyAt(k);
-    const int count = static_cast<int>(table.summaryLines.size());
-    for (int j = 0; j < count; ++j) {
-        const SummaryLine& line = table.summaryLines[static_cast<std::size_t>(j)];
-        if (line.depth == k && line.keyAtDepth == key) return j;
-    }
-    return -1;
-}
-
-}  // namespace
-
-void MarkKeyLineSummary(GameTable& table) {
-    if (table.keyEntry < 1 || table.keyEntry > table.count()) return;
-    const GameEntry& entry = table.game(table.keyEntry);
-    for (int k = 1; k <= entry.matchDepth; ++k) {
-        const int j = FindSummaryLine(table, entry, k);
-        if (j < 0) continue;
-        // " - " becomes " * ": the position lies on the key line.
-        std::string& text = table.summaryLines[static_cast<std::size_t>(j)].lineText;
-        if (text.size() >= 3) text[2] = '*';
-    }
-}
-
-std::string SummaryLabel(const GameTable& table, int i, int k) {
-    const int j = FindSummaryLine(table, table.game(i), k);
+std::string SummaryLabel(const GameTable& table, const StopSummary& summary, int i, int k) {
+    const int j = FindSummaryLine(summary, table.game(i), k);
     if (j < 0) return {};
-    return "(" + GetWord(table.summaryLines[static_cast<std::size_t>(j)].lineText, 1) + ")";
+    return "(" + GetWord(summary.lines[static_cast<std::size_t>(j)].lineText, 1) + ")";
 }
 
-void WriteTabbedHeader(const GameTable& table, ReportFile& file) {
+void TabbedReportWriter::writeHeader(ReportFile& file) const {
+    const GameTable& table = table_;
     const int moves = (table.keyHalfmoves + 1) / 2;
     std::string numbers;
     std::string dashes;
@@ -57,7 +29,7 @@ void WriteTabbedHeader(const GameTable& table, ReportFile& file) {
         // Both lines are full long before the last move of a very long key line.
         if (numbers.size() >= kMaxText && dashes.size() >= kMaxText) break;
     }
-    if (table.headerAtBottom) {
+    if (headerAtBottom_) {
         file.writeLine(dashes);
         file.writeLine(numbers);
     } else {
@@ -66,19 +38,18 @@ void WriteTabbedHeader(const GameTable& table, ReportFile& file) {
     }
 }
 
-void WriteTabbedReport(GameTable& table, const Settings& settings, const SinkWrapper& wrap) {
-    ReportFile file(settings.tabbedReportFile, settings.appendReports != 0, wrap);
-
+void TabbedReportWriter::write(ReportFile& file) {
+    const GameTable& table = table_;
     int n = 0;
     file.writeLine();
-    for (const SummaryLine& line : table.summaryLines) file.writeLine(line.lineText);
+    for (const SummaryLine& line : summary_.lines) file.writeLine(line.lineText);
     file.writeLine();
-    table.headerAtBottom = false;
-    WriteTabbedHeader(table, file);
+    headerAtBottom_ = false;
+    writeHeader(file);
 
     std::string row;
     std::string labels;
-    for (int i = 1; i <= table.count(); ++i) {
+    for (int i = 1; i <= table.count() && !file.failed(); ++i) {
         const GameEntry& entry = table.game(i);
         if (entry.moveText.empty()) continue;
         ++n;
@@ -107,7 +78,7 @@ void WriteTabbedReport(GameTable& table, const Settings& settings, const SinkWra
         labels.clear();
         for (int k = 1; k <= entry.matchDepth && labels.size() < kMaxText; ++k) {
             AppendChar(labels, '\t');
-            AppendText(labels, SummaryLabel(table, i, k));
+            AppendText(labels, SummaryLabel(table, summary_, i, k));
         }
 
         file.writeLine(RunningNumberText(n));
@@ -116,10 +87,18 @@ void WriteTabbedReport(GameTable& table, const Settings& settings, const SinkWra
     }
 
     if (n > 12) {
-        table.headerAtBottom = true;
-        WriteTabbedHeader(table, file);
+        headerAtBottom_ = true;
+        writeHeader(file);
     }
-    file.close();
+}
+
+std::optional<std::string> WriteTabbedReport(const GameTable& table, const StopSummary& summary,
+                                             const Settings& settings, const SinkWrapper& wrap) {
+    Result<ReportFile, std::string> opened =
+        ReportFile::Open(settings.tabbedReportFile, settings.appendReports != 0, wrap);
+    if (!opened) return opened.error();
+    TabbedReportWriter(table, summary).write(opened.value());
+    return opened.value().close();
 }
 
 }  // namespace korva

@@ -1,12 +1,12 @@
 #include "run/game_table.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "chess/move_error.h"
 #include "chess/position.h"
-#include "console/console.h"
-#include "console/prompts.h"
 #include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
@@ -17,7 +17,6 @@ namespace korva {
 namespace {
 
 constexpr std::size_t kMaxSnapshots = 1000;
-constexpr std::size_t kMaxToken = 8;
 }  // namespace
 
 void InitGameTable(GameTable& table) {
@@ -26,62 +25,85 @@ void InitGameTable(GameTable& table) {
     table.snapshots.reserve(kMaxSnapshots);
 }
 
-void ReplayMoveText(std::string_view text, GameTable& table, Position& position,
-                    RunErrors& errors) {
-    const bool indexing = table.indexing;
-    GameEntry* entry = indexing ? &table.game(table.count()) : nullptr;
+namespace {
 
+// Plays the tokens of a move text until the text ends or limit halfmoves were made, calling
+// afterToken(i, number, token, moved) after each token: i is the halfmoves made so far,
+// number the token's own number in the text (from 1). A token
+// that does not play but begins like an en-passant remark is skipped and makes no halfmove;
+// any other that does not play stops the replay with its message.
+template <typename AfterToken>
+std::optional<std::string> PlayTokens(std::string_view text, Position& position, int limit,
+                                      int& halfmoves, AfterToken afterToken) {
     int i = 0;
-    uint32_t number = 0;  // of the token in the text
-    std::size_t p = 0;
-    while (p < text.size()) {
-        const std::size_t end = MoveTokenEnd(text, p);
-        std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
+    halfmoves = 0;
+    MoveTokenCursor tokens(text);
+    while (tokens.next()) {
+        const std::string_view token = tokens.token();
         ++i;
-        ++number;
-        if (const MoveError code = ApplyMoveToken(position, token); code == kNoMoveError) {
-            // The repairs can make a move of a token that begins like a remark; the later
-            // phases must count it as the halfmove it was.
-            if (indexing && IsEnPassantRemark(token)) entry->remarkLikeMoves.push_back(number);
-        } else if (IsEnPassantRemark(token)) {
+        const MoveError code = ApplyMoveToken(position, token);
+        const bool moved = code == kNoMoveError;
+        if (!moved) {
+            if (!tokens.remarkLike()) {
+                std::string message = MoveLabel(i, token) + "bad move : ";
+                message += moveErrorText(code);
+                if (message.size() > kMaxText) message.resize(kMaxText);
+                halfmoves = i;
+                return message;
+            }
             --i;  // a remark, not a halfmove
-        } else {
-            std::string message = MoveLabel(i, token) + "bad move : ";
-            message += moveErrorText(code);
-            if (message.size() > kMaxText) message.resize(kMaxText);
-            errors.errorText = std::move(message);
-            return;
         }
-        if (indexing && i >= 1 && static_cast<std::size_t>(i) < entry->positionKeys.size()) {
-            entry->positionKeys[static_cast<std::size_t>(i)] = position.positionKey();
-        }
-        p = end + 1;
-        if (p >= text.size()) break;
-        if (indexing && i >= table.keyHalfmoves) break;
+        afterToken(i, tokens.number(), token, moved);
+        if (i >= limit) break;
     }
-
-    table.lastHalfmoves = static_cast<int16_t>(i);
-    if (indexing) {
-        entry->halfmoves = static_cast<int16_t>(i);
-    } else {
-        PositionSnapshot snapshot;
-        snapshot.key = position.positionKey();
-        position.copyImage(snapshot.image, true);
-        table.snapshots.push_back(snapshot);
-    }
+    halfmoves = i;
+    return std::nullopt;
 }
 
-void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErrors& errors) {
+}  // namespace
+
+Result<KeyLineReplay, std::string> ReplayKeyLine(std::string_view text, Position& position) {
+    int halfmoves = 0;
+    if (std::optional<std::string> bad =
+            PlayTokens(text, position, std::numeric_limits<int>::max(), halfmoves,
+                       [](int, uint32_t, std::string_view, bool) {})) {
+        return Fail(std::move(*bad));
+    }
+    KeyLineReplay replay;
+    replay.halfmoves = static_cast<int16_t>(halfmoves);
+    replay.finalPosition.key = position.positionKey();
+    position.copyImage(replay.finalPosition.image, true);
+    return replay;
+}
+
+std::optional<std::string> ReplayGame(std::string_view text, int keyHalfmoves, GameEntry& entry,
+                                      Position& position) {
+    int halfmoves = 0;
+    std::optional<std::string> bad =
+        PlayTokens(text, position, keyHalfmoves, halfmoves,
+                   [&](int i, uint32_t number, std::string_view token, bool moved) {
+                       // The repairs can make a move of a token that begins like a remark; the
+                       // later phases must count it as the halfmove it was.
+                       if (moved && IsEnPassantRemark(token))
+                           entry.remarkLikeMoves.push_back(number);
+                       if (i >= 1 && static_cast<std::size_t>(i) < entry.positionKeys.size()) {
+                           entry.positionKeys[static_cast<std::size_t>(i)] = position.positionKey();
+                       }
+                   });
+    if (!bad) entry.halfmoves = static_cast<int16_t>(halfmoves);
+    return bad;
+}
+
+std::optional<RunFailure> IndexGames(GameTable& table, GameReader& reader, Position& position,
+                                     NoticeSink& notices) {
     const int n = reader.recordCount();
-    if (n < 1) return;
+    if (n < 1) return std::nullopt;
     const std::size_t keySlots = static_cast<std::size_t>(table.keyHalfmoves) + 1;
-    Console& console = CurrentConsole();
     for (int i = 1; i <= n; ++i) {
         if (table.count() + 1 > kMaxGames) {
-            Beep();
-            console.writeLine();
-            console.writeLine(" Games exceed " + std::to_string(kMaxGames) + ". Balance ignored.");
-            return;
+            notices.show(
+                {true, {"", " Games exceed " + std::to_string(kMaxGames) + ". Balance ignored."}});
+            return std::nullopt;
         }
         table.games.push_back(std::make_unique<GameEntry>());
         GameEntry& entry = table.game(table.count());
@@ -89,10 +111,9 @@ void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErr
 
         std::string moveText = reader.ExtractMoveText(i);
         position.reset();
-        ReplayMoveText(moveText, table, position, errors);
-        if (!errors.errorText.empty()) {
-            errors.errorDetail = "Error occurred in " + table.currentFile;
-            return;
+        if (std::optional<std::string> bad =
+                ReplayGame(moveText, table.keyHalfmoves, entry, position)) {
+            return RunFailure{std::move(*bad), "Error occurred in " + table.currentFile};
         }
         // Nothing beyond the game's own halfmoves is read later.
         entry.positionKeys.resize(static_cast<std::size_t>(entry.halfmoves) + 1);
@@ -104,6 +125,7 @@ void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErr
             HalfmovePrefixLength(moveText, table.keyHalfmoves + 1, entry.remarkLikeMoves);
         entry.moveText.assign(moveText, 0, keep);
     }
+    return std::nullopt;
 }
 
 }  // namespace korva

@@ -1,28 +1,27 @@
 #pragma once
 // Every game of a run as one GameEntry, with the run's matching state (the key line's
-// length, the target snapshots of the halfmove being matched, the key line's moves) and the
-// stop records and summary lines the Tabbed report needs.
+// length, the target snapshots of the halfmove being matched, the key line's moves).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "chess/types.h"
-#include "run/run_errors.h"
+#include "console/result.h"
+#include "run/run_failure.h"
 
 namespace korva {
 
 class GameReader;
+class NoticeSink;
 class Position;
 
 inline constexpr int kMaxGames = 8000;
-// Each game of the table leaves the key line at most once.
-inline constexpr int kMaxStopRecords = kMaxGames;
-inline constexpr int kMaxSummaryLines = 61;
 
 // A board image with its marks cleared, packed into 4 bits per square: 0 for an empty
 // square, else the kind (1..6) with 8 added for a Black piece. Square (file, rank) is the
@@ -54,37 +53,11 @@ struct GameEntry {
     int storedImages() const { return static_cast<int>(packedImages.size() / kPackedImageSize); }
 };
 
-// A matched game's departure from the key line.
-struct StopRecord {
-    int16_t depth = 0;
-    uint16_t keyAtDepth = 0;
-    uint16_t keyAfterDeparture = 0;
-    std::string departureMove;  // at most 8 characters
-};
-
-struct StopSlot {
-    std::string departure;  // at most 8 characters; empty when the slot is unused
-    int16_t played = 0;
-};
-
-// One position from which games left the key line, with its departing moves.
-struct SummaryLine {
-    int16_t depth = 0;
-    uint16_t keyAtDepth = 0;
-    std::string lineText;  // at most 255 characters
-    std::vector<StopSlot> slots;
-};
-
 struct GameTable {
     int16_t keyHalfmoves = 0;
     std::vector<PositionSnapshot> snapshots;        // the targets of the halfmove being matched
     std::vector<std::unique_ptr<GameEntry>> games;  // numbered from 1: games[n - 1]
-    std::vector<StopRecord> stopRecords;
-    std::vector<SummaryLine> summaryLines;
-    bool indexing = false;
-    bool headerAtBottom = false;
-    std::string currentFile;  // at most 63 characters
-    int16_t lastHalfmoves = 0;
+    std::string currentFile;                        // at most 63 characters
     std::string keyText;
     int16_t keyEntry = 0;
     // How many bytes of packed images the matching may keep in all; beyond it, the targets
@@ -102,14 +75,28 @@ void InitGameTable(GameTable& table);
 
 // Indexes games 1 to recordCount of the reader's index: each game's moves are replayed up
 // to keyHalfmoves and the key after every halfmove is kept. Beyond 8000 games the rest is
-// dropped with a notice. On a bad move errors names the move and the file, and it returns.
-void IndexGames(GameTable& table, GameReader& reader, Position& position, RunErrors& errors);
+// dropped with a notice to notices. A bad move stops the indexing with its failure, which names
+// the move and the file.
+std::optional<RunFailure> IndexGames(GameTable& table, GameReader& reader, Position& position,
+                                     NoticeSink& notices);
 
-// Replays a move text on the position, which the caller has reset. Key line mode (indexing
-// false): every token, then lastHalfmoves and snapshot 1. Indexing mode: at most keyHalfmoves
-// halfmoves, with their keys stored in the last entry of the table.
-// On a bad move errors.errorText names it and the replay stops.
-void ReplayMoveText(std::string_view text, GameTable& table, Position& position, RunErrors& errors);
+// The key line as replayed: its length in halfmoves and its final position.
+struct KeyLineReplay {
+    int16_t halfmoves = 0;
+    PositionSnapshot finalPosition;
+};
+
+// Replays every token of the key line's move text on the position, which the caller has
+// reset. A bad move stops the replay; the failure is its message ("(2...Nf6) bad move : ...").
+Result<KeyLineReplay, std::string> ReplayKeyLine(std::string_view text, Position& position);
+
+// Replays a game's move text on the position, which the caller has reset, for at most
+// keyHalfmoves halfmoves: the key after each halfmove goes into the entry's positionKeys
+// (sized by the caller), the number replayed into halfmoves, and the tokens that look like
+// remarks but were played into remarkLikeMoves. A bad move stops the replay and gives its
+// message.
+std::optional<std::string> ReplayGame(std::string_view text, int keyHalfmoves, GameEntry& entry,
+                                      Position& position);
 
 // "(12.Nf3) ": the halfmove's move number and mark, the token and a blank.
 std::string MoveLabel(int i, std::string_view token);

@@ -25,27 +25,19 @@ std::string MoveLabel(int i, std::string_view token) {
 
 namespace {
 
-constexpr std::size_t kMaxToken = 8;
-
 // Walks the tokens of a text that count as halfmoves, calling found(token, end) for each,
 // with the token cut to 8 characters and the end past its blank, until found returns true.
 template <typename Found>
 void ForEachHalfmove(std::string_view text, std::span<const uint32_t> remarkLikeMoves,
                      Found found) {
-    uint32_t number = 0;
     std::size_t next = 0;  // the first of remarkLikeMoves not yet passed
-    std::size_t p = 0;
-    while (p < text.size()) {
-        const std::size_t blank = text.find(' ', p);
-        const std::size_t stop = blank == std::string_view::npos ? text.size() : blank;
-        const std::size_t end = blank == std::string_view::npos ? text.size() : blank + 1;
-        // A token is cut to 8 characters before it is played, and only then tested.
-        const std::string_view token = text.substr(p, std::min(stop - p, kMaxToken));
-        ++number;
+    MoveTokenCursor tokens(text);
+    while (tokens.next()) {
+        const uint32_t number = tokens.number();
         while (next < remarkLikeMoves.size() && remarkLikeMoves[next] < number) ++next;
         const bool played = next < remarkLikeMoves.size() && remarkLikeMoves[next] == number;
-        if ((played || !IsEnPassantRemark(token)) && found(token, end)) return;
-        p = end;
+        // A token is cut to 8 characters before it is played, and only then tested.
+        if ((played || !tokens.remarkLike()) && found(tokens.token(), tokens.end())) return;
     }
 }
 

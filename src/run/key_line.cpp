@@ -36,14 +36,11 @@ std::string LineNumberText(int64_t lines) {
 
 }  // namespace
 
-bool LoadKeyLine(const Settings& settings, GameTable& table, Position& position,
-                 RunErrors& errors) {
+std::optional<RunFailure> LoadKeyLine(const Settings& settings, GameTable& table,
+                                      Position& position) {
     const std::string& name = settings.lineKeyFile;
     OpenedText opened = OpenGameText(name);
-    if (!opened.source) {
-        errors.errorText = ("Could not open " + name).substr(0, kMaxText);
-        return false;
-    }
+    if (!opened.source) return RunFailure{("Could not open " + name).substr(0, kMaxText), ""};
     // Only the first game is ever read, and the file is closed as soon as it is.
     GameRecord record;
     {
@@ -53,24 +50,24 @@ bool LoadKeyLine(const Settings& settings, GameTable& table, Position& position,
         ReadGameResult read = ReadGame(file, buffers);
         if (!read.game) {
             if (file.readFailed()) {
-                errors.errorText = ("Could not open " + name).substr(0, kMaxText);
-                return false;
+                return RunFailure{("Could not open " + name).substr(0, kMaxText), ""};
             }
-            errors.errorText = ("Error (" + name + " line #" + LineNumberText(read.lines) + "). ")
-                                   .substr(0, kMaxText);
-            errors.errorDetail = ReasonText(read.reason);
-            return false;
+            return RunFailure{("Error (" + name + " line #" + LineNumberText(read.lines) + "). ")
+                                  .substr(0, kMaxText),
+                              ReasonText(read.reason)};
         }
         record = std::move(*read.game);
     }
     std::string moveText = ExtractMoveText(record);
     table.keyText = moveText;
-    ReplayMoveText(moveText, table, position, errors);
-    if (!errors.errorText.empty()) {
-        errors.errorDetail = ("Error occurred in " + name).substr(0, kMaxText);
-        return false;
+    Result<KeyLineReplay, std::string> replay = ReplayKeyLine(moveText, position);
+    if (!replay) {
+        return RunFailure{replay.error(), ("Error occurred in " + name).substr(0, kMaxText)};
     }
-    return true;
+    // From here on every replay stops at the key line's length.
+    table.keyHalfmoves = replay.value().halfmoves;
+    table.snapshots.push_back(replay.value().finalPosition);
+    return std::nullopt;
 }
 
 }  // namespace korva

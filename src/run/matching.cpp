@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "chess/position.h"
-#include "console/console.h"
-#include "console/termination.h"
+#include "console/notices.h"
 #include "gametext/move_notation.h"
+#include "gametext/move_tokens.h"
+#include "run/matching_inconsistency.h"
 
 namespace korva {
 
 namespace {
 
-constexpr std::size_t kMaxToken = 8;
 constexpr int32_t kNone = -1;
 constexpr std::size_t kFlatKeyBudget = std::size_t{16} << 20;
 
@@ -67,19 +67,15 @@ template <typename AfterHalfmove>
 bool PlayTo(int a, std::string_view text, Position& position, AfterHalfmove afterHalfmove) {
     position.reset();
     int i = 0;
-    std::size_t p = 0;
-    while (i != a && p < text.size()) {
-        std::size_t blank = text.find(' ', p);
-        std::size_t end = blank == std::string_view::npos ? text.size() : blank;
-        std::string_view token = text.substr(p, std::min(end - p, kMaxToken));
+    MoveTokenCursor tokens(text);
+    while (i != a && tokens.next()) {
         ++i;
-        if (ApplyMoveToken(position, token) == kNoMoveError) {
+        if (ApplyMoveToken(position, tokens.token()) == kNoMoveError) {
             afterHalfmove(i);
         } else {
-            if (!IsEnPassantRemark(token)) TerminatingError("Logic 7021");
+            if (!tokens.remarkLike()) throw MatchingInconsistency("Logic 7021");
             --i;  // a remark, not a halfmove
         }
-        p = end + 1;
     }
     return i == a;
 }
@@ -163,7 +159,7 @@ struct Matcher {
             scratch.resize(at + kPackedImageSize);
             packable = PackBoardImage(image, &scratch[at]);
         });
-        if (!reached) TerminatingError("Logic 2054");
+        if (!reached) throw MatchingInconsistency("Logic 2054");
         position.copyImage(image, true);
         for (; t != kNone; t = index.next(t)) {
             if (CompareBoardImages(table.snapshots[static_cast<std::size_t>(t)].image, image) ==
@@ -187,7 +183,8 @@ struct Matcher {
         for (int i = 1; i <= table.count(); ++i) {
             if (!InGameSet(set, i)) continue;
             const GameEntry& game = table.game(i);
-            if (!BoardAfter(game, a, position, snapshot.image)) TerminatingError("Logic 7732");
+            if (!BoardAfter(game, a, position, snapshot.image))
+                throw MatchingInconsistency("Logic 7732");
             // Equal images have equal keys, so only the targets with this key can be equal.
             snapshot.key = game.keyAt(a);
             bool known = false;
@@ -229,7 +226,7 @@ bool SameBoardAt(int h, const BoardImage& target, std::string_view text, Positio
     uint16_t key = 0;
     BoardImage image;
     if (!ReplayToHalfmove(ReplayWants::Image, h, text, position, key, image)) {
-        TerminatingError("Logic 2054");
+        throw MatchingInconsistency("Logic 2054");
     }
     return CompareBoardImages(target, image) == 0;
 }
@@ -246,13 +243,12 @@ void CollectSnapshots(int a, const GameSet& set, GameTable& table, Position& pos
     matcher.collect(a, set);
 }
 
-void MatchHalfmoves(GameTable& table, GameSet& set, Position& position) {
-    Console& console = CurrentConsole();
+void MatchHalfmoves(GameTable& table, GameSet& set, Position& position, NoticeSink& progress) {
     Matcher matcher{table, position, {}, {}, 0, {}, {}};
     matcher.indexTargets();
     matcher.prepare();
     for (int h = table.keyHalfmoves; h >= 1; --h) {
-        console.writeLine(" Working on Halfmove " + std::to_string(h));
+        progress.show({false, {" Working on Halfmove " + std::to_string(h)}});
         matcher.matchHalfmove(h, set);
         table.snapshots.clear();
         if (h == 1) break;

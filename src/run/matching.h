@@ -2,7 +2,8 @@
 // Transposition matching: from the key line's last halfmove back to its first, every game
 // not yet matched whose position after h halfmoves is one of the targets of h matches there,
 // and h becomes its matchDepth. The targets of h - 1 are the distinct positions that the
-// games matched so far had after h - 1 halfmoves.
+// games matched so far had after h - 1 halfmoves. A game whose text no longer replays as it
+// did at indexing is thrown as a MatchingInconsistency.
 
 #include <cstdint>
 #include <string_view>
@@ -13,13 +14,14 @@
 
 namespace korva {
 
+class NoticeSink;
 class Position;
 
 // What ReplayToHalfmove is to give.
 enum class ReplayWants { Key, Image, Both };
 
-// The whole backward loop, with its " Working on Halfmove h" lines.
-void MatchHalfmoves(GameTable& table, GameSet& set, Position& position);
+// The whole backward loop; its " Working on Halfmove h" lines go to progress.
+void MatchHalfmoves(GameTable& table, GameSet& set, Position& position, NoticeSink& progress);
 
 // True when game j's position after halfmove h is a target of h; sets its matchDepth then.
 bool MatchAt(int h, int j, GameTable& table, Position& position);

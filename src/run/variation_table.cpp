@@ -1,5 +1,7 @@
 #include "run/variation_table.h"
 
+#include "run/quicksort.h"
+
 namespace korva {
 
 void TruncateMoveText(std::string& text, int n, std::span<const uint32_t> remarkLikeMoves) {
@@ -15,26 +17,8 @@ bool TextLess(const GameEntry& a, const GameEntry& b) {
 }
 
 void SortEntries(GameTable& table, int lo, int hi) {
-    auto& games = table.games;
-    auto at = [&games](int position) -> std::unique_ptr<GameEntry>& {
-        return games[static_cast<std::size_t>(position - 1)];
-    };
-    // The pivot is the entry standing in the middle when the call begins; it stays the pivot
-    // while the swaps move it. Only the references move.
-    const GameEntry* pivot = at((lo + hi) / 2).get();
-    int i = lo;
-    int j = hi;
-    do {
-        while (TextLess(*at(i), *pivot)) ++i;
-        while (TextLess(*pivot, *at(j))) --j;
-        if (i <= j) {
-            std::swap(at(i), at(j));
-            ++i;
-            --j;
-        }
-    } while (j > i);
-    if (lo < j) SortEntries(table, lo, j);
-    if (i < hi) SortEntries(table, i, hi);
+    Quicksort(table.games, lo, hi,
+              [](const GameEntry& a, const GameEntry& b) { return TextLess(a, b); });
 }
 
 VariationResults BuildVariationTable(GameTable& table) {

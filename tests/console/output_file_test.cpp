@@ -31,11 +31,10 @@ std::vector<std::string> Entries(const fs::path& folder = ".") {
 
 // Writes the text as the whole new file; the failure when it could not be opened.
 std::optional<OutputFile::Failure> WriteAnew(const std::string& name, const std::string& text) {
-    OutputFile::Failure failure;
-    std::optional<OutputFile> file = OutputFile::Open(name, WriteMode::kReplace, failure);
-    if (!file) return failure;
-    EXPECT_TRUE(file->write(text));
-    EXPECT_TRUE(file->close());
+    Result<OutputFile, OutputFile::Failure> file = OutputFile::Open(name, WriteMode::kReplace);
+    if (!file) return file.error();
+    EXPECT_TRUE(file.value().write(text));
+    EXPECT_TRUE(file.value().close());
     return std::nullopt;
 }
 
@@ -149,10 +148,9 @@ TEST(OutputFile, AFileDroppedBeforeItsCloseLeavesTheOldOne) {
     for (WriteMode mode : {WriteMode::kReplace, WriteMode::kAppend}) {
         TempWorkDir::WriteFile("Report.txt", "old\n");
         {
-            OutputFile::Failure failure;
-            std::optional<OutputFile> file = OutputFile::Open("Report.txt", mode, failure);
-            ASSERT_TRUE(file);
-            ASSERT_TRUE(file->write(text));
+            Result<OutputFile, OutputFile::Failure> file = OutputFile::Open("Report.txt", mode);
+            ASSERT_TRUE(file.ok());
+            ASSERT_TRUE(file.value().write(text));
         }
         EXPECT_EQ(ReadFile("Report.txt"), "old\n");
         EXPECT_EQ(Entries(), std::vector<std::string>{"Report.txt"});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -669,35 +670,51 @@ class GameFiles : public ::testing::Test {
     std::filesystem::path dir_;
 };
 
+// A reader given a notice sink hands it every notice, in order, and writes nothing itself.
+TEST(GameReaderNotices, GoToTheSinkTheReaderWasGiven) {
+    struct Recorder final : NoticeSink {
+        std::vector<Notice> notices;
+        void show(const Notice& notice) override { notices.push_back(notice); }
+    } recorder;
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    GameReader reader(recorder);
+    LineSource source(
+        std::string("[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. Ka2 *\n1. e4 *\n1. d4\n"));
+    EXPECT_TRUE(reader.ReadGames(source, 1));
+    EXPECT_EQ(console.output(), "");
+    ASSERT_EQ(recorder.notices.size(), 2u);
+    EXPECT_EQ(recorder.notices[0].lines,
+              (std::vector<std::string>{"", " Games from a set-up position skipped: 1"}));
+    EXPECT_FALSE(recorder.notices[0].waitForEnter);
+    EXPECT_EQ(recorder.notices[1].lines,
+              (std::vector<std::string>{"", "Games in file exceed 1. Balance ignored."}));
+    EXPECT_TRUE(recorder.notices[1].waitForEnter);
+}
+
 TEST_F(GameFiles, Messages) {
     ScriptedConsole console(std::vector<std::string>(3, ""));
     ConsoleBinding binding(console);
     GameReader reader;
-    std::string message;
 
     const std::string missing = (dir_ / "missing.txt").string();
-    EXPECT_FALSE(reader.LoadGameFile(missing, message));
-    EXPECT_EQ(message, "I/O Result : 002 Could not open " + missing);
-    EXPECT_FALSE(reader.LoadGameFile(dir_.string(), message));
-    EXPECT_EQ(message, "I/O Result : 021 Could not open " + dir_.string());
+    EXPECT_EQ(reader.LoadGameFile(missing), "I/O Result : 002 Could not open " + missing);
+    EXPECT_EQ(reader.LoadGameFile(dir_.string()),
+              "I/O Result : 021 Could not open " + dir_.string());
 
     const std::string empty = write("empty.txt", "");
-    EXPECT_FALSE(reader.LoadGameFile(empty, message));
-    EXPECT_EQ(message, "File " + empty + " does not hold any games");
+    EXPECT_EQ(reader.LoadGameFile(empty), "File " + empty + " does not hold any games");
     const std::string ctrlZ = write("ctrlz.txt",
                                     "\x1a"
                                     "1. e4 *\n");
-    EXPECT_FALSE(reader.LoadGameFile(ctrlZ, message));
-    EXPECT_EQ(message, "File " + ctrlZ + " does not hold any games");
+    EXPECT_EQ(reader.LoadGameFile(ctrlZ), "File " + ctrlZ + " does not hold any games");
 
-    EXPECT_FALSE(reader.LoadGameFile(write("blank.txt", "\n  \n\t\n"), message));
-    EXPECT_EQ(message, "No games to get");
+    EXPECT_EQ(reader.LoadGameFile(write("blank.txt", "\n  \n\t\n")), "No games to get");
     EXPECT_EQ(reader.recordCount(), 0);
     EXPECT_EQ(console.output(), "");
 
-    message.clear();
-    EXPECT_TRUE(reader.LoadGameFile(write("games.txt", "1. e4 *\n1. d4 d5 *\n1. c4\n"), message));
-    EXPECT_EQ(message, "");
+    EXPECT_EQ(reader.LoadGameFile(write("games.txt", "1. e4 *\n1. d4 d5 *\n1. c4\n")),
+              std::nullopt);
     EXPECT_EQ(console.output(), "\nNon-blank text follows last game\n" + kEnterPrompt);
     ASSERT_EQ(reader.recordCount(), 2);
     EXPECT_EQ(reader.ExtractMoveText(1), "e4 ");
@@ -722,8 +739,8 @@ TEST(Corpus, SampleCollectionsReadAndReplay) {
         ConsoleBinding binding(console);
         Position position;
         GameReader reader;
-        std::string message;
-        ASSERT_TRUE(reader.LoadGameFile(path, message)) << message;
+        const std::optional<std::string> failed = reader.LoadGameFile(path);
+        ASSERT_FALSE(failed) << *failed;
         EXPECT_EQ(console.output(), "");
         ASSERT_EQ(reader.recordCount(), 300) << c.name;
         int halfmoves = 0;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "chess/chess_test_util.h"
 #include "chess/move_error.h"
+#include "gametext/move_tokens.h"
 
 namespace korva {
 namespace {
@@ -207,6 +211,42 @@ TEST(IsEnPassantRemark, RemarksBeginWithEpOrEDotP) {
                                 {"e", false}, {"e4", false}, {"exd6", false}, {"Ep", false},
                                 {"", false},  {"e.", false}};
     for (const RemarkCase& c : cases) EXPECT_EQ(IsEnPassantRemark(c.token), c.remark) << c.token;
+}
+
+// The cursor every walker of a move text uses: tokens cut to 8 characters, numbered from 1,
+// the end past the blank (the text's end for a last token without one), long tokens found
+// past the first eight characters, the remark flag on the cut token.
+TEST(MoveTokenCursor, TokensAsTheReplaysTakeThem) {
+    struct Token {
+        std::string_view text;
+        std::size_t end;
+        bool remark;
+    };
+    struct Case {
+        std::string_view text;
+        std::vector<Token> tokens;
+    } cases[] = {
+        {"", {}},
+        {"e4 ", {{"e4", 3, false}}},
+        {"e4 e5", {{"e4", 3, false}, {"e5", 5, false}}},
+        {"exd6 e.p. Nc6 ", {{"exd6", 5, false}, {"e.p.", 10, true}, {"Nc6", 14, false}}},
+        {"Qxe4+!!?! epNf3abcdefgh ", {{"Qxe4+!!?", 10, false}, {"epNf3abc", 24, true}}},
+        {"e4  d5 ", {{"e4", 3, false}, {"", 4, false}, {"d5", 7, false}}},
+    };
+    for (const Case& c : cases) {
+        MoveTokenCursor cursor(c.text);
+        std::size_t k = 0;
+        while (cursor.next()) {
+            ASSERT_LT(k, c.tokens.size()) << c.text;
+            EXPECT_EQ(cursor.token(), c.tokens[k].text) << c.text << " " << k;
+            EXPECT_EQ(cursor.number(), k + 1) << c.text;
+            EXPECT_EQ(cursor.end(), c.tokens[k].end) << c.text << " " << k;
+            EXPECT_EQ(cursor.remarkLike(), c.tokens[k].remark) << c.text << " " << k;
+            ++k;
+        }
+        EXPECT_EQ(k, c.tokens.size()) << c.text;
+        EXPECT_FALSE(cursor.next()) << c.text;
+    }
 }
 
 TEST(ApplyMoveToken, RemarkAfterAnEnPassantCapture) {

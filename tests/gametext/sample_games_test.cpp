@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,9 +47,9 @@ TEST_P(SampleGames, EveryGameReplaysToItsEnd) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
     GameReader reader;
-    std::string message;
-    ASSERT_TRUE(reader.LoadGameFile(std::string(KORVA_FIXTURES) + "/gametext/" + file, message))
-        << message;
+    const std::optional<std::string> failed =
+        reader.LoadGameFile(std::string(KORVA_FIXTURES) + "/gametext/" + file);
+    ASSERT_FALSE(failed) << *failed;
     ASSERT_EQ(reader.recordCount(), 300);
 
     testing::TestPosition t;

@@ -104,8 +104,8 @@ TEST_F(LineReportTest, AppendingAddsAfterTheContentAndCreatingReplacesIt) {
     EXPECT_EQ(Write({3, 0, 0}), "\n 1 {1/1} 1.e4 *\n");
 }
 
-// A report file that cannot be opened ends the run with its name; nothing is created.
-TEST_F(LineReportTest, UnopenableFileEndsTheRun) {
+// A report file that cannot be opened fails with its name; nothing is created.
+TEST_F(LineReportTest, UnopenableFileFailsWithItsName) {
     SetEntries(table_, {{"e4 "}});
     struct Case {
         std::string name;
@@ -114,9 +114,7 @@ TEST_F(LineReportTest, UnopenableFileEndsTheRun) {
     for (const Case& c : cases) {
         settings_.lineReportFile = c.name;
         settings_.appendReports = c.append;
-        Ended ended = RunEnding([&] { WriteLineReport(table_, {3, 0, 0}, settings_); });
-        EXPECT_EQ(ended.exitCode, 1);
-        EXPECT_EQ(ended.output, TerminatingText(c.name));
+        EXPECT_EQ(WriteLineReport(table_, {3, 0, 0}, settings_), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }

@@ -73,7 +73,7 @@ class ReportFailureTest : public ReportFilesTest {};
 
 // Both reports, written anew over an old report, appended to it, and created where there was
 // none; failing in the middle of the file (after a whole buffer reached it) or at its close.
-// The run ends with the code and the name, the sink is asked for nothing after the failure,
+// The writer fails with the code and the name, the sink is asked for nothing after the failure,
 // and the folder holds exactly what it held before, byte for byte.
 TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
     GameTable table;
@@ -91,8 +91,8 @@ TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
     Settings whole;
     whole.lineReportFile = PathOf("WholeLines.txt");
     whole.tabbedReportFile = PathOf("WholeTabbed.txt");
-    WriteLineReport(table, results, whole);
-    WriteTabbedReport(table, whole);
+    ASSERT_EQ(WriteLineReport(table, results, whole), std::nullopt);
+    ASSERT_EQ(WriteTabbedReport(table, StopSummary{}, whole), std::nullopt);
     const std::size_t wholeSize[2] = {ReadFile(whole.lineReportFile).size(),
                                       ReadFile(whole.tabbedReportFile).size()};
     ASSERT_GT(std::min(wholeSize[0], wholeSize[1]), 100000u);
@@ -137,17 +137,11 @@ TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
         const SinkWrapper wrap = [&](std::unique_ptr<FileSink> file) {
             return std::make_unique<FailingSink>(std::move(file), c.failAt, c.failClose, record);
         };
-        Ended ended = RunEnding([&] {
-            if (c.tabbed) {
-                WriteTabbedReport(table, settings, wrap);
-            } else {
-                WriteLineReport(table, results, settings, wrap);
-            }
-        });
+        const std::optional<std::string> failed =
+            c.tabbed ? WriteTabbedReport(table, StopSummary{}, settings, wrap)
+                     : WriteLineReport(table, results, settings, wrap);
 
-        EXPECT_EQ(ended.exitCode, 1);
-        EXPECT_EQ(ended.output,
-                  TerminatingText("I/O Result : " + c.code + " Could not write " + name));
+        EXPECT_EQ(failed, "I/O Result : " + c.code + " Could not write " + name);
         if (c.failClose) {
             EXPECT_EQ(record.written, wholeSize[c.tabbed]);
         } else {

@@ -1,7 +1,6 @@
 #pragma once
 // What the report tests share: a fresh directory per test for the report files, a game
-// table built from hand-made entries (the keys are numbers chosen by each test), and a way
-// to run code that ends the program and look at what it wrote.
+// table built from hand-made entries (the keys are numbers chosen by each test).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "console/program_end.h"
-#include "console/scripted_console.h"
 #include "run/game_table.h"
 
 namespace korva::test {
@@ -78,32 +75,6 @@ inline void AddEntry(GameTable& table, const EntrySpec& spec) {
 inline void SetEntries(GameTable& table, std::initializer_list<EntrySpec> specs) {
     table.games.clear();
     for (const EntrySpec& spec : specs) AddEntry(table, spec);
-}
-
-// The console text and exit code of something that ends the program.
-struct Ended {
-    int exitCode = -1;
-    std::string output;
-};
-
-template <typename F>
-Ended RunEnding(F f) {
-    ScriptedConsole console;
-    ConsoleBinding binding(console);
-    Ended ended;
-    try {
-        f();
-        ADD_FAILURE() << "the program did not end";
-    } catch (const ProgramEnd& end) {
-        ended.exitCode = end.exitCode;
-    }
-    ended.output = console.output();
-    return ended;
-}
-
-// What TerminatingError shows when the input ends at its prompt.
-inline std::string TerminatingText(const std::string& message) {
-    return "\nTerminating Error: " + message + "\nPress Enter to Halt...";
 }
 
 }  // namespace korva::test

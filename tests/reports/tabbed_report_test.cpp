@@ -4,24 +4,23 @@
 
 #include <string>
 
-#include "console/scripted_console.h"
 #include "report_test_support.h"
 #include "reports/line_report.h"
-#include "reports/stop_summary.h"
+#include "run/stop_summary.h"
 
 namespace korva::test {
 namespace {
 
 // The key line 1.e4 c5 2.Nf3 d6 3.d4 with the keys 101..105 after its halfmoves. Summary line
 // a is the position after 1.e4 (key 101), line b the one after 2.Nf3 (key 103).
-void AddWorkedExampleSummary(GameTable& table) {
-    ScriptedConsole console;
-    ConsoleBinding binding(console);
-    table.stopRecords = {{3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 301, "e6"},
-                         {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"},
-                         {3, 103, 301, "e6"},  {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},
-                         {3, 103, 302, "Nc6"}};
-    BuildStopSummary(table);
+void AddWorkedExampleSummary(StopSummary& summary) {
+    std::vector<StopRecord> records = {
+        {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
+        {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}, {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
+        {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}};
+    Result<StopSummary, std::string> built = BuildStopSummary(std::move(records));
+    ASSERT_TRUE(built.ok());
+    summary = std::move(built.value());
 }
 
 // The variations after the variation table: the first reaches position b by transposition
@@ -44,18 +43,30 @@ class TabbedReportTest : public ReportFilesTest {
         settings_.tabbedReportFile = PathOf("Tabbed.txt");
         settings_.lineReportFile = PathOf("Lines.txt");
     }
+    // Writes the report as WriteTabbedReport does, keeping what the writer tells.
     std::string Write() {
-        WriteTabbedReport(table_, settings_);
+        {
+            Result<ReportFile, std::string> file =
+                ReportFile::Open(settings_.tabbedReportFile, settings_.appendReports != 0);
+            EXPECT_TRUE(file.ok());
+            if (!file.ok()) return {};
+            TabbedReportWriter writer(table_, summary_);
+            writer.write(file.value());
+            EXPECT_EQ(file.value().close(), std::nullopt);
+            headerAtBottom_ = writer.headerAtBottom();
+        }
         return ReadFile(settings_.tabbedReportFile);
     }
     GameTable table_;
+    StopSummary summary_;
     Settings settings_;
+    bool headerAtBottom_ = false;
 };
 
 TEST_F(TabbedReportTest, WorkedExample) {
-    AddWorkedExampleSummary(table_);
+    AddWorkedExampleSummary(summary_);
     AddWorkedExampleEntries(table_);
-    MarkKeyLineSummary(table_);
+    MarkKeyLineSummary(summary_, table_);
     EXPECT_EQ(Write(),
               "\n"
               "a * 1...e5 {3}\n"
@@ -75,7 +86,7 @@ TEST_F(TabbedReportTest, WorkedExample) {
               " 4\n"
               "e4\td6\tNf3\tc5\t{1/1}\n"
               "\t(a)\t\t\t\n");
-    EXPECT_FALSE(table_.headerAtBottom);
+    EXPECT_FALSE(headerAtBottom_);
 
     // The same variations in the Line report: only the counter marks the key line's entry.
     WriteLineReport(table_, {16, 12, 10}, settings_);
@@ -88,19 +99,19 @@ TEST_F(TabbedReportTest, WorkedExample) {
 }
 
 TEST_F(TabbedReportTest, MarkingTouchesOnlyLinesOnTheKeyEntry) {
-    table_.summaryLines = {{1, 101, "a - 1...e5 {3}", {}},
-                           {2, 999, "b - 2.d4 {1}", {}},
-                           {3, 103, "c - 2...Nc6 {5}", {}},
-                           {4, 103, "d - 3.c3 {1}", {}}};
+    summary_.lines = {{1, 101, "a - 1...e5 {3}", {}},
+                      {2, 999, "b - 2.d4 {1}", {}},
+                      {3, 103, "c - 2...Nc6 {5}", {}},
+                      {4, 103, "d - 3.c3 {1}", {}}};
     AddWorkedExampleEntries(table_);
-    MarkKeyLineSummary(table_);
-    MarkKeyLineSummary(table_);
+    MarkKeyLineSummary(summary_, table_);
+    MarkKeyLineSummary(summary_, table_);
     std::string texts;
-    for (const SummaryLine& line : table_.summaryLines) texts += line.lineText + "|";
+    for (const SummaryLine& line : summary_.lines) texts += line.lineText + "|";
     EXPECT_EQ(texts, "a * 1...e5 {3}|b - 2.d4 {1}|c * 2...Nc6 {5}|d - 3.c3 {1}|");
-    EXPECT_EQ(SummaryLabel(table_, 5, 1), "(a)");
-    EXPECT_EQ(SummaryLabel(table_, 5, 2), "");
-    EXPECT_EQ(SummaryLabel(table_, 2, 3), "(c)");
+    EXPECT_EQ(SummaryLabel(table_, summary_, 5, 1), "(a)");
+    EXPECT_EQ(SummaryLabel(table_, summary_, 5, 2), "");
+    EXPECT_EQ(SummaryLabel(table_, summary_, 2, 3), "(c)");
 }
 
 // Without variations the file holds the summary and the header; without stop records it
@@ -109,7 +120,7 @@ TEST_F(TabbedReportTest, NoSurvivingEntry) {
     table_.keyHalfmoves = 4;
     SetEntries(table_, {{""}});
     EXPECT_EQ(Write(), "\n\n1.\t\t2.\n-------- \t-------- \n");
-    AddWorkedExampleSummary(table_);
+    AddWorkedExampleSummary(summary_);
     EXPECT_EQ(Write(),
               "\na - 1...e5 {3}\nb - 2...Nc6 {5}, e6 {2}\n\n1.\t\t2.\n-------- \t-------- \n");
 }
@@ -126,7 +137,7 @@ TEST_F(TabbedReportTest, HeaderAgainAfterMoreThanTwelveVariations) {
         }
         if (variations == 13) expected += "-------- \n1.\n";
         EXPECT_EQ(Write(), expected) << variations;
-        EXPECT_EQ(table_.headerAtBottom, variations == 13);
+        EXPECT_EQ(headerAtBottom_, variations == 13);
     }
 }
 
@@ -142,7 +153,7 @@ TEST_F(TabbedReportTest, LongKeyLine) {
         keys.push_back(static_cast<uint16_t>(k));
     }
     SetEntries(table_, {{moves, 1, 1, 300, keys}});
-    table_.summaryLines = {{299, 299, "a - 150.Nf3 {1}", {}}};
+    summary_.lines = {{299, 299, "a - 150.Nf3 {1}", {}}};
     std::string header;
     for (int m = 1; m <= 150; ++m) header += std::to_string(m) + ".\t\t";
     std::string dashes;
@@ -169,9 +180,7 @@ TEST_F(TabbedReportTest, AppendingAndUnopenableFiles) {
     for (const Case& c : cases) {
         settings_.tabbedReportFile = c.name;
         settings_.appendReports = c.append;
-        Ended ended = RunEnding([&] { WriteTabbedReport(table_, settings_); });
-        EXPECT_EQ(ended.exitCode, 1);
-        EXPECT_EQ(ended.output, TerminatingText(c.name));
+        EXPECT_EQ(WriteTabbedReport(table_, summary_, settings_), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }

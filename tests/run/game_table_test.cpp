@@ -46,24 +46,27 @@ TEST(PackedImage, RoundTripsEveryKindOfSquare) {
     EXPECT_FALSE(PackBoardImage(flagged, packed));
 }
 
-TEST(ReplayMoveText, KeyLineModePlaysEveryTokenAndStoresTheFinalPosition) {
-    RunBench run;
-    run.position.reset();
-    ReplayMoveText("e4 e5 Nf3 Nc6 Bb5 a6 ", run.table, run.position, run.errors);
-    EXPECT_EQ(run.errors.errorText, "");
-    EXPECT_EQ(run.table.lastHalfmoves, 6);
-    ASSERT_EQ(run.table.snapshotCount(), 1);
-    EXPECT_EQ(run.table.snapshots[0].key, run.position.positionKey());
+TEST(ReplayKeyLine, PlaysEveryTokenAndGivesTheFinalPosition) {
+    Position position;
+    Result<KeyLineReplay, std::string> replay = ReplayKeyLine("e4 e5 Nf3 Nc6 Bb5 a6 ", position);
+    ASSERT_TRUE(replay.ok());
+    EXPECT_EQ(replay.value().halfmoves, 6);
+    EXPECT_EQ(replay.value().finalPosition.key, position.positionKey());
     BoardImage image;
-    run.position.copyImage(image, true);
-    EXPECT_EQ(run.table.snapshots[0].image, image);
+    position.copyImage(image, true);
+    EXPECT_EQ(replay.value().finalPosition.image, image);
+
+    Position other;
+    Result<KeyLineReplay, std::string> bad = ReplayKeyLine("e4 e5 Nf3 Zz9 ", other);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), "(2...Zz9) bad move : unknown notation");
 }
 
 TEST(IndexGames, KeysAfterEveryHalfmoveUpToTheKeyLine) {
     RunBench run;
     run.keyLine("e4 e5 Nf3 Nc6 ");
     run.games({"e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Zz9 ", "d4 ", "e4 Nf6 e5 d5 exd6 ep Nc6 "});
-    ASSERT_EQ(run.errors.errorText, "") << "moves beyond the key line are never played";
+    ASSERT_EQ(run.failure.text, "") << "moves beyond the key line are never played";
     ASSERT_EQ(run.table.count(), 3);
 
     const GameEntry& longer = run.table.game(1);
@@ -101,8 +104,8 @@ TEST(IndexGames, EnPassantRemarkIsNoHalfmove) {
     EXPECT_EQ(run.table.game(1).keyAt(7), run.table.snapshots[0].key);
     EXPECT_EQ(run.table.game(1).moveText, "e4 Nf6 e5 d5 exd6 ep Nc6 Nf3 e6 ");
     // The token after the remark gets the remark's halfmove number.
-    EXPECT_EQ(run.errors.errorText, "(3...Zz5) bad move : unknown notation");
-    EXPECT_EQ(run.errors.errorDetail, "Error occurred in ");
+    EXPECT_EQ(run.failure.text, "(3...Zz5) bad move : unknown notation");
+    EXPECT_EQ(run.failure.detail, "Error occurred in ");
 }
 
 // The repairs play "epe5" as e5 and "epf3" as f3: such tokens are halfmoves, and the entry
@@ -112,7 +115,7 @@ TEST(IndexGames, TokensThatLookLikeRemarksButArePlayed) {
     RunBench run;
     run.keyLine("e4 e5 Nf3 Nc6 Bb5 ");
     run.games({"e4 epe5 Nf3 Nc6 ", "e4 e5 ep epf3 Nc6 Bc4 "});
-    ASSERT_EQ(run.errors.errorText, "");
+    ASSERT_EQ(run.failure.text, "");
     EXPECT_EQ(run.table.game(1).halfmoves, 4);
     EXPECT_EQ(run.table.game(1).remarkLikeMoves, (std::vector<uint32_t>{2}));
     EXPECT_EQ(run.table.game(2).halfmoves, 5);
@@ -141,8 +144,8 @@ TEST(IndexGames, BadMoveLabels) {
             "Ng8 Nf3 Nf6 Ng1 Ng8 ");
         run.table.currentFile = "Games.txt";
         run.games({"e4 ", c.moves, "d4 "});
-        EXPECT_EQ(run.errors.errorText, c.errorText) << c.moves;
-        EXPECT_EQ(run.errors.errorDetail, "Error occurred in Games.txt");
+        EXPECT_EQ(run.failure.text, c.errorText) << c.moves;
+        EXPECT_EQ(run.failure.detail, "Error occurred in Games.txt");
         EXPECT_EQ(run.table.count(), 2) << "indexing stops at the bad game";
     }
 }
@@ -171,7 +174,7 @@ TEST(IndexGames, TableHoldsAtMost8000Games) {
     run.index(Collection(1, "Nf3 Nf6"));
     EXPECT_EQ(run.table.count(), 8000);
     EXPECT_EQ(run.console.output(), "\a\n Games exceed 8000. Balance ignored.\n");
-    EXPECT_EQ(run.errors.errorText, "");
+    EXPECT_EQ(run.failure.text, "");
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "run/matching_inconsistency.h"
 #include "run/run_test_support.h"
 
 namespace korva {
 namespace {
 
-using testing::ExitCodeOf;
 using testing::RunBench;
 
 // The board (marks cleared) after the whole move text.
@@ -39,7 +39,7 @@ void WorkedExample(RunBench& run) {
         "e4 c5 Nf3 ",          // G4
         "d4 d5 ",              // G5
     });
-    ASSERT_EQ(run.errors.errorText, "");
+    ASSERT_EQ(run.failure.text, "");
 }
 
 // Both ways to the boards of the earlier halfmoves: the images kept by the replay that
@@ -94,7 +94,7 @@ TEST_P(WorkedExampleTest, TargetsAndMatchesHalfmoveByHalfmove) {
 TEST_P(WorkedExampleTest, MatchHalfmovesRunsTheWholeLoop) {
     GameSet set = CreateGameSet(1, run.table.count());
     run.console.clearOutput();
-    MatchHalfmoves(run.table, set, run.position);
+    MatchHalfmoves(run.table, set, run.position, run.notices);
     EXPECT_EQ(run.console.output(),
               " Working on Halfmove 4\n Working on Halfmove 3\n Working on Halfmove 2\n"
               " Working on Halfmove 1\n");
@@ -116,10 +116,10 @@ std::vector<int> MatchDepths(const std::string& keyLine, const std::vector<std::
     RunBench run;
     run.keyLine(keyLine);
     run.games(games);
-    EXPECT_EQ(run.errors.errorText, "");
+    EXPECT_EQ(run.failure.text, "");
     GameSet set = CreateGameSet(1, run.table.count());
     run.console.clearOutput();
-    MatchHalfmoves(run.table, set, run.position);
+    MatchHalfmoves(run.table, set, run.position, run.notices);
     if (console) *console = run.console.output();
     std::vector<int> depths;
     for (int j = 1; j <= run.table.count(); ++j) depths.push_back(run.table.game(j).matchDepth);
@@ -156,12 +156,12 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
          [](RunBench& run, GameSet& set) {
              // A text that no longer plays where a key matches.
              run.table.game(1).moveText = "e4 Zz5 ";
-             MatchHalfmoves(run.table, set, run.position);
+             MatchHalfmoves(run.table, set, run.position, run.notices);
          }},
         {"Logic 2054",
          [](RunBench& run, GameSet& set) {
              run.table.game(1).moveText = "e4 ";
-             MatchHalfmoves(run.table, set, run.position);
+             MatchHalfmoves(run.table, set, run.position, run.notices);
          }},
         {"Logic 7732",
          [](RunBench& run, GameSet& set) {
@@ -178,11 +178,12 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
         run.keyLine("e4 e5 ");
         run.games({"e4 e5 "});
         GameSet set = CreateGameSet(1, 1);
-        run.console.clearOutput();
-        EXPECT_EQ(ExitCodeOf([&] { c.act(run, set); }), 1) << c.message;
-        std::string screen =
-            std::string("\nTerminating Error: ") + c.message + "\nPress Enter to Halt...";
-        EXPECT_TRUE(run.console.output().ends_with(screen)) << run.console.output();
+        try {
+            c.act(run, set);
+            ADD_FAILURE() << "no inconsistency found: " << c.message;
+        } catch (const MatchingInconsistency& inconsistency) {
+            EXPECT_STREQ(inconsistency.what(), c.message);
+        }
     }
 }
 
@@ -225,7 +226,7 @@ TEST(CollectSnapshots, ManyTargetsInTheOrderOfTheirFirstGame) {
     }
     ASSERT_EQ(games.size(), 3584u);
     run.games(games);
-    ASSERT_EQ(run.errors.errorText, "");
+    ASSERT_EQ(run.failure.text, "");
     ASSERT_EQ(run.table.count(), 3584);
     GameSet set = CreateGameSet(1, run.table.count());
     for (int j = 1; j <= run.table.count(); ++j) AddToGameSet(set, j);

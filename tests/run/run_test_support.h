@@ -11,11 +11,13 @@
 
 #include "chess/position.h"
 #include "console/console.h"
+#include "console/notices.h"
 #include "console/program_end.h"
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
 #include "run/game_table.h"
-#include "run/run_errors.h"
+#include "run/key_line.h"
+#include "run/run_failure.h"
 
 namespace korva::testing {
 
@@ -34,28 +36,32 @@ inline int ExitCodeOf(const std::function<void()>& f) {
 struct RunBench {
     ScriptedConsole console;
     ConsoleBinding binding{console};
+    ConsoleNotices notices;  // shown on the scripted console, as the run driver shows them
     Position position;
     GameTable table;
-    RunErrors errors;
+    RunFailure failure;  // the last one met; empty texts while there was none
 
     RunBench() { InitGameTable(table); }
 
-    // Replays the key line's move text and switches the table to indexing mode.
+    // Replays the key line's move text and leaves its length and final position in the
+    // table, as loading the key line does.
     void keyLine(const std::string& moveText) {
         position.reset();
         table.keyText = moveText;
-        ReplayMoveText(moveText, table, position, errors);
-        EXPECT_EQ(errors.errorText, "") << "key line " << moveText;
-        table.keyHalfmoves = table.lastHalfmoves;
-        table.indexing = true;
+        Result<KeyLineReplay, std::string> replay = ReplayKeyLine(moveText, position);
+        ASSERT_TRUE(replay.ok()) << "key line " << moveText << ": " << replay.error();
+        table.keyHalfmoves = replay.value().halfmoves;
+        table.snapshots.push_back(replay.value().finalPosition);
     }
 
     // Indexes the games of a collection text as the run does for one search file.
     void index(const std::string& collection) {
-        GameReader reader;
+        GameReader reader(notices);
         LineSource source(collection);
         reader.ReadGames(source, kMaxGamesPerFile);
-        IndexGames(table, reader, position, errors);
+        if (std::optional<RunFailure> failed = IndexGames(table, reader, position, notices)) {
+            failure = std::move(*failed);
+        }
         reader.ReleaseGameFile();
     }
 

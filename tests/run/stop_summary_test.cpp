@@ -1,12 +1,11 @@
-#include "reports/stop_summary.h"
+#include "run/stop_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
-#include "report_test_support.h"
+#include "reports/report_test_support.h"
 
 namespace korva::test {
 namespace {
@@ -35,19 +34,23 @@ void AddWorkedExampleGames(GameTable& table, GameSet& set) {
     }
 }
 
-std::vector<std::string> LineTexts(const GameTable& table) {
+std::vector<std::string> LineTexts(const StopSummary& summary) {
     std::vector<std::string> texts;
-    for (const SummaryLine& line : table.summaryLines) texts.push_back(line.lineText);
+    for (const SummaryLine& line : summary.lines) texts.push_back(line.lineText);
     return texts;
 }
 
-// Builds the summary of the given records and gives the console's text.
-std::string Summarize(GameTable& table, std::vector<StopRecord> records) {
-    ScriptedConsole console;
-    ConsoleBinding binding(console);
-    table.stopRecords = std::move(records);
-    BuildStopSummary(table);
-    return console.output();
+std::vector<StopRecord> Records(const GameTable& table, const GameSet& set,
+                                const Settings& settings) {
+    Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(table, set, settings);
+    EXPECT_TRUE(records.ok()) << records.error();
+    return records.ok() ? records.value() : std::vector<StopRecord>{};
+}
+
+StopSummary Summarize(std::vector<StopRecord> records) {
+    Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records));
+    EXPECT_TRUE(summary.ok()) << summary.error();
+    return summary.ok() ? summary.value() : StopSummary{};
 }
 
 TEST(StopSummary, WorkedExample) {
@@ -56,25 +59,23 @@ TEST(StopSummary, WorkedExample) {
     AddWorkedExampleGames(table, set);
     Settings settings;
     settings.perspective = kPerspectiveWhite;
-    BuildStopRecords(table, set, settings);
-    ASSERT_EQ(table.stopRecords.size(), 10u);
-    const StopRecord& first = table.stopRecords[0];
+    std::vector<StopRecord> records = Records(table, set, settings);
+    ASSERT_EQ(records.size(), 10u);
+    const StopRecord& first = records[0];
     EXPECT_EQ(first.depth, 3);
     EXPECT_EQ(first.keyAtDepth, 103);
     EXPECT_EQ(first.keyAfterDeparture, 302);
     EXPECT_EQ(first.departureMove, "Nc6");
 
-    ScriptedConsole console;
-    ConsoleBinding binding(console);
-    BuildStopSummary(table);
-    EXPECT_EQ(console.output(), " Stop summary recs = 2\n");
-    EXPECT_EQ(LineTexts(table),
+    const StopSummary summary = Summarize(records);
+    EXPECT_EQ(summary.records.size(), 10u);
+    EXPECT_EQ(LineTexts(summary),
               (std::vector<std::string>{"a - 1...e5 {3}", "b - 2...Nc6 {5}, e6 {2}"}));
-    ASSERT_EQ(table.summaryLines.size(), 2u);
-    EXPECT_EQ(table.summaryLines[0].depth, 1);
-    EXPECT_EQ(table.summaryLines[0].keyAtDepth, 101);
-    EXPECT_EQ(table.summaryLines[1].depth, 3);
-    EXPECT_EQ(table.summaryLines[1].keyAtDepth, 103);
+    ASSERT_EQ(summary.lines.size(), 2u);
+    EXPECT_EQ(summary.lines[0].depth, 1);
+    EXPECT_EQ(summary.lines[0].keyAtDepth, 101);
+    EXPECT_EQ(summary.lines[1].depth, 3);
+    EXPECT_EQ(summary.lines[1].keyAtDepth, 103);
 }
 
 TEST(StopSummary, PerspectiveChoosesTheSideThatLeft) {
@@ -93,22 +94,19 @@ TEST(StopSummary, PerspectiveChoosesTheSideThatLeft) {
         AddWorkedExampleGames(table, set);
         Settings settings;
         settings.perspective = c.perspective;
-        BuildStopRecords(table, set, settings);
-        EXPECT_EQ(table.stopRecords.size(), c.records);
-        Summarize(table, table.stopRecords);
-        EXPECT_EQ(LineTexts(table), c.lines) << int{c.perspective};
+        std::vector<StopRecord> records = Records(table, set, settings);
+        EXPECT_EQ(records.size(), c.records);
+        EXPECT_EQ(LineTexts(Summarize(records)), c.lines) << int{c.perspective};
     }
 }
 
-TEST(StopSummary, NoRecordsNoSummaryNoConsoleLine) {
+TEST(StopSummary, NoRecordsNoSummary) {
     GameTable table;
     SetEntries(table, {{"e4 c5 ", 1, 1, 2, {101, 102}}});
     GameSet set = CreateGameSet(1, 1);
     AddToGameSet(set, 1);
-    BuildStopRecords(table, set, Settings{});
-    EXPECT_TRUE(table.stopRecords.empty());
-    EXPECT_EQ(Summarize(table, {}), "");
-    EXPECT_TRUE(table.summaryLines.empty());
+    EXPECT_TRUE(Records(table, set, Settings{}).empty());
+    EXPECT_TRUE(Summarize({}).lines.empty());
 }
 
 // The departing move is the token of the next halfmove as the replay played it: en-passant
@@ -129,9 +127,9 @@ TEST(StopSummary, DepartureIsTheTokenOfTheNextHalfmove) {
         SetEntries(table, {{c.moveText, 1, 1, c.depth, {1, 2, 3, 4, 5, 6}}});
         GameSet set = CreateGameSet(1, 1);
         AddToGameSet(set, 1);
-        BuildStopRecords(table, set, Settings{});
-        ASSERT_EQ(table.stopRecords.size(), 1u) << c.moveText;
-        EXPECT_EQ(table.stopRecords[0].departureMove, c.departure) << c.moveText;
+        std::vector<StopRecord> records = Records(table, set, Settings{});
+        ASSERT_EQ(records.size(), 1u) << c.moveText;
+        EXPECT_EQ(records[0].departureMove, c.departure) << c.moveText;
     }
 }
 
@@ -146,11 +144,9 @@ TEST(StopSummary, SameKeysCountAsOneDepartureWithTheFirstSortedText) {
         {{"Nge2", "Ne2", "Nge2"}, "a - 2.Ne2 {3}"},
     };
     for (const Case& c : cases) {
-        GameTable table;
         std::vector<StopRecord> records;
         for (const std::string& text : c.texts) records.push_back({2, 10, 20, text});
-        EXPECT_EQ(Summarize(table, records), " Stop summary recs = 1\n");
-        EXPECT_EQ(LineTexts(table), std::vector<std::string>{c.line});
+        EXPECT_EQ(LineTexts(Summarize(records)), std::vector<std::string>{c.line});
     }
 }
 
@@ -175,50 +171,42 @@ TEST(StopSummary, WalkOpensLinesAndFillsSlots) {
          {"a - 2.Nf3 {1}, Nc3 {1}", "b - 2.Nf3 {1}", "c - 3.Nf3 {1}"}},
     };
     for (const Case& c : cases) {
-        GameTable table;
-        Summarize(table, c.records);
-        EXPECT_EQ(LineTexts(table), c.lines) << c.what;
+        EXPECT_EQ(LineTexts(Summarize(c.records)), c.lines) << c.what;
     }
 }
 
 // A position left by more than 20 different moves keeps them all; the text is built within
 // 255 characters and then loses its final two.
 TEST(StopSummary, ManyDeparturesAreCutAt255) {
-    GameTable table;
     std::vector<StopRecord> records;
     for (uint16_t k = 1; k <= 30; ++k) {
         std::string move = (k < 10 ? "d0" : "d") + std::to_string(k);
         records.push_back({1, 5, k, move});
     }
-    Summarize(table, records);
-    ASSERT_EQ(table.summaryLines.size(), 1u);
-    EXPECT_EQ(table.summaryLines[0].slots.size(), 30u);
+    const StopSummary summary = Summarize(records);
+    ASSERT_EQ(summary.lines.size(), 1u);
+    EXPECT_EQ(summary.lines[0].slots.size(), 30u);
     // "a - 1..." and 27 departures of nine characters make 251; the 28th fits as "d28 ".
     std::string expected = "a - 1...";
     for (int k = 1; k <= 27; ++k) expected += (k < 10 ? "d0" : "d") + std::to_string(k) + " {1}, ";
     expected += "d2";
-    EXPECT_EQ(table.summaryLines[0].lineText, expected);
+    EXPECT_EQ(summary.lines[0].lineText, expected);
 }
 
 TEST(StopSummary, SixtyOneLabelledLinesAndNoMore) {
     std::vector<StopRecord> records;
     for (uint16_t key = 1; key <= 61; ++key) records.push_back({1, key, 0, "e5"});
-    GameTable table;
-    EXPECT_EQ(Summarize(table, records), " Stop summary recs = 61\n");
-    ASSERT_EQ(table.summaryLines.size(), 61u);
+    const StopSummary summary = Summarize(records);
+    ASSERT_EQ(summary.lines.size(), 61u);
     std::string labels;
-    for (const SummaryLine& line : table.summaryLines) labels += line.lineText[0];
+    for (const SummaryLine& line : summary.lines) labels += line.lineText[0];
     EXPECT_EQ(labels, "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    EXPECT_EQ(table.summaryLines[26].lineText, "1 - 1...e5 {1}");
+    EXPECT_EQ(summary.lines[26].lineText, "1 - 1...e5 {1}");
 
     records.push_back({1, 62, 0, "e5"});
-    GameTable full;
-    Ended ended = RunEnding([&] {
-        full.stopRecords = records;
-        BuildStopSummary(full);
-    });
-    EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_EQ(ended.output, TerminatingText("Max stop summary lines exceed 061"));
+    Result<StopSummary, std::string> full = BuildStopSummary(records);
+    ASSERT_FALSE(full.ok());
+    EXPECT_EQ(full.error(), "Max stop summary lines exceed 061");
 }
 
 TEST(StopRecords, OneForEveryGameOfAFullTable) {
@@ -228,10 +216,9 @@ TEST(StopRecords, OneForEveryGameOfAFullTable) {
     GameSet set = CreateGameSet(1, kMaxGames);
     for (int i = 1; i <= kMaxGames; ++i) AddToGameSet(set, i);
     Settings settings;
-    BuildStopRecords(table, set, settings);
-    EXPECT_EQ(table.stopRecords.size(), 8000u);
-    EXPECT_EQ(Summarize(table, table.stopRecords), " Stop summary recs = 1\n");
-    EXPECT_EQ(LineTexts(table), std::vector<std::string>{"a - 1...e5 {8000}"});
+    std::vector<StopRecord> records = Records(table, set, settings);
+    EXPECT_EQ(records.size(), 8000u);
+    EXPECT_EQ(LineTexts(Summarize(records)), std::vector<std::string>{"a - 1...e5 {8000}"});
 }
 
 TEST(HalfmoveNumberText, PeriodsTellTheSide) {

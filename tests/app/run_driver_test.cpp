@@ -1,4 +1,4 @@
-#include "run/run_driver.h"
+#include "app/run_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "chess/broken_invariant.h"
 #include "console/error_reporter.h"
+#include "run/matching_inconsistency.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
 #include "support/console_run.h"
@@ -58,8 +59,8 @@ TEST(ShowBanner, Lines) {
 TEST(TerminateRun, EndOfInputEndsWithTheFailedRunCode) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
-    RunErrors errors{"first", ""};
-    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(errors); }), 1);
+    RunFailure failure{"first", ""};
+    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(failure); }), 1);
     EXPECT_EQ(console.output(), "\n first\n\n Program Terminating. Press Enter... ");
 }
 
@@ -90,10 +91,19 @@ TEST(RunPhases, ABrokenInvariantEndsTheRunThroughTheReporter) {
     }
 }
 
+TEST(RunPhases, AMatchingInconsistencyEndsTheRunWithItsMessage) {
+    ErrorReporter reporter;
+    const testing::ConsoleRun run = testing::RunOnConsole(
+        {""}, [&] { RunPhases(reporter, [] { throw MatchingInconsistency("Logic 7732"); }); });
+    ASSERT_TRUE(run.end.has_value());
+    EXPECT_EQ(run.end->exitCode, 1);
+    EXPECT_EQ(run.output, testing::TerminatingText("Logic 7732"));
+}
+
 TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
     ErrorReporter reporter;
     const testing::ConsoleRun run = testing::RunOnConsole({}, [&] {
-        RunPhases(reporter, [] { TerminateRun(RunErrors{"No games to analyze", ""}); });
+        RunPhases(reporter, [] { TerminateRun(RunFailure{"No games to analyze", ""}); });
     });
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);

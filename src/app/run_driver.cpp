@@ -1,4 +1,4 @@
-#include "run/run_driver.h"
+#include "app/run_driver.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,18 +13,21 @@
 #include "chess/position.h"
 #include "console/console.h"
 #include "console/error_reporter.h"
+#include "console/notices.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
+#include "console/termination.h"
 #include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "gametext/game_set.h"
 #include "gametext/read_ahead.h"
 #include "reports/line_report.h"
-#include "reports/stop_summary.h"
 #include "reports/tabbed_report.h"
 #include "run/game_table.h"
 #include "run/key_line.h"
 #include "run/matching.h"
+#include "run/matching_inconsistency.h"
+#include "run/stop_summary.h"
 #include "run/variation_table.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
@@ -70,8 +73,7 @@ class PhaseClock {
 class AnalysisRun {
   public:
     explicit AnalysisRun(const Settings& settings) : settings_(settings) {
-        // The failure texts start empty; the table, then the error reporter,
-        // then the position in its initial state.
+        // The table, then the error reporter, then the position in its initial state.
         InitGameTable(table_);
         reporter_ = std::make_unique<ErrorReporter>();
         position_ = std::make_unique<Position>();
@@ -102,16 +104,17 @@ class AnalysisRun {
     const char* createdOrAppended() const {
         return settings_.appendReports ? "appended" : "created";
     }
-    void failIfErrors() {
-        if (!errors_.errorText.empty()) TerminateRun(errors_);
+    // A phase that failed ends the run with its failure.
+    static void EndRunIf(const std::optional<RunFailure>& failure) {
+        if (failure) TerminateRun(*failure);
+    }
+    // A report that could not be written ends the program there, with its message.
+    static void EndProgramIf(const std::optional<std::string>& message) {
+        if (message) TerminatingError(*message);
     }
 
     // The key line. From here on every replay stops at the key line's length.
-    void loadKeyLine() {
-        if (!LoadKeyLine(settings_, table_, *position_, errors_)) TerminateRun(errors_);
-        table_.keyHalfmoves = table_.lastHalfmoves;
-        table_.indexing = true;
-    }
+    void loadKeyLine() { EndRunIf(LoadKeyLine(settings_, table_, *position_)); }
 
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
@@ -131,26 +134,20 @@ class AnalysisRun {
             table_.currentFile = name.substr(0, kMaxFileName);
             console.writeLine();
             console.writeLine(" Loading games from " + name);
-            std::string message;
             // IndexGames takes games only while the table has room.
-            if (!reader_.LoadGameFile(name, ahead.open(slot), message,
-                                      kMaxGames - table_.count())) {
-                errors_.errorText = message.substr(0, kMaxText);
-                TerminateRun(errors_);
+            if (std::optional<std::string> failed =
+                    reader_.LoadGameFile(name, ahead.open(slot), kMaxGames - table_.count())) {
+                TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
-            IndexGames(table_, reader_, *position_, errors_);
-            failIfErrors();
+            EndRunIf(IndexGames(table_, reader_, *position_, notices_));
             reader_.ReleaseGameFile();
         }
     }
 
     // The run needs at least one indexed game.
     void announceIndexedGames() {
-        if (table_.count() == 0) {
-            errors_.errorText = "No games to analyze";
-            TerminateRun(errors_);
-        }
+        if (table_.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
         Console& console = CurrentConsole();
         console.writeLine();
         console.writeLine(" " + std::to_string(table_.count()) + " games indexed");
@@ -160,24 +157,32 @@ class AnalysisRun {
     void matchGames() {
         set_ = CreateGameSet(1, table_.count());
         CurrentConsole().writeLine();
-        MatchHalfmoves(table_, set_, *position_);
+        MatchHalfmoves(table_, set_, *position_, notices_);
     }
 
     // Stop records and summary, only for the Tabbed report.
     void buildStopRecords() {
         if (!wants(kTabbedReportBit)) return;
         Console& console = CurrentConsole();
-        BuildStopRecords(table_, set_, settings_);
-        console.writeLine(" Stop recs = " + std::to_string(table_.stopRecords.size()));
-        if (table_.stopRecords.empty()) {
+        Result<std::vector<StopRecord>, std::string> records =
+            BuildStopRecords(table_, set_, settings_);
+        if (!records) TerminatingError(records.error());
+        console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
+        if (records.value().empty()) {
             Beep();
             console.writeLine();
             console.writeLine(
                 " There were no games found matching the line. To have at least one hit,");
             console.writeLine(
                 " include the Line file as one of the entries in the list of search files.");
+            return;
         }
-        BuildStopSummary(table_);
+        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        if (!summary) TerminatingError(summary.error());
+        summary_ = std::move(summary.value());
+        console.write(" Stop summary recs = ");
+        console.write(std::to_string(summary_.lines.size()));
+        console.writeLine();
     }
 
     // Cut, sort and merge the matched games.
@@ -191,15 +196,15 @@ class AnalysisRun {
     // The key line's summary lines are marked, then the selected reports written.
     void writeReports() {
         Console& console = CurrentConsole();
-        if (table_.keyEntry > 0) MarkKeyLineSummary(table_);
+        if (table_.keyEntry > 0) MarkKeyLineSummary(summary_, table_);
         if (wants(kLineReportBit)) {
-            WriteLineReport(table_, variations_, settings_);
+            EndProgramIf(WriteLineReport(table_, variations_, settings_));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
-            WriteTabbedReport(table_, settings_);
+            EndProgramIf(WriteTabbedReport(table_, summary_, settings_));
             console.writeLine();
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
                               createdOrAppended());
@@ -220,12 +225,14 @@ class AnalysisRun {
 
     const Settings& settings_;
     PhaseClock clock_;
-    RunErrors errors_;
+    // The one way the reader and the phases below the driver reach the console.
+    ConsoleNotices notices_;
     GameTable table_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
-    GameReader reader_;
+    GameReader reader_{notices_};
     GameSet set_;
+    StopSummary summary_;
     VariationResults variations_;
 };
 
@@ -243,11 +250,11 @@ void ShowBanner() {
     console.writeLine(kMargin + std::string(42, '_'));
 }
 
-void TerminateRun(const RunErrors& errors) {
+void TerminateRun(const RunFailure& failure) {
     Console& console = CurrentConsole();
     console.writeLine();
-    console.writeLine(" " + errors.errorText);
-    if (!errors.errorDetail.empty()) console.writeLine(" " + errors.errorDetail);
+    console.writeLine(" " + failure.text);
+    if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
     console.writeLine();
     console.write(" Program Terminating. Press Enter... ");
     console.flush();
@@ -260,6 +267,8 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
         phases();
     } catch (const BrokenInvariant& broken) {
         reporter.Report(broken.codedMessage(), broken.number(), broken.reference());
+    } catch (const MatchingInconsistency& inconsistency) {
+        TerminatingError(inconsistency.what());
     }
 }
 

@@ -1,13 +1,12 @@
-#include "reports/stop_summary.h"
+#include "run/stop_summary.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "console/console.h"
-#include "console/termination.h"
 #include "console/text_util.h"
+#include "run/quicksort.h"
 
 namespace korva {
 
@@ -18,46 +17,28 @@ bool SameRecord(const StopRecord& a, const StopRecord& b) {
            a.keyAfterDeparture == b.keyAfterDeparture;
 }
 
-// The quicksort the variation table sorts its entries with, step for step, on the stop
-// records (positions lo..hi, from 1). Among equal records the one that ends up first gives
-// the summary its move text, so the order of equal records must be exactly this one.
-void SortStopRecords(std::vector<StopRecord>& records, int lo, int hi) {
-    auto at = [&records](int n) -> StopRecord& { return records[static_cast<std::size_t>(n - 1)]; };
-    int i = lo;
-    int j = hi;
-    // The pivot is the record in the middle when the call begins, even when swaps move it.
-    StopRecord pivot = at((lo + hi) / 2);
-    do {
-        while (StopLess(at(i), pivot)) ++i;
-        while (StopLess(pivot, at(j))) --j;
-        if (i <= j) {
-            std::swap(at(i), at(j));
-            ++i;
-            --j;
-        }
-    } while (j > i);
-    if (lo < j) SortStopRecords(records, lo, j);
-    if (i < hi) SortStopRecords(records, i, hi);
-}
-
 char SummaryLabelChar(int n) {
     if (n <= 26) return static_cast<char>('a' + n - 1);
     if (n <= 35) return static_cast<char>('1' + n - 27);
     return static_cast<char>('A' + n - 36);
 }
 
-// Opens summary line number summaryCount + 1 for the position record r left from.
-void OpenSummaryLine(GameTable& table, const StopRecord& r) {
-    if (table.summaryLines.size() + 1 > static_cast<std::size_t>(kMaxSummaryLines)) {
-        TerminatingError("Max stop summary lines exceed " + FormatZeroPadded(kMaxSummaryLines, 3));
-    }
-    SummaryLine& line = table.summaryLines.emplace_back();
+// Opens the next summary line for the position record r left from; false when the summary
+// already holds kMaxSummaryLines lines.
+bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
+    if (lines.size() + 1 > static_cast<std::size_t>(kMaxSummaryLines)) return false;
+    SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
-    line.lineText.assign(1, SummaryLabelChar(static_cast<int>(table.summaryLines.size())));
+    line.lineText.assign(1, SummaryLabelChar(static_cast<int>(lines.size())));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
     line.slots.push_back(StopSlot{r.departureMove, 0});
+    return true;
+}
+
+std::string TooManyLines() {
+    return "Max stop summary lines exceed " + FormatZeroPadded(kMaxSummaryLines, 3);
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -78,11 +59,11 @@ void FormatSummaryLine(SummaryLine& line) {
 
 }  // namespace
 
-void BuildStopRecords(GameTable& table, const GameSet& set, const Settings& settings) {
-    table.stopRecords.clear();
-    table.stopRecords.reserve(kMaxStopRecords);
-    table.summaryLines.clear();
-    table.summaryLines.reserve(kMaxSummaryLines);
+Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& table,
+                                                              const GameSet& set,
+                                                              const Settings& settings) {
+    std::vector<StopRecord> records;
+    records.reserve(kMaxStopRecords);
     for (int i = 1; i <= table.count(); ++i) {
         if (!InGameSet(set, i)) continue;
         const GameEntry& entry = table.game(i);
@@ -95,10 +76,10 @@ void BuildStopRecords(GameTable& table, const GameSet& set, const Settings& sett
                            (settings.perspective == kPerspectiveWhite && h % 2 == 1) ||
                            (settings.perspective == kPerspectiveBlack && h % 2 == 0);
         if (!taken) continue;
-        if (table.stopRecords.size() + 1 > static_cast<std::size_t>(kMaxStopRecords)) {
-            TerminatingError("Remote alt stop moves exceed max");
+        if (records.size() + 1 > static_cast<std::size_t>(kMaxStopRecords)) {
+            return Fail(std::string("Remote alt stop moves exceed max"));
         }
-        StopRecord& record = table.stopRecords.emplace_back();
+        StopRecord& record = records.emplace_back();
         record.depth = static_cast<int16_t>(h);
         record.keyAtDepth = entry.keyAt(h);
         record.keyAfterDeparture = entry.keyAt(h + 1);
@@ -106,6 +87,7 @@ void BuildStopRecords(GameTable& table, const GameSet& set, const Settings& sett
         // remarks are skipped as the replay skipped them.
         record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
     }
+    return records;
 }
 
 bool StopLess(const StopRecord& a, const StopRecord& b) {
@@ -114,24 +96,30 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return a.keyAfterDeparture < b.keyAfterDeparture;
 }
 
-void BuildStopSummary(GameTable& table) {
-    std::vector<StopRecord>& records = table.stopRecords;
-    const int count = static_cast<int>(records.size());
-    if (count == 0) return;
-    SortStopRecords(records, 1, count);
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records) {
+    StopSummary summary;
+    summary.records = std::move(records);
+    const std::vector<StopRecord>& sorted = summary.records;
+    std::vector<SummaryLine>& lines = summary.lines;
+    const int count = static_cast<int>(sorted.size());
+    if (count == 0) return summary;
+    // Among equal records the one the sort puts first gives the slot its move text.
+    Quicksort(summary.records, 1, count,
+              [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
+    lines.reserve(kMaxSummaryLines);
 
     // One summary line per position left from (depth and key), one slot per distinct
     // departure from it, counting the records of each.
-    auto at = [&records](int n) -> const StopRecord& {
-        return records[static_cast<std::size_t>(n - 1)];
+    auto at = [&sorted](int n) -> const StopRecord& {
+        return sorted[static_cast<std::size_t>(n - 1)];
     };
     int i = 1;
     const StopRecord* r = &at(1);
     int n = 0;
-    OpenSummaryLine(table, *r);
+    OpenSummaryLine(lines, *r);
     // The current slot is always the last one of the last line.
-    auto setPlayed = [&table](int played) {
-        table.summaryLines.back().slots.back().played = static_cast<int16_t>(played);
+    auto setPlayed = [&lines](int played) {
+        lines.back().slots.back().played = static_cast<int16_t>(played);
     };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
@@ -142,7 +130,7 @@ void BuildStopSummary(GameTable& table) {
         if (i > count) break;
         if (at(i).depth == r->depth && at(i).keyAtDepth == r->keyAtDepth) {
             // The same position, another departure: a new slot, its first record counted.
-            table.summaryLines.back().slots.push_back(StopSlot{at(i).departureMove, 0});
+            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0});
             r = &at(i);
             n = 1;
             ++i;
@@ -150,18 +138,37 @@ void BuildStopSummary(GameTable& table) {
             // A new position: a new line; the record is counted in the next round.
             r = &at(i);
             n = 0;
-            OpenSummaryLine(table, *r);
+            if (!OpenSummaryLine(lines, *r)) return Fail(TooManyLines());
         }
     }
     // When the final record opened a slot of its own, the loop ended before counting it.
     setPlayed(n);
 
-    for (SummaryLine& summary : table.summaryLines) FormatSummaryLine(summary);
+    for (SummaryLine& line : lines) FormatSummaryLine(line);
+    return summary;
+}
 
-    Console& console = CurrentConsole();
-    console.write(" Stop summary recs = ");
-    console.write(std::to_string(table.summaryLines.size()));
-    console.writeLine();
+int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
+    // There are at most 61 lines, so a scan is enough.
+    const uint16_t key = entry.keyAt(k);
+    const int count = static_cast<int>(summary.lines.size());
+    for (int j = 0; j < count; ++j) {
+        const SummaryLine& line = summary.lines[static_cast<std::size_t>(j)];
+        if (line.depth == k && line.keyAtDepth == key) return j;
+    }
+    return -1;
+}
+
+void MarkKeyLineSummary(StopSummary& summary, const GameTable& table) {
+    if (table.keyEntry < 1 || table.keyEntry > table.count()) return;
+    const GameEntry& entry = table.game(table.keyEntry);
+    for (int k = 1; k <= entry.matchDepth; ++k) {
+        const int j = FindSummaryLine(summary, entry, k);
+        if (j < 0) continue;
+        // " - " becomes " * ": the position lies on the key line.
+        std::string& text = summary.lines[static_cast<std::size_t>(j)].lineText;
+        if (text.size() >= 3) text[2] = '*';
+    }
 }
 
 std::string HalfmoveNumberText(int m) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "run/run_errors.h"
+#include "run/run_failure.h"
 
 namespace korva {
 
@@ -14,7 +14,8 @@ class ErrorReporter;
 struct Settings;
 
 void ShowBanner();
-[[noreturn]] void TerminateRun(const RunErrors& errors);
+// Shows the failure and ends the run with the failed-run exit code.
+[[noreturn]] void TerminateRun(const RunFailure& failure);
 // The whole run. Never returns: it ends through ProgramEnd.
 [[noreturn]] void RunAnalysis();
 // The run after the settings step (key line, indexing, matching, variations, reports,
@@ -23,7 +24,8 @@ void ShowBanner();
 
 // Runs the phases of an analysis run. A broken invariant that the chess rules or the move
 // notation find on the way ends the run through the error reporter, with its line for the
-// coded message, the number and the reference ("Fatal Error: Logic Error #0999 5019").
+// coded message, the number and the reference ("Fatal Error: Logic Error #0999 5019"); an
+// inconsistency the matching finds ends it through TerminatingError with its message.
 void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases);
 
 // Runs the program on the given console and gives its exit code.

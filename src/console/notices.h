@@ -1,0 +1,29 @@
+#pragma once
+// What the layers below the run driver have to tell the user while they work (the reader's
+// notices about a file, the matching's progress): each is a value handed to a NoticeSink,
+// and only the sink the driver gives them writes to the console.
+
+#include <string>
+#include <vector>
+
+namespace korva {
+
+struct Notice {
+    bool beep = false;               // the bell before the lines
+    std::vector<std::string> lines;  // each shown as one console line
+    bool waitForEnter = false;       // " Press Enter to continue... " after the lines
+};
+
+class NoticeSink {
+  public:
+    virtual ~NoticeSink() = default;
+    virtual void show(const Notice& notice) = 0;
+};
+
+// Shows each notice on the current console, as it comes.
+class ConsoleNotices final : public NoticeSink {
+  public:
+    void show(const Notice& notice) override;
+};
+
+}  // namespace korva
