@@ -41,6 +41,7 @@ target_options() {  # target_options <name>: the libFuzzer options of one target
     reader_fuzz) echo "-max_len=70000" ;;  # past the 65,533-character line and 7000 of text
     run_fuzz) echo "-max_len=8192" ;;
     move_diff_fuzz) echo "-max_len=16" ;;  # three bytes and a token of at most 8 characters
+    archive_fuzz) echo "-max_len=4096 -rss_limit_mb=256" ;;  # the reader's memory stays small
     *) echo "-max_len=4096" ;;
   esac
 }
@@ -95,6 +96,30 @@ seed_move_diff_fuzz() {
       "$t" >"$BUILD/corpus/move_diff_fuzz/seed-$i"
     i=$((i + 1))
   done
+}
+# archive_fuzz: a byte 0 (the file as it is), then a small collection compressed by each tool
+# there is, whole and cut short.
+seed_archive_fuzz() {
+  local dir="$BUILD/corpus/archive_fuzz" tmp f
+  tmp=$(mktemp -d)
+  grep -v '^\[' demo/Sample1.pgn | head -c 600 >"$tmp/games.pgn" || true
+  printf '\n1. d4 d5 2. c4 e6 1-0\n' >>"$tmp/games.pgn"
+  (
+    cd "$tmp"
+    command -v gzip >/dev/null && gzip -kn9 games.pgn
+    command -v bzip2 >/dev/null && bzip2 -k games.pgn
+    command -v xz >/dev/null && xz -k games.pgn
+    command -v zstd >/dev/null && zstd -q games.pgn
+    command -v zip >/dev/null && zip -q games.zip games.pgn
+    tar cf games.tar games.pgn
+    command -v gzip >/dev/null && gzip -kn games.tar
+    rm games.pgn games.tar
+  )
+  for f in "$tmp"/*; do
+    { printf '\000'; cat "$f"; } >"$dir/seed-$(basename "$f")"
+    { printf '\000'; head -c $(( $(stat -c %s "$f") * 2 / 3 )) "$f"; } >"$dir/seed-cut-$(basename "$f")"
+  done
+  rm -rf "$tmp"
 }
 seed_settings_fuzz() {
   seed_files settings_fuzz demo/KORVA.Ini.default $(find tests/fixtures -iname '*.ini*' 2>/dev/null)
@@ -169,8 +194,8 @@ if [ "$MODE" = merge ]; then
     rm -rf "$merged" && mkdir -p "$merged" "$kept"
     echo "== $name: merging $(ls "$kept" | wc -l) kept and $(ls "$BUILD/corpus/$name" | wc -l) new inputs"
     # shellcheck disable=SC2046
-    "$BUILD/fuzz/$name" -merge=1 $(merge_options "$name") $(dict_option "$name") \
-      -rss_limit_mb=2048 -timeout=10 "$merged" "$kept" "$BUILD/corpus/$name" \
+    "$BUILD/fuzz/$name" -merge=1 -rss_limit_mb=2048 $(merge_options "$name") \
+      $(dict_option "$name") -timeout=10 "$merged" "$kept" "$BUILD/corpus/$name" \
       >"$BUILD/logs/$name-merge.log" 2>&1 || { echo "   FAILED, see $BUILD/logs/$name-merge.log"; exit 1; }
     rm -rf "$kept" && mv "$merged" "$kept"
     echo "   kept: $(ls "$kept" | wc -l) inputs," \
@@ -184,8 +209,8 @@ run_target() {  # run_target <name>: one bounded run; its summary goes to the lo
   local corpora=("$BUILD/corpus/$name")
   [ -d "$kept" ] && corpora+=("$kept")
   # shellcheck disable=SC2046
-  "$BUILD/fuzz/$name" "${corpora[@]}" -max_total_time="$SECONDS_EACH" $(target_options "$name") \
-    $(dict_option "$name") -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "$BUILD/fuzz/$name" "${corpora[@]}" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
+    $(target_options "$name") $(dict_option "$name") -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$BUILD/artifacts/$name-" >"$log" 2>&1 || status=$?
   local runs rate cov
   runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)
