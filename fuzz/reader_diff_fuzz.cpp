@@ -18,6 +18,8 @@
 // rest is the text.
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -95,16 +97,24 @@ std::vector<std::string> Games(LineSource& file) {
     std::vector<std::string> seen;
     ReaderBuffers buffers;
     PrepareReader(buffers);
+    int64_t lastLines = -1;
     for (;;) {
         ReadGameResult r = ReadGame(file, buffers);
-        std::string one = std::to_string(r.reason) + " " + std::to_string(r.lines) +
-                          (r.atEnd ? " end" : "");
+        // Damage that cuts the bytes after a game: the game's end may not know of it yet
+        // (see LineSource::atEnd), and the next read finds it, giving no game.
+        if (r.reason == kReadDamaged && r.lines == lastLines && !seen.empty()) {
+            seen.back() += " end";
+            break;
+        }
+        lastLines = r.lines;
+        std::string one = std::to_string(r.reason) + " " + std::to_string(r.lines);
         if (r.game) {
             GameRecord& g = *r.game;
             one += " " + std::to_string(g.moveStart) + " " + std::to_string(g.moveLength) + "\n" +
                    g.gameText + "\n" + ExtractMoveText(g, file.paths());
         }
         seen.push_back(std::move(one));
+        if (r.atEnd) seen.back() += " end";
         if (r.atEnd || r.reason == kReadAtEnd) break;
     }
     ReleaseReader(buffers);
@@ -123,6 +133,19 @@ std::vector<std::string> Index(LineSource& file) {
     seen.push_back(console.text());
     seen.push_back(std::to_string(file.linesRead()));
     return seen;
+}
+
+// With KORVA_FUZZ_SHOW set, the first entry in which the two readings differ.
+void ShowDifference(const std::vector<std::string>& expected, const std::vector<std::string>& got) {
+    if (std::getenv("KORVA_FUZZ_SHOW") == nullptr) return;
+    for (std::size_t i = 0; i < std::max(expected.size(), got.size()); ++i) {
+        const std::string a = i < expected.size() ? expected[i] : "<missing>";
+        const std::string b = i < got.size() ? got[i] : "<missing>";
+        if (a == b) continue;
+        std::fprintf(stderr, "entry %zu of %zu and %zu:\n--- byte by byte, whole:\n%s\n--- in pieces:\n%s\n",
+                     i, expected.size(), got.size(), a.c_str(), b.c_str());
+        return;
+    }
 }
 
 }  // namespace
@@ -160,10 +183,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::vector<std::string> expected = run(reference);
         LineSource fast(std::make_unique<PieceSource>(bytes, most, data[1], end), ReaderPaths::kFast,
                         block);
-        if (run(fast) != expected) fuzz::Fail("the fast paths read the text otherwise");
+        const std::vector<std::string> fastRead = run(fast);
+        if (fastRead != expected) {
+            ShowDifference(expected, fastRead);
+            fuzz::Fail("the fast paths read the text otherwise");
+        }
         LineSource bytewise(std::make_unique<PieceSource>(bytes, most, data[1], end),
                             ReaderPaths::kBytewise, block);
-        if (run(bytewise) != expected) fuzz::Fail("the text in pieces reads otherwise");
+        const std::vector<std::string> inPieces = run(bytewise);
+        if (inPieces != expected) {
+            ShowDifference(expected, inPieces);
+            fuzz::Fail("the text in pieces reads otherwise");
+        }
     } catch (const ProgramEnd&) {
         fuzz::Fail("reading games ended the program");
     }

@@ -256,11 +256,11 @@ TEST(LineSource, DamageJustAfterTheBufferIsFull) {
     bytes += "1. d4 d5 *\n";
     bytes.append(capacity - bytes.size(), ' ');
     bytes += "1. c4 *";  // the line the damage cuts, begun in the buffer's last bytes
-    auto games = [&](std::size_t block) {
+    auto games = [&](ReaderPaths paths, std::size_t block) {
         ScriptedConsole console(std::vector<std::string>(10, ""));
         ConsoleBinding binding(console);
         LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
-                        ReaderPaths::kFast, block);
+                        paths, block);
         GameReader reader;
         reader.ReadGames(file, kMaxGamesPerFile);
         EXPECT_TRUE(file.atEnd());
@@ -270,11 +270,39 @@ TEST(LineSource, DamageJustAfterTheBufferIsFull) {
         seen.push_back(console.output());
         return seen;
     };
-    const std::vector<std::string> whole = games(bytes.size() + 1);
+    // Game by game: the same games and line counts. After the last game the reading is at
+    // its end, or (the damage not yet found) the next read gives no game at the same line.
+    auto oneByOne = [&](ReaderPaths paths, std::size_t block) {
+        LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
+                        paths, block);
+        ReaderBuffers buffers;
+        PrepareReader(buffers);
+        std::vector<std::string> seen;
+        for (;;) {
+            const ReadGameResult r = ReadGame(file, buffers);
+            if (r.reason == kReadDamaged && !r.game && !seen.empty() &&
+                seen.back().starts_with(std::to_string(r.lines) + " ")) {
+                break;
+            }
+            seen.push_back(std::to_string(r.lines) + " " + std::to_string(r.reason) +
+                           (r.game ? " " + r.game->gameText : ""));
+            if (r.atEnd || r.reason == kReadAtEnd) break;
+        }
+        EXPECT_TRUE(file.atEnd());
+        return seen;
+    };
+    const std::vector<std::string> whole = games(ReaderPaths::kBytewise, bytes.size() + 1);
     ASSERT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole[1], "d4 d5 ");
     EXPECT_NE(whole[2].find("Line 546, Game 2 or 3"), std::string::npos) << whole[2];
-    EXPECT_EQ(games(1), whole);
+    const std::vector<std::string> each = oneByOne(ReaderPaths::kBytewise, bytes.size() + 1);
+    EXPECT_EQ(each.size(), 2u);
+    for (ReaderPaths paths : {ReaderPaths::kFast, ReaderPaths::kBytewise}) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{100}, bytes.size() + 1}) {
+            EXPECT_EQ(games(paths, block), whole) << "block " << block;
+            EXPECT_EQ(oneByOne(paths, block), each) << "block " << block;
+        }
+    }
 
     LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
                     ReaderPaths::kFast, 1);
