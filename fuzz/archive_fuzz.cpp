@@ -5,13 +5,15 @@
 // read as a run reads a search file, through the decompressor its first bytes call for:
 //   - nothing crashes, and the heap the reading takes at its highest stays below a bound that
 //     no text can move (the decompressors' own tables and window, the reader's buffer, one
-//     game), however far the text decompresses;
+//     game), however far the text decompresses (it is read up to 4 MiB);
 //   - the text ends at damaged data exactly when the reader says so, and then the notice is
 //     the one a run shows, with the lines read before the damage and the games read;
 //   - every move text the index keeps is made of tokens each ended by one blank.
 #include <sanitizer/allocator_interface.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,6 +73,28 @@ class KeepingConsole : public Console {
     std::string text_;
 };
 
+// The text is read up to 4 MiB, then ends: far more than the reader holds at once (its
+// buffer, one game), so the bound on the heap means what it says, while a small input that
+// decompresses to gigabytes costs a fuzzing run no more than a few milliseconds.
+constexpr std::size_t kTextRead = 4 << 20;
+
+class CappedSource : public ByteSource {
+  public:
+    explicit CappedSource(std::unique_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
+    SourceRead read(char* to, std::size_t room) override {
+        if (left_ == 0) return {0, SourceState::kEnded};
+        SourceRead r = inner_->read(to, std::min(room, left_));
+        left_ -= r.bytes;
+        if (left_ == 0 && r.state == SourceState::kMore) r.state = SourceState::kEnded;
+        return r;
+    }
+    int errorCode() const override { return inner_->errorCode(); }
+
+  private:
+    std::unique_ptr<ByteSource> inner_;
+    std::size_t left_ = kTextRead;
+};
+
 constexpr std::string_view kDamageNotice = "Compressed data damaged: the rest of the file is not read";
 
 }  // namespace
@@ -109,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         // A small block keeps the buffer where the allocator reuses it; the lines read are the
         // same for any block.
-        LineSource file(std::move(opened.source), kBuildPaths, 4096);
+        LineSource file(std::make_unique<CappedSource>(std::move(opened.source)), kBuildPaths, 4096);
         GameReader reader;
         if (!(file.atEnd() && !file.damaged())) {
             reader.ReadGames(file, kMaxGamesPerFile);
