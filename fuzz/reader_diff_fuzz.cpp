@@ -1,8 +1,9 @@
 // Any bytes read by the reader's fast paths and by its byte-by-byte paths give the same
-// results. The reference reads the bytes byte by byte, handed over whole; the same bytes are
-// read again by the fast paths and by the byte-by-byte paths, handed over in pieces of a size
-// the input chooses into a buffer of the size it chooses, so that lines run across the
-// places where the buffer is filled again. Compared, by the input's choice:
+// results. The reference reads the bytes byte by byte, handed over at once, in blocks of
+// 4096; the same bytes are read again by the fast paths and by the byte-by-byte paths,
+// handed over in pieces of a size the input chooses into a buffer of the block it chooses, so
+// that lines run across the places where the buffer is filled again. Compared, by the
+// input's choice:
 //   - the lines: each line, whether it was cut at 65,533 characters, whether the text is at
 //     its end after it, the count of lines read and how the text ended;
 //   - the games one by one (ReadGame): each result's reason, line count and end, the game's
