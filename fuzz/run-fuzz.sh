@@ -40,6 +40,8 @@ target_options() {  # target_options <name>: the libFuzzer options of one target
   case "$1" in
     reader_fuzz) echo "-max_len=70000" ;;  # past the 65,533-character line and 7000 of text
     run_fuzz) echo "-max_len=8192" ;;
+    move_diff_fuzz) echo "-max_len=16" ;;  # three bytes and a token of at most 8 characters
+    archive_fuzz) echo "-max_len=4096 -rss_limit_mb=256" ;;  # the reader's memory stays small
     *) echo "-max_len=4096" ;;
   esac
 }
@@ -67,6 +69,57 @@ seed_reader_fuzz() {  # small files whole, the first games of the big ones in sm
   done
   # One line past the reader's 65,533 characters.
   { printf '1. e4 {'; head -c 66000 /dev/zero | tr '\0' x; printf '} e5 *\n'; } >"$dir/seed-long-line"
+}
+# reader_diff_fuzz: three bytes of choices (what is compared, how the text ends, the pieces,
+# the block, the filler), then the text: small pieces of the sample collections.
+seed_reader_diff_fuzz() {
+  local dir="$BUILD/corpus/reader_diff_fuzz" f piece i=0
+  local tmp="$dir/.pieces"
+  mkdir -p "$tmp"
+  for f in tests/fixtures/gametext/*.pgn tests/fixtures/chess/*.txt tests/fixtures/run/*.txt; do
+    [ -f "$f" ] && head -c 12000 "$f" | split -b 1500 -a 2 - "$tmp/$(basename "$f")-"
+  done
+  for piece in "$tmp"/*; do
+    # Every pass, ending and piece size in turn; one in four behind the filler.
+    printf "$(printf '\\x%02x\\x%02x\\x%02x' $((i * 37 % 256)) $((i % 8)) \
+      $(( i % 4 == 3 ? 192 + i % 64 : 0 )))" >"$dir/seed-$(basename "$piece")"
+    cat "$piece" >>"$dir/seed-$(basename "$piece")"
+    i=$((i + 1))
+  done
+  rm -rf "$tmp"
+}
+# move_diff_fuzz: three bytes that pick a position, then a token.
+seed_move_diff_fuzz() {
+  local i=0 t
+  for t in e4 Nf3 O-O O-O-O exd5 Nbd2 e8=Q Qxf7# Qh5+ Rfxe1 Kxg2 bxa1=N Bb5++ e5xd6 0-0; do
+    printf "$(printf '\\x%02x\\x%02x\\x%02x' $((i * 53 % 256)) $((i * 29 % 256)) $((i * 71 % 256)))%s" \
+      "$t" >"$BUILD/corpus/move_diff_fuzz/seed-$i"
+    i=$((i + 1))
+  done
+}
+# archive_fuzz: a byte 0 (the file as it is), then a small collection compressed by each tool
+# there is, whole and cut short.
+seed_archive_fuzz() {
+  local dir="$BUILD/corpus/archive_fuzz" tmp f
+  tmp=$(mktemp -d)
+  grep -v '^\[' demo/Sample1.pgn | head -c 600 >"$tmp/games.pgn" || true
+  printf '\n1. d4 d5 2. c4 e6 1-0\n' >>"$tmp/games.pgn"
+  (
+    cd "$tmp"
+    command -v gzip >/dev/null && gzip -kn9 games.pgn
+    command -v bzip2 >/dev/null && bzip2 -k games.pgn
+    command -v xz >/dev/null && xz -k games.pgn
+    command -v zstd >/dev/null && zstd -q games.pgn
+    command -v zip >/dev/null && zip -q games.zip games.pgn
+    tar cf games.tar games.pgn
+    command -v gzip >/dev/null && gzip -kn games.tar
+    rm games.pgn games.tar
+  )
+  for f in "$tmp"/*; do
+    { printf '\000'; cat "$f"; } >"$dir/seed-$(basename "$f")"
+    { printf '\000'; head -c $(( $(stat -c %s "$f") * 2 / 3 )) "$f"; } >"$dir/seed-cut-$(basename "$f")"
+  done
+  rm -rf "$tmp"
 }
 seed_settings_fuzz() {
   seed_files settings_fuzz demo/KORVA.Ini.default $(find tests/fixtures -iname '*.ini*' 2>/dev/null)
@@ -128,7 +181,9 @@ for name in "${targets[@]}"; do
 done
 
 dict_option() {  # the dictionary of a target, when it has one
-  [ -f "$ROOT/fuzz/$1.dict" ] && echo "-dict=$ROOT/fuzz/$1.dict"
+  local name=$1
+  [ "$name" = reader_diff_fuzz ] && name=reader_fuzz  # the same words
+  [ -f "$ROOT/fuzz/$name.dict" ] && echo "-dict=$ROOT/fuzz/$name.dict"
   return 0
 }
 
@@ -139,8 +194,8 @@ if [ "$MODE" = merge ]; then
     rm -rf "$merged" && mkdir -p "$merged" "$kept"
     echo "== $name: merging $(ls "$kept" | wc -l) kept and $(ls "$BUILD/corpus/$name" | wc -l) new inputs"
     # shellcheck disable=SC2046
-    "$BUILD/fuzz/$name" -merge=1 $(merge_options "$name") $(dict_option "$name") \
-      -rss_limit_mb=2048 -timeout=10 "$merged" "$kept" "$BUILD/corpus/$name" \
+    "$BUILD/fuzz/$name" -merge=1 -rss_limit_mb=2048 $(merge_options "$name") \
+      $(dict_option "$name") -timeout=10 "$merged" "$kept" "$BUILD/corpus/$name" \
       >"$BUILD/logs/$name-merge.log" 2>&1 || { echo "   FAILED, see $BUILD/logs/$name-merge.log"; exit 1; }
     rm -rf "$kept" && mv "$merged" "$kept"
     echo "   kept: $(ls "$kept" | wc -l) inputs," \
@@ -154,8 +209,8 @@ run_target() {  # run_target <name>: one bounded run; its summary goes to the lo
   local corpora=("$BUILD/corpus/$name")
   [ -d "$kept" ] && corpora+=("$kept")
   # shellcheck disable=SC2046
-  "$BUILD/fuzz/$name" "${corpora[@]}" -max_total_time="$SECONDS_EACH" $(target_options "$name") \
-    $(dict_option "$name") -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "$BUILD/fuzz/$name" "${corpora[@]}" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 \
+    $(target_options "$name") $(dict_option "$name") -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$BUILD/artifacts/$name-" >"$log" 2>&1 || status=$?
   local runs rate cov
   runs=$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' || true)

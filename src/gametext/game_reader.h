@@ -49,7 +49,9 @@ struct ReadGameResult {
     std::optional<GameRecord> game;
     ReadFailure reason = kReadNone;
     int64_t lines = 0;
-    bool atEnd = false;  // never with reason 2
+    // Never with reason 2. Before damaged data it may be false after the last game the damage
+    // leaves (see LineSource::atEnd); the next read then gives reason 5 at the same line.
+    bool atEnd = false;
 };
 
 // Work buffer of the reader: the game text being gathered. Each line is squeezed straight

@@ -41,7 +41,10 @@ class LineSource {
 
     // True when no further line can be read: the text has ended at the end of its bytes, at
     // its first Ctrl-Z, or where damage cut it. A text whose last line has a line end is at
-    // its end right after that line. Reads on from the source when it must look.
+    // its end right after that line. Reads on from the source when it must look, that is
+    // only once every byte read has been taken: while bytes of a line whose end has not been
+    // read yet are held, it is false even if damage then cuts that line (readLine then gives
+    // nothing, and the text is at its end).
     bool atEnd() {
         if (pos_ < end_ && !skipLineFeed_) return false;
         settle();

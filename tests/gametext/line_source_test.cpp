@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/scripted_console.h"
+#include "gametext/game_reader.h"
 #include "gametext/reader_test_util.h"
 
 namespace korva {
@@ -241,6 +243,74 @@ TEST(LineSource, DamageEndsTheTextAtItsLastLineEnd) {
     EXPECT_TRUE(failed.readFailed());
     EXPECT_FALSE(failed.damaged());
     EXPECT_EQ(failed.errorCode(), 5);
+}
+
+// The buffer holds whole lines and the start of one more when damage follows that line's
+// start: atEnd() cannot know the line will be cut until it reads on, so readLine gives
+// nothing and the text is at its end then. The lines and the games are those of the text read
+// whole.
+TEST(LineSource, DamageJustAfterTheBufferIsFull) {
+    const std::size_t capacity = 1 + kLineBuffer + kLineWindow;  // of a source with blocks of 1
+    std::string bytes = "1. e4 e5 *\n";
+    while (bytes.size() + 128 <= capacity) bytes += std::string(127, ' ') + "\n";
+    bytes += "1. d4 d5 *\n";
+    bytes.append(capacity - bytes.size(), ' ');
+    bytes += "1. c4 *";  // the line the damage cuts, begun in the buffer's last bytes
+    auto games = [&](ReaderPaths paths, std::size_t block) {
+        ScriptedConsole console(std::vector<std::string>(10, ""));
+        ConsoleBinding binding(console);
+        LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
+                        paths, block);
+        GameReader reader;
+        reader.ReadGames(file, kMaxGamesPerFile);
+        EXPECT_TRUE(file.atEnd());
+        EXPECT_TRUE(file.damaged());
+        std::vector<std::string> seen;
+        for (int i = 1; i <= reader.recordCount(); ++i) seen.push_back(reader.ExtractMoveText(i));
+        seen.push_back(console.output());
+        return seen;
+    };
+    // Game by game: the same games and line counts. After the last game the reading is at
+    // its end, or (the damage not yet found) the next read gives no game at the same line.
+    auto oneByOne = [&](ReaderPaths paths, std::size_t block) {
+        LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
+                        paths, block);
+        ReaderBuffers buffers;
+        PrepareReader(buffers);
+        std::vector<std::string> seen;
+        for (;;) {
+            const ReadGameResult r = ReadGame(file, buffers);
+            if (r.reason == kReadDamaged && !r.game && !seen.empty() &&
+                seen.back().starts_with(std::to_string(r.lines) + " ")) {
+                break;
+            }
+            seen.push_back(std::to_string(r.lines) + " " + std::to_string(r.reason) +
+                           (r.game ? " " + r.game->gameText : ""));
+            if (r.atEnd || r.reason == kReadAtEnd) break;
+        }
+        EXPECT_TRUE(file.atEnd());
+        return seen;
+    };
+    const std::vector<std::string> whole = games(ReaderPaths::kBytewise, bytes.size() + 1);
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(whole[1], "d4 d5 ");
+    EXPECT_NE(whole[2].find("Line 546, Game 2 or 3"), std::string::npos) << whole[2];
+    const std::vector<std::string> each = oneByOne(ReaderPaths::kBytewise, bytes.size() + 1);
+    EXPECT_EQ(each.size(), 2u);
+    for (ReaderPaths paths : {ReaderPaths::kFast, ReaderPaths::kBytewise}) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{100}, bytes.size() + 1}) {
+            EXPECT_EQ(games(paths, block), whole) << "block " << block;
+            EXPECT_EQ(oneByOne(paths, block), each) << "block " << block;
+        }
+    }
+
+    LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
+                    ReaderPaths::kFast, 1);
+    int lines = 0;
+    while (!file.atEnd() && file.readLine()) ++lines;
+    EXPECT_EQ(lines, 546);
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(file.linesRead(), 546);
 }
 
 }  // namespace
