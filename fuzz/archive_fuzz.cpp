@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "console/program_end.h"
@@ -49,15 +49,15 @@ void OnFree(const volatile void* p) {
 constexpr long long kHeapBound = 200LL << 20;
 
 constexpr std::string_view kMagic[] = {
-    ""sv,                                  // the input as it is
-    "\x1F\x8B"sv,                          // gzip
-    "BZh9\x31\x41\x59\x26\x53\x59"sv,      // bzip2
-    "BZh9\x17\x72\x45\x38\x50\x90"sv,      // bzip2, an empty stream
-    "\xFD\x37\x7A\x58\x5A\x00"sv,          // xz
-    "\x28\xB5\x2F\xFD"sv,                  // zstd
-    "\x50\x2A\x4D\x18"sv,                  // zstd, a skippable frame first
-    "PK\x03\x04"sv,                        // zip
-    "PK\x05\x06"sv,                        // zip, empty
+    ""sv,                              // the input as it is
+    "\x1F\x8B"sv,                      // gzip
+    "BZh9\x31\x41\x59\x26\x53\x59"sv,  // bzip2
+    "BZh9\x17\x72\x45\x38\x50\x90"sv,  // bzip2, an empty stream
+    "\xFD\x37\x7A\x58\x5A\x00"sv,      // xz
+    "\x28\xB5\x2F\xFD"sv,              // zstd
+    "\x50\x2A\x4D\x18"sv,              // zstd, a skippable frame first
+    "PK\x03\x04"sv,                    // zip
+    "PK\x05\x06"sv,                    // zip, empty
 };
 constexpr std::size_t kForms = std::size(kMagic) + 1;  // and the tar
 
@@ -95,7 +95,8 @@ class CappedSource : public ByteSource {
     std::size_t left_ = kTextRead;
 };
 
-constexpr std::string_view kDamageNotice = "Compressed data damaged: the rest of the file is not read";
+constexpr std::string_view kDamageNotice =
+    "Compressed data damaged: the rest of the file is not read";
 
 }  // namespace
 
@@ -133,13 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         // A small block keeps the buffer where the allocator reuses it; the lines read are the
         // same for any block.
-        LineSource file(std::make_unique<CappedSource>(std::move(opened.source)), kBuildPaths, 4096);
+        LineSource file(std::make_unique<CappedSource>(std::move(opened.source)), kBuildPaths,
+                        4096);
         GameReader reader;
         if (!(file.atEnd() && !file.damaged())) {
             reader.ReadGames(file, kMaxGamesPerFile);
             for (int i = 1; i <= reader.recordCount(); ++i) {
                 const std::string moves = reader.ExtractMoveText(i);
-                if (moves.empty() || moves.back() != ' ') fuzz::Fail("move text not ended by a blank");
+                if (moves.empty() || moves.back() != ' ')
+                    fuzz::Fail("move text not ended by a blank");
                 if (moves.find("  ") != std::string::npos) fuzz::Fail("two blanks in a move text");
             }
         }
@@ -152,8 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 std::to_string(reader.recordCount() + 1) + "\n\n" + std::string(kDamageNotice) +
                 "\n\n Press Enter to continue... ";
             if (notice == std::string::npos) fuzz::Fail("damaged data without its notice");
-            if (shown.find(expected) == std::string::npos) fuzz::Fail("the damage notice is not as a run shows it");
-            if (shown.find(kDamageNotice, notice + 1) != std::string::npos) fuzz::Fail("the damage notice twice");
+            if (shown.find(expected) == std::string::npos)
+                fuzz::Fail("the damage notice is not as a run shows it");
+            if (shown.find(kDamageNotice, notice + 1) != std::string::npos)
+                fuzz::Fail("the damage notice twice");
         } else if (notice != std::string::npos) {
             fuzz::Fail("the damage notice for a text that was not damaged");
         }

@@ -13,15 +13,16 @@ namespace korva::fuzz {
 // A console that throws its output away and answers every read with an empty line (Enter),
 // or with the given lines and then end of input.
 class SinkConsole : public Console {
-public:
+  public:
     SinkConsole() = default;
-    explicit SinkConsole(std::vector<std::string> lines) : lines_(std::move(lines)), scripted_(true) {}
+    explicit SinkConsole(std::vector<std::string> lines)
+        : lines_(std::move(lines)), scripted_(true) {}
     void write(std::string_view text) override { written_ += text.size(); }
     void flush() override {}
     std::optional<std::string> readLine(std::size_t maxChars) override;
     std::size_t written() const { return written_; }
 
-private:
+  private:
     std::vector<std::string> lines_;
     std::size_t next_ = 0;
     bool scripted_ = false;

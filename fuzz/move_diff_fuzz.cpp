@@ -93,17 +93,22 @@ void CompareSteps(const Reached& reached, std::string_view token) {
     Position steps = reached.position;
     const Shown before = State(common);
     const bool inOneStep = common.playCommonMove(token);
-    if (!inOneStep && !(State(common) == before)) fuzz::Fail("a refused common move changed the position");
+    if (!inOneStep && !(State(common) == before))
+        fuzz::Fail("a refused common move changed the position");
     const MoveError code = inOneStep ? kNoMoveError : common.playToken(token);
-    if (code != steps.playToken(token)) fuzz::Fail("the common move and the three steps differ in result");
-    if (!(State(common) == State(steps))) fuzz::Fail("the common move and the three steps leave different positions");
+    if (code != steps.playToken(token))
+        fuzz::Fail("the common move and the three steps differ in result");
+    if (!(State(common) == State(steps)))
+        fuzz::Fail("the common move and the three steps leave different positions");
     if (code == kNoMoveError) {
-        if (steps.halfmoveCount() != before.halfmoves + 1) fuzz::Fail("a move made was not counted");
+        if (steps.halfmoveCount() != before.halfmoves + 1)
+            fuzz::Fail("a move made was not counted");
         if (!reached.next.empty()) {
             if (CommonFirst(common, reached.next) != steps.playToken(reached.next)) {
                 fuzz::Fail("the move after the common move differs in result");
             }
-            if (!(State(common) == State(steps))) fuzz::Fail("the move after the common move differs");
+            if (!(State(common) == State(steps)))
+                fuzz::Fail("the move after the common move differs");
         }
     } else if (!(State(steps) == before)) {
         fuzz::Fail("a refused token changed the position");
@@ -125,11 +130,13 @@ void CompareDueMarks(const Reached& reached, std::string_view token) {
             break;
         }
     }
-    if (played != !written.empty()) fuzz::Fail("the common move with its due marks differs in result");
+    if (played != !written.empty())
+        fuzz::Fail("the common move with its due marks differs in result");
     if (!(State(due) == State(marked))) fuzz::Fail("the common move with its due marks differs");
     if (played) {
         Position steps = reached.position;
-        if (steps.playToken(written.substr(0, 8)) != kNoMoveError || !(State(steps) == State(due))) {
+        if (steps.playToken(written.substr(0, 8)) != kNoMoveError ||
+            !(State(steps) == State(due))) {
             fuzz::Fail("the common move with its due marks and the three steps differ");
         }
     }
@@ -140,9 +147,12 @@ void CompareNotation(const Reached& reached, std::string_view token) {
     Position repairs = reached.position;
     const Shown before = State(repairs);
     const MoveError code = ApplyMoveToken(shortWays, token);
-    if (code != ApplyTokenByRepairs(repairs, token)) fuzz::Fail("ApplyMoveToken and the repairs differ in result");
-    if (!(State(shortWays) == State(repairs))) fuzz::Fail("ApplyMoveToken and the repairs leave different positions");
-    if (code != kNoMoveError && !(State(repairs) == before)) fuzz::Fail("a refused token changed the position");
+    if (code != ApplyTokenByRepairs(repairs, token))
+        fuzz::Fail("ApplyMoveToken and the repairs differ in result");
+    if (!(State(shortWays) == State(repairs)))
+        fuzz::Fail("ApplyMoveToken and the repairs leave different positions");
+    if (code != kNoMoveError && !(State(repairs) == before))
+        fuzz::Fail("a refused token changed the position");
 }
 
 }  // namespace

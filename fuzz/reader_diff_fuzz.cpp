@@ -69,8 +69,8 @@ class KeepingConsole : public Console {
     std::string text_;
 };
 
-constexpr std::array<std::size_t, 16> kPieces = {1,   2,    3,    7,    16,   63,    64,     65,
-                                                 255, 1000, 4095, 4096, 4097, 16384, 65536, 1 << 20};
+constexpr std::array<std::size_t, 16> kPieces = {
+    1, 2, 3, 7, 16, 63, 64, 65, 255, 1000, 4095, 4096, 4097, 16384, 65536, 1 << 20};
 // The refills come at the same places in the code whatever the block; small blocks keep the
 // buffer within what the allocator reuses, so that an input costs no fresh pages.
 constexpr std::array<std::size_t, 8> kBlocks = {1, 15, 64, 100, 1000, 4096, 4160, 30000};
@@ -89,7 +89,8 @@ std::vector<std::string> Lines(LineSource& file) {
         seen.back() += file.lastLineCut() ? "<cut>" : "";
         seen.back() += file.atEnd() ? "<end>" : "";
     }
-    seen.push_back(std::to_string(file.linesRead()) + (file.atEnd() ? "" : " not at end") + (file.damaged() ? " damaged" : "") +
+    seen.push_back(std::to_string(file.linesRead()) + (file.atEnd() ? "" : " not at end") +
+                   (file.damaged() ? " damaged" : "") +
                    (file.readFailed() ? " failed " + std::to_string(file.errorCode()) : ""));
     return seen;
 }
@@ -143,8 +144,9 @@ void ShowDifference(const std::vector<std::string>& expected, const std::vector<
         const std::string a = i < expected.size() ? expected[i] : "<missing>";
         const std::string b = i < got.size() ? got[i] : "<missing>";
         if (a == b) continue;
-        std::fprintf(stderr, "entry %zu of %zu and %zu:\n--- byte by byte, whole:\n%s\n--- in pieces:\n%s\n",
-                     i, expected.size(), got.size(), a.c_str(), b.c_str());
+        std::fprintf(
+            stderr, "entry %zu of %zu and %zu:\n--- byte by byte, whole:\n%s\n--- in pieces:\n%s\n",
+            i, expected.size(), got.size(), a.c_str(), b.c_str());
         return;
     }
 }
@@ -182,8 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         LineSource reference(std::make_unique<PieceSource>(bytes, bytes.size() + 1, 1, end),
                              ReaderPaths::kBytewise, 4096);
         const std::vector<std::string> expected = run(reference);
-        LineSource fast(std::make_unique<PieceSource>(bytes, most, data[1], end), ReaderPaths::kFast,
-                        block);
+        LineSource fast(std::make_unique<PieceSource>(bytes, most, data[1], end),
+                        ReaderPaths::kFast, block);
         const std::vector<std::string> fastRead = run(fast);
         if (fastRead != expected) {
             ShowDifference(expected, fastRead);

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (reader.ReadGames(file, kMaxGamesPerFile)) {
             for (int i = 1; i <= reader.recordCount(); ++i) {
                 std::string moves = reader.ExtractMoveText(i);
-                if (moves.empty() || moves.back() != ' ') fuzz::Fail("move text not ended by a blank");
+                if (moves.empty() || moves.back() != ' ')
+                    fuzz::Fail("move text not ended by a blank");
                 if (moves.find("  ") != std::string::npos) fuzz::Fail("two blanks in a move text");
             }
         }

@@ -280,7 +280,6 @@ std::string TerminatingErrorText(const std::string& message) {
 
 class Model {
   public:
-
     Expected build(const Scenario& s) {
         keys_.clear();
         Expected x;

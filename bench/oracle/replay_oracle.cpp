@@ -289,13 +289,15 @@ std::string SquareName(int file, int rank) {
 constexpr std::string_view kAlphabet = "abcdefgh12345678xNBRQKPOo0-+#=!?ep. 9i";
 
 constexpr std::string_view kFixed[] = {
-    "e.p", "ep", "e.p.", "O-O#", "exd", "Ng1f3", "0-0-0+", "O-O-O", "O-O", "0-0", "0-0+",
-    "O-O++", "o-o-o", "ooo", "000", "oo", "00", "o-o", "OO", "OOO", "O-0", "0-O-0", "XYZ", "",
-    "e", "x", "+", "Kxe2", "h9", "exd9", "i4", "e0", "Qh5#", "e1g1", "e8g8", "e1c1", "e8c8",
-    "0-0-0-0", "O-O-O-O+", "Nbd2", "N1d2", "Rfe1", "R1e1", "Qxf7#", "exd6ep", "ed", "de",
-    "ab", "hg", "ed+", "exd+", "e8=Q", "e8Q", "exd8=Q", "a1=Q", "h8N", "Bb5+!", "e4!?!",
-    "e4!!!", "Rd1+++", "e2e4", "e2-e4", "g1f3", "Ng1-f3", "e7e8Q", "e3e4", "12345678",
-    "Nf3+!?!?", "ep.", "0-0-0#", "Kd1d2", "Pe4", "P", "N", "Nx", "Nxf", "Nff3", "Bxb5+",
+    "e.p",    "ep",      "e.p.",     "O-O#",     "exd",      "Ng1f3",  "0-0-0+", "O-O-O", "O-O",
+    "0-0",    "0-0+",    "O-O++",    "o-o-o",    "ooo",      "000",    "oo",     "00",    "o-o",
+    "OO",     "OOO",     "O-0",      "0-O-0",    "XYZ",      "",       "e",      "x",     "+",
+    "Kxe2",   "h9",      "exd9",     "i4",       "e0",       "Qh5#",   "e1g1",   "e8g8",  "e1c1",
+    "e8c8",   "0-0-0-0", "O-O-O-O+", "Nbd2",     "N1d2",     "Rfe1",   "R1e1",   "Qxf7#", "exd6ep",
+    "ed",     "de",      "ab",       "hg",       "ed+",      "exd+",   "e8=Q",   "e8Q",   "exd8=Q",
+    "a1=Q",   "h8N",     "Bb5+!",    "e4!?!",    "e4!!!",    "Rd1+++", "e2e4",   "e2-e4", "g1f3",
+    "Ng1-f3", "e7e8Q",   "e3e4",     "12345678", "Nf3+!?!?", "ep.",    "0-0-0#", "Kd1d2", "Pe4",
+    "P",      "N",       "Nx",       "Nxf",      "Nff3",     "Bxb5+",
 };
 
 class Rng {
@@ -425,9 +427,10 @@ std::vector<std::string> Variants(const std::vector<std::string_view>& tokens, s
         }
     }
     if (facts.played && facts.castling) {
-        for (std::string_view c : {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o", "oo", "ooo",
-                                   "00", "000", "OO", "OOO", "e1g1", "e8g8", "e1c1", "e8c8",
-                                   "Ke1g1", "Ke8c8", "O-O+", "0-0-0+", "O-O#", "OO+", "000++"}) {
+        for (std::string_view c :
+             {"O-O",   "O-O-O", "0-0",  "0-0-0",  "o-o",  "o-o-o", "oo",   "ooo",
+              "00",    "000",   "OO",   "OOO",    "e1g1", "e8g8",  "e1c1", "e8c8",
+              "Ke1g1", "Ke8c8", "O-O+", "0-0-0+", "O-O#", "OO+",   "000++"}) {
             out.emplace_back(c);
         }
     }
@@ -615,9 +618,16 @@ std::string Altered(const std::string& source, int variant) {
                 if (c != ' ') continue;
                 const std::size_t r = rng.below(60);
                 static constexpr std::string_view kInserts[] = {
-                    "{a comment} ", "(1... e5 2. Nf3) ", "$14 ", "{nested (a [b] c) d} ",
-                    "$1$2 ", "e.p. ", "ep ", "{open ", "} ", "(3. d4 {x) y} z) ", "[%clk 0:01] ",
-                    "$3) ", "e.p ", "e.p.Nf6 ", "0-0 ", "12... ", "1. ", "11 ", "{1-0} ", "$",
+                    "{a comment} ", "(1... e5 2. Nf3) ",
+                    "$14 ",         "{nested (a [b] c) d} ",
+                    "$1$2 ",        "e.p. ",
+                    "ep ",          "{open ",
+                    "} ",           "(3. d4 {x) y} z) ",
+                    "[%clk 0:01] ", "$3) ",
+                    "e.p ",         "e.p.Nf6 ",
+                    "0-0 ",         "12... ",
+                    "1. ",          "11 ",
+                    "{1-0} ",       "$",
                 };
                 if (r < std::size(kInserts)) out += kInserts[r];
             }
@@ -643,7 +653,8 @@ std::string Altered(const std::string& source, int variant) {
                 }
             }
             // Ctrl-Z ends the file: once, near the end.
-            if (variant == 8 && out.size() > 1000) out.insert(out.size() - out.size() / 20, 1, '\x1A');
+            if (variant == 8 && out.size() > 1000)
+                out.insert(out.size() - out.size() / 20, 1, '\x1A');
             return out;
         }
     }
@@ -712,7 +723,8 @@ int Run(int argc, char** argv) {
                 RecordIndex(h, rc, reader, bytes, kMaxGamesPerFile);
             std::printf("%s index %s\n", base.c_str(), Hex(h.get()).c_str());
             for (std::size_t g = 0; g < moveTexts.size(); ++g) {
-                gDumping = gOptions.dumpFile == base && gOptions.dumpGame == static_cast<int>(g) + 1;
+                gDumping =
+                    gOptions.dumpFile == base && gOptions.dumpGame == static_cast<int>(g) + 1;
                 if (gDumping) std::printf("game %zu: %s\n", g + 1, moveTexts[g].c_str());
                 const uint64_t gh = ReplayGame(position, moveTexts[g], gOptions.level, g + 1);
                 std::printf("%s game %zu %s\n", base.c_str(), g + 1, Hex(gh).c_str());

@@ -16,8 +16,12 @@ Console& CurrentConsole() {
     return *g_current;
 }
 
-ConsoleBinding::ConsoleBinding(Console& console) : previous_(g_current) { g_current = &console; }
+ConsoleBinding::ConsoleBinding(Console& console) : previous_(g_current) {
+    g_current = &console;
+}
 
-ConsoleBinding::~ConsoleBinding() { g_current = previous_; }
+ConsoleBinding::~ConsoleBinding() {
+    g_current = previous_;
+}
 
 }  // namespace korva

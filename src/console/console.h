@@ -11,7 +11,7 @@
 namespace korva {
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
 
     virtual void write(std::string_view text) = 0;
@@ -41,13 +41,13 @@ Console& CurrentConsole();
 // Binds a console as the current one for the lifetime of the binding; the previous one comes
 // back afterwards. main binds the terminal, tests bind a ScriptedConsole.
 class ConsoleBinding {
-public:
+  public:
     explicit ConsoleBinding(Console& console);
     ~ConsoleBinding();
     ConsoleBinding(const ConsoleBinding&) = delete;
     ConsoleBinding& operator=(const ConsoleBinding&) = delete;
 
-private:
+  private:
     Console* previous_;
 };
 

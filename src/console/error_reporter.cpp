@@ -16,8 +16,9 @@ std::string ErrorReporter::ComposeLine(std::string_view codedMessage, int32_t nu
     std::string_view severity = first == '9'   ? std::string_view("Fatal Error")
                                 : first == '8' ? std::string_view("Severe Error")
                                                : std::string_view("Warning");
-    std::string_view referenceLead =
-        static_cast<unsigned char>(first) < '8' ? std::string_view(" Ref: ") : std::string_view(" ");
+    std::string_view referenceLead = static_cast<unsigned char>(first) < '8'
+                                         ? std::string_view(" Ref: ")
+                                         : std::string_view(" ");
     std::string line;
     line.reserve(severity.size() + text.size() + 20);
     line.append(severity).append(": ").append(text).append(" #").append(numberText);

@@ -10,7 +10,7 @@
 namespace korva {
 
 class ErrorReporter {
-public:
+  public:
     ErrorReporter() = default;
     virtual ~ErrorReporter() = default;
 
@@ -25,7 +25,7 @@ public:
     int32_t number() const { return number_; }
     int32_t reference() const { return reference_; }
 
-private:
+  private:
     std::string code_;
     std::string text_;
     int32_t number_ = 0;

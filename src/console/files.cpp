@@ -333,6 +333,8 @@ bool ReplaceWholeFile(const std::string& name, std::string_view bytes) {
     return file && file.value().write(bytes) && file.value().close();
 }
 
-bool DeleteFile(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+bool DeleteFile(const std::string& name) {
+    return ::unlink(name.c_str()) == 0;
+}
 
 }  // namespace korva

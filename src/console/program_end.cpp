@@ -6,9 +6,13 @@
 
 namespace korva {
 
-void EndProgram(int exitCode, WindowEnd window) { throw ProgramEnd{exitCode, window}; }
+void EndProgram(int exitCode, WindowEnd window) {
+    throw ProgramEnd{exitCode, window};
+}
 
-void QuitProgram() { EndProgram(kExitNormal, WindowEnd::Closed); }
+void QuitProgram() {
+    EndProgram(kExitNormal, WindowEnd::Closed);
+}
 
 std::string ReadAnswer(std::size_t maxChars, int eofExitCode) {
     std::optional<std::string> line = CurrentConsole().readLine(maxChars);

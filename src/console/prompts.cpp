@@ -6,9 +6,13 @@
 
 namespace korva {
 
-void SetUpConsole() { CurrentConsole().setUp(); }
+void SetUpConsole() {
+    CurrentConsole().setUp();
+}
 
-void Beep() { CurrentConsole().beep(); }
+void Beep() {
+    CurrentConsole().beep();
+}
 
 void WritePrompt(std::string_view prompt) {
     Console& console = CurrentConsole();

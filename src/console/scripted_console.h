@@ -11,7 +11,7 @@
 namespace korva {
 
 class ScriptedConsole : public Console {
-public:
+  public:
     ScriptedConsole() = default;
     explicit ScriptedConsole(std::vector<std::string> lines) : input_(lines.begin(), lines.end()) {}
 
@@ -34,7 +34,7 @@ public:
     int reads() const { return reads_; }
     int flushes() const { return flushes_; }
 
-private:
+  private:
     std::deque<std::string> input_;
     std::string output_;
     int reads_ = 0;

@@ -25,7 +25,9 @@ void TerminalConsole::write(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-void TerminalConsole::flush() { std::fflush(stdout); }
+void TerminalConsole::flush() {
+    std::fflush(stdout);
+}
 
 std::optional<std::string> TerminalConsole::readLine(std::size_t maxChars) {
     flush();

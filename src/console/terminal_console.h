@@ -10,7 +10,7 @@
 namespace korva {
 
 class TerminalConsole : public Console {
-public:
+  public:
     TerminalConsole();
 
     void write(std::string_view text) override;
@@ -23,7 +23,7 @@ public:
 
     bool isTerminal() const { return terminal_; }
 
-private:
+  private:
     bool terminal_;
     bool titleSaved_ = false;
     std::string programPath_;

@@ -53,13 +53,17 @@ bool IsCollapsed(std::string_view s) {
     return true;
 }
 
-void CollapseSpaces(std::string& s) { CollapseInPlace(s); }
+void CollapseSpaces(std::string& s) {
+    CollapseInPlace(s);
+}
 
 void CollapseIfNeeded(std::string& s) {
     if (!IsCollapsed(s)) CollapseSpaces(s);
 }
 
-void CollapseSpacesP(std::string& s) { CollapseInPlace(s); }
+void CollapseSpacesP(std::string& s) {
+    CollapseInPlace(s);
+}
 
 void TrimRight(std::string& s) {
     std::size_t n = s.size();
@@ -162,9 +166,10 @@ int32_t TextToIntOr0(std::string_view s) {
 std::string FormatZeroPadded(int16_t v, int width) {
     if (width < 0) width = 0;
     std::string digits = std::to_string(v);
-    std::string text = digits.size() < static_cast<std::size_t>(width)
-                           ? std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits
-                           : digits;
+    std::string text =
+        digits.size() < static_cast<std::size_t>(width)
+            ? std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits
+            : digits;
     if (text.size() > static_cast<std::size_t>(width)) {
         return std::string(static_cast<std::size_t>(std::min(width, 16)), '*');
     }

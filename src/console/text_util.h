@@ -55,7 +55,9 @@ std::string ToTextP(std::string_view source, std::size_t m);
 // lies before first.
 std::string CopyFromP(std::string_view source, long first, long last);
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 // True when prefix (cut to 31 characters) is not empty and s begins with it.
 bool StartsWith(std::string_view prefix, std::string_view s);
 

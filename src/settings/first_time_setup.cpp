@@ -154,8 +154,8 @@ std::string NextNumberedName(std::string_view rawName) {
     const std::size_t numberAt = dotAt - digits;
     const int number = TextToIntOr0(std::string_view(name).substr(numberAt, digits));
     const std::string extension = name.substr(dotAt, 4);
-    return name.substr(0, numberAt) + FormatZeroPadded(static_cast<int16_t>(number + 1), static_cast<int>(digits)) +
-           extension;
+    return name.substr(0, numberAt) +
+           FormatZeroPadded(static_cast<int16_t>(number + 1), static_cast<int>(digits)) + extension;
 }
 
 }  // namespace korva

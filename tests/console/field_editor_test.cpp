@@ -138,14 +138,16 @@ struct PromptOutcome {
 
 PromptOutcome Prompt(std::string name, std::vector<std::string> lines) {
     PromptOutcome outcome;
-    outcome.run = RunOnConsole(std::move(lines),
-                               [&] { outcome.accepted = FilePrompt("File 1", name, outcome.changed); });
+    outcome.run = RunOnConsole(
+        std::move(lines), [&] { outcome.accepted = FilePrompt("File 1", name, outcome.changed); });
     outcome.name = name;
     return outcome;
 }
 
 // The editor's lines for the label "File 1" showing name in its first pass.
-std::string EditorStart(const std::string& name) { return EditorShows("File 1", name); }
+std::string EditorStart(const std::string& name) {
+    return EditorShows("File 1", name);
+}
 
 const std::string kNotFoundTail = " could not be found. Try again? y/n > ";
 const std::string kExclude =
@@ -257,7 +259,8 @@ TEST_F(FilePromptTest, EndsTheProgram) {
         EXPECT_EQ(outcome.run.end->exitCode, c.exitCode) << c.what;
         std::string last = c.lastText;
         ASSERT_GE(outcome.run.output.size(), last.size()) << c.what;
-        EXPECT_EQ(outcome.run.output.substr(outcome.run.output.size() - last.size()), last) << c.what;
+        EXPECT_EQ(outcome.run.output.substr(outcome.run.output.size() - last.size()), last)
+            << c.what;
     }
 }
 
@@ -265,7 +268,8 @@ TEST_F(FilePromptTest, BadNameIsReported) {
     PromptOutcome outcome = Prompt("*abc", {"", ""});
     ASSERT_TRUE(outcome.run.end.has_value());
     EXPECT_EQ(outcome.run.end->exitCode, kExitFailedRun);
-    EXPECT_NE(outcome.run.output.find("\nTerminating Error: ***bad file name\n"), std::string::npos);
+    EXPECT_NE(outcome.run.output.find("\nTerminating Error: ***bad file name\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
+#include "console/termination.h"
+
 #include <gtest/gtest.h>
 
 #include "console/error_reporter.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
-#include "console/termination.h"
 #include "support/console_run.h"
 
 namespace korva {

@@ -31,8 +31,8 @@ TEST(Collapse, Table) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"", ""},           {" \t \t", ""},      {"a\tb", "a b"},     {"  a  b  ", "a b"},
-        {"abc", "abc"},     {"a \t b", "a b"},   {" x", "x"},         {"x ", "x"},
+        {"", ""},       {" \t \t", ""},    {"a\tb", "a b"}, {"  a  b  ", "a b"},
+        {"abc", "abc"}, {"a \t b", "a b"}, {" x", "x"},     {"x ", "x"},
     };
     for (const Case& c : cases) {
         std::string s = c.in;
@@ -85,7 +85,7 @@ TEST(GetWordP, FieldsAndQuotes) {
     EXPECT_EQ(GetWordP(' ', "a \"b c\" d", 3, 8), "d");
     EXPECT_EQ(GetWordP(' ', "abcdefghijk", 1, 8), "abcdefgh");
     EXPECT_EQ(GetWordP(' ', "a \" b", 2, 8), "");  // a lone quote opens a field that never ends
-    EXPECT_EQ(GetWordP(' ', " a", 0, 8), "");     // field 0 of a text that begins with sep
+    EXPECT_EQ(GetWordP(' ', " a", 0, 8), "");      // field 0 of a text that begins with sep
 }
 
 TEST(GetWordP, BrokenFieldsEndTheRun) {
@@ -99,9 +99,17 @@ TEST(TextToIntOr0, Table) {
     struct Case {
         const char* in;
         int32_t out;
-    } cases[] = {{"12", 12},      {"-7", -7},          {"+3", 3},          {"", 0},
-                 {"1x", 0},       {" 1", 0},           {"-", 0},           {"2147483647", 2147483647},
-                 {"2147483648", 0}, {"-2147483648", INT32_MIN}, {"99999999999999", 0}};
+    } cases[] = {{"12", 12},
+                 {"-7", -7},
+                 {"+3", 3},
+                 {"", 0},
+                 {"1x", 0},
+                 {" 1", 0},
+                 {"-", 0},
+                 {"2147483647", 2147483647},
+                 {"2147483648", 0},
+                 {"-2147483648", INT32_MIN},
+                 {"99999999999999", 0}};
     for (const Case& c : cases) EXPECT_EQ(TextToIntOr0(c.in), c.out) << c.in;
 }
 
@@ -110,9 +118,9 @@ TEST(FormatZeroPadded, Table) {
         int16_t v;
         int width;
         const char* out;
-    } cases[] = {{7, 4, "0007"},   {0, 4, "0000"},   {100, 2, "**"},   {999, 4, "0999"},
-                 {-5, 4, "-005"},  {-123, 4, "-123"}, {-1234, 4, "****"}, {2, 3, "002"},
-                 {61, 3, "061"},   {12, 2, "12"},    {5, 1, "5"}};
+    } cases[] = {{7, 4, "0007"},  {0, 4, "0000"},    {100, 2, "**"},     {999, 4, "0999"},
+                 {-5, 4, "-005"}, {-123, 4, "-123"}, {-1234, 4, "****"}, {2, 3, "002"},
+                 {61, 3, "061"},  {12, 2, "12"},     {5, 1, "5"}};
     for (const Case& c : cases) {
         EXPECT_EQ(FormatZeroPadded(c.v, c.width), c.out) << c.v << " at " << c.width;
     }
@@ -173,7 +181,7 @@ TEST(ReplaceFirstP, LongTexts) {
 }
 
 class FileExistsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::create_directory("Sub.txt");
         testing::TempWorkDir::WriteFile("Games01.pgn");

@@ -259,8 +259,8 @@ TEST(LineSource, DamageJustAfterTheBufferIsFull) {
     auto games = [&](ReaderPaths paths, std::size_t block) {
         ScriptedConsole console(std::vector<std::string>(10, ""));
         ConsoleBinding binding(console);
-        LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
-                        paths, block);
+        LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged), paths,
+                        block);
         GameReader reader;
         reader.ReadGames(file, kMaxGamesPerFile);
         EXPECT_TRUE(file.atEnd());
@@ -273,8 +273,8 @@ TEST(LineSource, DamageJustAfterTheBufferIsFull) {
     // Game by game: the same games and line counts. After the last game the reading is at
     // its end, or (the damage not yet found) the next read gives no game at the same line.
     auto oneByOne = [&](ReaderPaths paths, std::size_t block) {
-        LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged),
-                        paths, block);
+        LineSource file(std::make_unique<PieceSource>(bytes, 5000, 1, SourceState::kDamaged), paths,
+                        block);
         ReaderBuffers buffers;
         PrepareReader(buffers);
         std::vector<std::string> seen;

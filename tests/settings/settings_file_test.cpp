@@ -60,10 +60,11 @@ TEST(SettingsImage, FieldsStandAtTheirPositions) {
     s.searchFiles[9] = "Z";
     SettingsImage image = ToImage(s);
     const std::pair<std::size_t, int> bytes[] = {
-        {6, 6},     {7, '@'},          {14, 1},           {15, 1},          {16, 2},
-        {17, 0xFE}, {18, 0xFF},        {19, 11},          {20, 'L'},        {83, 12},
-        {147, 12},  {211, 0},          {275, 11},         {275 + 64, 11},   {275 + 9 * 64, 1},
-        {276 + 9 * 64, 'Z'},           {915, 0},
+        {6, 6},    {7, '@'},       {14, 1},           {15, 1},
+        {16, 2},   {17, 0xFE},     {18, 0xFF},        {19, 11},
+        {20, 'L'}, {83, 12},       {147, 12},         {211, 0},
+        {275, 11}, {275 + 64, 11}, {275 + 9 * 64, 1}, {276 + 9 * 64, 'Z'},
+        {915, 0},
     };
     for (const auto& [at, value] : bytes) EXPECT_EQ(image[at], value) << "position " << at;
     Settings back;
