@@ -27,8 +27,9 @@ mkdir -p "$WORK"
 build_oracle() {
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DKORVA_TESTS=OFF >/dev/null
   cmake --build "$2" -j "$JOBS" >/dev/null
+  # A build folder may still hold the korva_core of an older tree: the layers win.
   local libs="$2/libkorva_core.a"
-  if [ ! -f "$libs" ]; then
+  if [ -f "$2/libkorva_app.a" ]; then
     libs=""
     for layer in app reports run settings gametext chess console; do
       libs="$libs $2/libkorva_$layer.a"
