@@ -5,7 +5,44 @@
 #include <filesystem>
 #include <system_error>
 
+#include "console/files.h"
+#include "gametext/game_reader.h"
+
 namespace korva::fuzz {
+
+namespace {
+
+void AddGameTokens(const std::string& name, std::vector<std::vector<std::string>>& games) {
+    std::string bytes;
+    int error = 0;
+    if (!ReadWholeFile(name, bytes, error)) return;
+    SinkConsole console;
+    ConsoleBinding binding(console);
+    LineSource file(std::move(bytes));
+    GameReader reader;
+    if (!reader.ReadGames(file, kMaxGamesPerFile)) return;
+    for (int i = 1; i <= reader.recordCount(); ++i) {
+        const std::string moves = reader.ExtractMoveText(i);
+        std::vector<std::string> tokens;
+        std::size_t at = 0;
+        while (at < moves.size()) {
+            const std::size_t blank = moves.find(' ', at);
+            tokens.push_back(moves.substr(at, blank - at));
+            at = blank + 1;
+        }
+        games.push_back(std::move(tokens));
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> SampleGameTokens() {
+    const std::string root = std::string(KORVA_SOURCE_DIR) + "/tests/fixtures/gametext/";
+    std::vector<std::vector<std::string>> games;
+    AddGameTokens(root + "Sample1.pgn", games);
+    AddGameTokens(root + "Sample2-rich.pgn", games);
+    return games;
+}
 
 std::optional<std::string> SinkConsole::readLine(std::size_t maxChars) {
     if (!scripted_) return std::string();

@@ -29,6 +29,10 @@ class SinkConsole : public Console {
     std::size_t written_ = 0;
 };
 
+// The move tokens of every game of the sample collections in tests/fixtures/gametext, read
+// and turned into move texts as a run does it, game by game.
+std::vector<std::vector<std::string>> SampleGameTokens();
+
 // Splits the fuzzer's bytes into lines at LF.
 std::vector<std::string> SplitLines(const uint8_t* data, std::size_t size);
 

@@ -18,9 +18,7 @@
 
 #include "chess/broken_invariant.h"
 #include "chess/position.h"
-#include "console/files.h"
 #include "fuzz_support.h"
-#include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
 
 using namespace korva;
@@ -55,24 +53,11 @@ Shown State(const Position& p) {
     return s;
 }
 
-// Keeps every position of every game of the collection, replayed as a run replays them.
-void LoadPositions(const std::string& name) {
-    std::string bytes;
-    int error = 0;
-    if (!ReadWholeFile(name, bytes, error)) return;
-    fuzz::SinkConsole console;
-    ConsoleBinding binding(console);
-    LineSource file(std::move(bytes));
-    GameReader reader;
-    if (!reader.ReadGames(file, kMaxGamesPerFile)) return;
-    for (int i = 1; i <= reader.recordCount(); ++i) {
-        const std::string moves = reader.ExtractMoveText(i);
+// Keeps every position of every sample game, replayed as a run replays them.
+void LoadPositions() {
+    for (const std::vector<std::string>& game : fuzz::SampleGameTokens()) {
         Position position;
-        std::size_t at = 0;
-        while (at < moves.size()) {
-            const std::size_t blank = moves.find(' ', at);
-            const std::string token = moves.substr(at, blank - at);
-            at = blank + 1;
+        for (const std::string& token : game) {
             g_positions.push_back({position, token});
             if (ApplyMoveToken(position, token) != kNoMoveError) {
                 if (!IsEnPassantRemark(token)) break;  // the game ends where the run stops it
@@ -158,9 +143,7 @@ void CompareNotation(const Reached& reached, std::string_view token) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string root = std::string(KORVA_SOURCE_DIR) + "/tests/fixtures/gametext/";
-    LoadPositions(root + "Sample1.pgn");
-    LoadPositions(root + "Sample2-rich.pgn");
+    LoadPositions();
     if (g_positions.size() < 10000) fuzz::Fail("too few positions to start from");
     return 0;
 }

@@ -5,9 +5,7 @@
 
 #include "chess/broken_invariant.h"
 #include "chess/position.h"
-#include "console/files.h"
 #include "fuzz_support.h"
-#include "gametext/game_reader.h"
 #include "gametext/move_notation.h"
 
 using namespace korva;
@@ -16,33 +14,10 @@ namespace {
 
 std::vector<std::vector<std::string>> g_games;
 
-void LoadGames(const std::string& name) {
-    std::string bytes;
-    int error = 0;
-    if (!ReadWholeFile(name, bytes, error)) return;
-    fuzz::SinkConsole console;
-    ConsoleBinding binding(console);
-    LineSource file(std::move(bytes));
-    GameReader reader;
-    if (!reader.ReadGames(file, kMaxGamesPerFile)) return;
-    for (int i = 1; i <= reader.recordCount(); ++i) {
-        std::string moves = reader.ExtractMoveText(i);
-        std::vector<std::string> tokens;
-        std::size_t at = 0;
-        while (at < moves.size()) {
-            std::size_t blank = moves.find(' ', at);
-            tokens.push_back(moves.substr(at, blank - at));
-            at = blank + 1;
-        }
-        g_games.push_back(std::move(tokens));
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    LoadGames(std::string(KORVA_SOURCE_DIR) + "/tests/fixtures/gametext/Sample1.pgn");
-    LoadGames(std::string(KORVA_SOURCE_DIR) + "/tests/fixtures/gametext/Sample2-rich.pgn");
+    g_games = fuzz::SampleGameTokens();
     if (g_games.empty()) fuzz::Fail("no games to start from");
     return 0;
 }
