@@ -61,18 +61,6 @@ constexpr std::string_view kMagic[] = {
 };
 constexpr std::size_t kForms = std::size(kMagic) + 1;  // and the tar
 
-// Keeps what is written; every "Press Enter" is answered.
-class KeepingConsole : public Console {
-  public:
-    void write(std::string_view text) override { text_ += text; }
-    void flush() override {}
-    std::optional<std::string> readLine(std::size_t) override { return std::string(); }
-    const std::string& text() const { return text_; }
-
-  private:
-    std::string text_;
-};
-
 // The text is read up to 4 MiB, then ends: far more than the reader holds at once (its
 // buffer, one game), so the bound on the heap means what it says, while a small input that
 // decompresses to gigabytes costs a fuzzing run no more than a few milliseconds.
@@ -122,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (std::fclose(out) != 0 || !written) fuzz::Fail("the scratch file could not be written");
     }
 
-    KeepingConsole console;
+    fuzz::KeepingConsole console;
     ConsoleBinding binding(console);
     const long long start = g_heap.load();
     g_peak = start;

@@ -29,6 +29,18 @@ class SinkConsole : public Console {
     std::size_t written_ = 0;
 };
 
+// A console that keeps what is written and answers every read with an empty line (Enter).
+class KeepingConsole : public Console {
+  public:
+    void write(std::string_view text) override { text_ += text; }
+    void flush() override {}
+    std::optional<std::string> readLine(std::size_t) override { return std::string(); }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
 // The move tokens of every game of the sample collections in tests/fixtures/gametext, read
 // and turned into move texts as a run does it, game by game.
 std::vector<std::vector<std::string>> SampleGameTokens();

@@ -57,18 +57,6 @@ class PieceSource : public ByteSource {
     SourceState end_;
 };
 
-// Keeps what is written; every "Press Enter" is answered.
-class KeepingConsole : public Console {
-  public:
-    void write(std::string_view text) override { text_ += text; }
-    void flush() override {}
-    std::optional<std::string> readLine(std::size_t) override { return std::string(); }
-    const std::string& text() const { return text_; }
-
-  private:
-    std::string text_;
-};
-
 constexpr std::array<std::size_t, 16> kPieces = {
     1, 2, 3, 7, 16, 63, 64, 65, 255, 1000, 4095, 4096, 4097, 16384, 65536, 1 << 20};
 // The refills come at the same places in the code whatever the block; small blocks keep the
@@ -125,7 +113,7 @@ std::vector<std::string> Games(LineSource& file) {
 }
 
 std::vector<std::string> Index(LineSource& file) {
-    KeepingConsole console;
+    fuzz::KeepingConsole console;
     ConsoleBinding binding(console);
     GameReader reader;
     std::vector<std::string> seen;
