@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "chess/position.h"
+#include "gametext/move_notation.h"
 #include "generator/opening_book.h"
 #include "generator/random_moves.h"
-#include "gametext/move_notation.h"
 
 namespace korva::generator {
 
@@ -111,10 +111,10 @@ std::string PlayerName(uint32_t n) {
         "Quiet", "Rapid", "Silent", "Tall",  "Urban", "Vivid",  "Wild",   "Young",
         "Zesty", "Brave", "Clever", "Dusty", "Early", "Frosty", "Golden", "Hidden"};
     static constexpr std::array<const char*, 32> kSecond = {
-        "Pawn",   "Knight", "Bishop", "Rook",   "Queen",  "King",  "Falcon", "Tiger",
-        "River",  "Stone",  "Forest", "Comet",  "Wizard", "Otter", "Raven",  "Panda",
-        "Fox",    "Badger", "Heron",  "Lynx",   "Meadow", "Harbor", "Summit", "Canyon",
-        "Glacier", "Ember", "Willow", "Thunder", "Lantern", "Anchor", "Beacon", "Cedar"};
+        "Pawn",    "Knight", "Bishop", "Rook",    "Queen",   "King",   "Falcon", "Tiger",
+        "River",   "Stone",  "Forest", "Comet",   "Wizard",  "Otter",  "Raven",  "Panda",
+        "Fox",     "Badger", "Heron",  "Lynx",    "Meadow",  "Harbor", "Summit", "Canyon",
+        "Glacier", "Ember",  "Willow", "Thunder", "Lantern", "Anchor", "Beacon", "Cedar"};
     std::string name = kFirst[n % 32];
     name += kSecond[(n / 32) % 32];
     if (n >= 1024) name += std::to_string(n / 1024);
@@ -140,12 +140,12 @@ struct TimeControl {
 };
 
 constexpr TimeControl kTimeControls[] = {
-    {"15+0", 15, 0, "UltraBullet", 1},    {"30+0", 30, 0, "Bullet", 2},
-    {"60+0", 60, 0, "Bullet", 10},        {"120+1", 120, 1, "Bullet", 6},
-    {"180+0", 180, 0, "Blitz", 18},       {"180+2", 180, 2, "Blitz", 14},
-    {"300+0", 300, 0, "Blitz", 14},       {"300+3", 300, 3, "Blitz", 10},
-    {"600+0", 600, 0, "Rapid", 10},       {"600+5", 600, 5, "Rapid", 5},
-    {"900+10", 900, 10, "Rapid", 5},      {"1800+0", 1800, 0, "Classical", 2},
+    {"15+0", 15, 0, "UltraBullet", 1},     {"30+0", 30, 0, "Bullet", 2},
+    {"60+0", 60, 0, "Bullet", 10},         {"120+1", 120, 1, "Bullet", 6},
+    {"180+0", 180, 0, "Blitz", 18},        {"180+2", 180, 2, "Blitz", 14},
+    {"300+0", 300, 0, "Blitz", 14},        {"300+3", 300, 3, "Blitz", 10},
+    {"600+0", 600, 0, "Rapid", 10},        {"600+5", 600, 5, "Rapid", 5},
+    {"900+10", 900, 10, "Rapid", 5},       {"1800+0", 1800, 0, "Classical", 2},
     {"1800+20", 1800, 20, "Classical", 1}, {"-", 0, 0, "Correspondence", 2},
 };
 
@@ -215,14 +215,15 @@ Game MakeGame(uint64_t i, const Options& o, const OpeningBook& book) {
     unsigned day = 0;
     CivilFromDays(18262 + random.below(1827), year, month, day);  // 2020-01-01 to 2024-12-31
     const uint32_t second = random.below(86400);
-    const int whiteElo = PlayerRating(game.white, o.seed) + static_cast<int>(random.below(121)) - 60;
-    const int blackElo = PlayerRating(game.black, o.seed) + static_cast<int>(random.below(121)) - 60;
+    const int whiteElo =
+        PlayerRating(game.white, o.seed) + static_cast<int>(random.below(121)) - 60;
+    const int blackElo =
+        PlayerRating(game.black, o.seed) + static_cast<int>(random.below(121)) - 60;
 
     Position position;
     std::vector<std::string> moves = book.walk(random);
     for (const std::string& move : moves) ApplyMoveToken(position, move);
-    const std::size_t length =
-        std::max<std::size_t>(moves.size() + 8, 16 + random.below(110));
+    const std::size_t length = std::max<std::size_t>(moves.size() + 8, 16 + random.below(110));
     bool noMove = false;
     while (moves.size() < length) {
         std::string move = PlayRandomMove(position, random);
@@ -299,8 +300,8 @@ Game MakeGame(uint64_t i, const Options& o, const OpeningBook& book) {
             }
             if (clocks) {
                 int& left = clock[h % 2];
-                const int think = static_cast<int>(random.below(static_cast<uint32_t>(
-                    std::max(2, left / 15))));
+                const int think =
+                    static_cast<int>(random.below(static_cast<uint32_t>(std::max(2, left / 15))));
                 left = std::max(1, left - think) + tc.increment;
                 t += " [%clk ";
                 t += Clock(left);
@@ -338,7 +339,7 @@ class Output {
         const int filter =
             ends(".zst") ? archive_write_add_filter_zstd(a) : archive_write_add_filter_gzip(a);
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                             archive_entry_free);
+                                                                            archive_entry_free);
         archive_entry_set_pathname(entry.get(), "games");
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         if (filter != ARCHIVE_OK || archive_write_set_format_raw(a) != ARCHIVE_OK ||

@@ -193,6 +193,18 @@ std::string ExportText(const std::string& strict, const Candidate& c) {
 
 }  // namespace
 
+std::vector<std::string> LegalMoves(const Position& position) {
+    std::vector<Candidate> candidates;
+    PseudoLegalMoves(position, candidates);
+    std::vector<std::string> moves;
+    std::string token;
+    Position after;
+    for (const Candidate& c : candidates) {
+        if (TryCandidate(position, c, token, after)) moves.push_back(ExportText(token, c));
+    }
+    return moves;
+}
+
 std::string PlayRandomMove(Position& position, Random& random) {
     thread_local std::vector<Candidate> candidates;
     PseudoLegalMoves(position, candidates);

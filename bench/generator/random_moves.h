@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chess/position.h"
 
@@ -31,5 +32,8 @@ class Random {
 // Plays a random legal move on the position and gives it as written in an export; empty
 // when the side to move has no legal move (mate or stalemate), the position then unchanged.
 std::string PlayRandomMove(Position& position, Random& random);
+
+// Every legal move of the side to move, as written in an export.
+std::vector<std::string> LegalMoves(const Position& position);
 
 }  // namespace korva::generator

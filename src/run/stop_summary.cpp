@@ -1,20 +1,72 @@
 #include "run/stop_summary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "chess/position.h"
 #include "console/text_util.h"
+#include "gametext/move_notation.h"
+#include "gametext/move_tokens.h"
+#include "run/matching.h"
 #include "run/quicksort.h"
 
 namespace korva {
 
 namespace {
 
-bool SameRecord(const StopRecord& a, const StopRecord& b) {
+bool SameBoard(const PackedBoard& a, const PackedBoard& b) {
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Packed boards in the order of their 192-byte images. Packing loses nothing, so equal packed
+// boards are equal images; only different ones are unpacked to be ordered.
+int CompareBoards(const PackedBoard& a, const PackedBoard& b) {
+    if (SameBoard(a, b)) return 0;
+    BoardImage left;
+    BoardImage right;
+    UnpackBoardImage(a.data(), left);
+    UnpackBoardImage(b.data(), right);
+    return CompareBoardImages(left, right);
+}
+
+bool SamePosition(const StopRecord& a, const StopRecord& b) {
     return a.depth == b.depth && a.keyAtDepth == b.keyAtDepth &&
-           a.keyAfterDeparture == b.keyAfterDeparture;
+           SameBoard(a.boardAtDepth, b.boardAtDepth);
+}
+
+bool SameRecord(const StopRecord& a, const StopRecord& b) {
+    return SamePosition(a, b) && a.keyAfterDeparture == b.keyAfterDeparture &&
+           SameBoard(a.boardAfterDeparture, b.boardAfterDeparture);
+}
+
+void PackBoard(const Position& position, PackedBoard& board) {
+    BoardImage image;
+    position.copyImage(image, true);
+    if (!PackBoardImage(image, board.data())) board.fill(0);
+}
+
+// Replays a move text from the initial position and keeps the packed board after each of the
+// halfmoves first to last, as the indexing played them (a token the position refuses that
+// looks like an en-passant remark is no halfmove). The boards of the halfmoves reached; fewer
+// when the text does not replay that far.
+std::vector<PackedBoard> BoardsAfter(std::string_view text, int first, int last) {
+    std::vector<PackedBoard> boards;
+    Position position;
+    int i = 0;
+    MoveTokenCursor tokens(text);
+    while (i < last && tokens.next()) {
+        if (ApplyMoveToken(position, tokens.token()) != kNoMoveError) {
+            if (tokens.remarkLike()) continue;
+            break;
+        }
+        ++i;
+        if (i >= first) PackBoard(position, boards.emplace_back());
+    }
+    return boards;
 }
 
 char SummaryLabelChar(int n) {
@@ -30,6 +82,7 @@ bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
+    line.boardAtDepth = r.boardAtDepth;
     line.lineText.assign(1, SummaryLabelChar(static_cast<int>(lines.size())));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
@@ -86,6 +139,14 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& t
         // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
         // remarks are skipped as the replay skipped them.
         record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
+        // The boards tell apart positions that share a key. A text that does not replay this
+        // far (never in a run: the indexing replayed it) keeps empty boards and is told apart
+        // by its keys alone.
+        const std::vector<PackedBoard> boards = BoardsAfter(entry.moveText, h, h + 1);
+        if (boards.size() == 2) {
+            record.boardAtDepth = boards[0];
+            record.boardAfterDeparture = boards[1];
+        }
     }
     return records;
 }
@@ -93,7 +154,11 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& t
 bool StopLess(const StopRecord& a, const StopRecord& b) {
     if (a.depth != b.depth) return a.depth < b.depth;
     if (a.keyAtDepth != b.keyAtDepth) return a.keyAtDepth < b.keyAtDepth;
-    return a.keyAfterDeparture < b.keyAfterDeparture;
+    if (const int c = CompareBoards(a.boardAtDepth, b.boardAtDepth); c != 0) return c < 0;
+    if (a.keyAfterDeparture != b.keyAfterDeparture) {
+        return a.keyAfterDeparture < b.keyAfterDeparture;
+    }
+    return CompareBoards(a.boardAfterDeparture, b.boardAfterDeparture) < 0;
 }
 
 Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records) {
@@ -108,7 +173,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
               [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
     lines.reserve(kMaxSummaryLines);
 
-    // One summary line per position left from (depth and key), one slot per distinct
+    // One summary line per position left from (depth, key and board), one slot per distinct
     // departure from it, counting the records of each.
     auto at = [&sorted](int n) -> const StopRecord& {
         return sorted[static_cast<std::size_t>(n - 1)];
@@ -128,7 +193,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
         }
         setPlayed(n);
         if (i > count) break;
-        if (at(i).depth == r->depth && at(i).keyAtDepth == r->keyAtDepth) {
+        if (SamePosition(at(i), *r)) {
             // The same position, another departure: a new slot, its first record counted.
             lines.back().slots.push_back(StopSlot{at(i).departureMove, 0});
             r = &at(i);
@@ -149,12 +214,38 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
 }
 
 int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
-    // There are at most 61 lines, so a scan is enough.
+    // The lines are in the records' order, by depth and key first: those of this depth and
+    // key stand together.
     const uint16_t key = entry.keyAt(k);
-    const int count = static_cast<int>(summary.lines.size());
-    for (int j = 0; j < count; ++j) {
-        const SummaryLine& line = summary.lines[static_cast<std::size_t>(j)];
-        if (line.depth == k && line.keyAtDepth == key) return j;
+    const auto first = std::lower_bound(
+        summary.lines.begin(), summary.lines.end(), std::pair{k, key},
+        [](const SummaryLine& line, const std::pair<int, uint16_t>& at) {
+            return line.depth != at.first ? line.depth < at.first : line.keyAtDepth < at.second;
+        });
+    auto last = first;
+    while (last != summary.lines.end() && last->depth == k && last->keyAtDepth == key) ++last;
+    if (first == last) return -1;
+    // The entry's board after halfmove k picks the line; the boards of one entry are found by
+    // one replay, kept for the next k asked of the same entry.
+    thread_local const GameEntry* boardsOf = nullptr;
+    thread_local std::string boardsText;
+    thread_local std::vector<PackedBoard> boards;
+    if (boardsOf != &entry || boardsText != entry.moveText || boards.size() < std::size_t(k)) {
+        boardsOf = &entry;
+        boardsText = entry.moveText;
+        boards = BoardsAfter(entry.moveText, 1, std::max<int>(k, entry.matchDepth));
+    }
+    // A text that does not replay (never in a run) has an unknown board, and a line built from
+    // records of unknown boards knows none: the key alone then decides.
+    const PackedBoard unknown{};
+    const PackedBoard& board = boards.size() >= static_cast<std::size_t>(k)
+                                   ? boards[static_cast<std::size_t>(k - 1)]
+                                   : unknown;
+    for (auto line = first; line != last; ++line) {
+        if (SameBoard(line->boardAtDepth, board) || SameBoard(line->boardAtDepth, unknown) ||
+            SameBoard(board, unknown)) {
+            return static_cast<int>(line - summary.lines.begin());
+        }
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 // and the stop summary (departures grouped by the position they left from), computed as a
 // value that the Tabbed report formats.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,12 +19,18 @@ namespace korva {
 inline constexpr int kMaxStopRecords = kMaxGames;
 inline constexpr int kMaxSummaryLines = 61;
 
-// A matched game's departure from the key line.
+// A board with its marks cleared, packed as PackBoardImage packs it; all zero when unknown.
+using PackedBoard = std::array<uint8_t, kPackedImageSize>;
+
+// A matched game's departure from the key line. Positions are told apart by their boards:
+// two records with equal keys but different boards are different departures.
 struct StopRecord {
     int16_t depth = 0;
     uint16_t keyAtDepth = 0;
     uint16_t keyAfterDeparture = 0;
     std::string departureMove;  // at most 8 characters
+    PackedBoard boardAtDepth{};
+    PackedBoard boardAfterDeparture{};
 };
 
 struct StopSlot {
@@ -37,6 +44,7 @@ struct SummaryLine {
     uint16_t keyAtDepth = 0;
     std::string lineText;  // at most 255 characters
     std::vector<StopSlot> slots;
+    PackedBoard boardAtDepth{};  // all zero when unknown: the key alone then tells the line
 };
 
 // The summary of one run: the records it was built from (sorted) and its lines in order.
@@ -57,9 +65,12 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
 // Marks the lines of the positions the key line's entry passes through: " - " becomes " * ".
 void MarkKeyLineSummary(StopSummary& summary, const GameTable& table);
 // The summary line of the position that entry reached after halfmove k, as an index into
-// the lines; -1 when there is none.
+// the lines (which are in the records' order); -1 when there is none. Where lines share the
+// entry's key, its board after halfmove k decides.
 int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k);
 
+// By depth, key at depth, board at depth, key after the departure, board after it (boards
+// compared as their 192-byte images are).
 bool StopLess(const StopRecord& a, const StopRecord& b);
 std::string HalfmoveNumberText(int m);
 

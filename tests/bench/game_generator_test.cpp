@@ -28,7 +28,8 @@ std::string Generate(const std::string& arguments) {
     std::string out;
     if (pipe == nullptr) return out;
     char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << command;
     return out;
 }
@@ -65,8 +66,7 @@ TEST(GameGenerator, EveryGameReadsAndReplaysWithTheTagsOfAnExport) {
     for (GameRecord& game : read.games) {
         for (const char* tag : {"Event", "Site", "Date", "UTCDate", "White", "Black", "Result",
                                 "WhiteElo", "BlackElo", "TimeControl", "ECO"}) {
-            EXPECT_NE(game.gameText.find(std::string("[") + tag + " \""), std::string::npos)
-                << tag;
+            EXPECT_NE(game.gameText.find(std::string("[") + tag + " \""), std::string::npos) << tag;
         }
         withClocks += game.gameText.find("[%clk ") != std::string::npos;
         const std::string moves = ExtractMoveText(game);

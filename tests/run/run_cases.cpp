@@ -187,6 +187,38 @@ std::vector<RunCase> RunCases() {
                " 1\ne4*\te5\tNf3\tNc6\t{2/1}\n\t\t(a)\t\t\n"
                " 2\ne4\tepe5\tNf3\tNc6\t{1/1}\n\t\t(a)\t\t\n"}}));
 
+    // Positions that share a 16-bit key are told apart by their boards. After 1.a3 b5, 2.g3 and
+    // 2.a4 give boards with the same key: the departures by them are two, and so are the
+    // positions after them that the games leave from (both on the key line's way, one by the
+    // other order of moves).
+    cases.push_back(
+        Case("SharedKeysAfterTheDeparture",
+             {{"KeySharedKeyMove.txt", Fixture("KeySharedKeyMove.txt")},
+              {"SharedKey.txt", Fixture("SharedKey.txt")}},
+             BothSides(
+                 RunSettings("KeySharedKeyMove.txt", {"KeySharedKeyMove.txt", "SharedKey.txt"}, 2)),
+             {""},
+             Loading("KeySharedKeyMove.txt", 1) + Loading("SharedKey.txt", 5) + Indexed(6) +
+                 Working(3) + Stops(5, 1) + Truncating() + TabbedReport("LineRpt2.txt") + Done(),
+             0,
+             {{"LineRpt2.txt",
+               "\na * 2.a4 {3}, g3 {2}\n\n1.\t\t2.\n-------- \t-------- \n"
+               " 1\na3*\tb5\th3\t{6/1}\n\t\t(a)\t\n"}}));
+    cases.push_back(Case(
+        "SharedKeysOfThePositionsLeftFrom",
+        {{"KeySharedKey.txt", Fixture("KeySharedKey.txt")},
+         {"SharedKey.txt", Fixture("SharedKey.txt")}},
+        BothSides(RunSettings("KeySharedKey.txt", {"KeySharedKey.txt", "SharedKey.txt"})), {""},
+        Loading("KeySharedKey.txt", 1) + Loading("SharedKey.txt", 5) + Indexed(6) + Working(5) +
+            Stops(2, 2) + Truncating() + LineReport("LineRpt1.txt") + TabbedReport("LineRpt2.txt") +
+            Done(),
+        0,
+        {{"LineRpt1.txt", "\n 1 {3/1} 1.a3 b5 a4 Na6 g3 *\n 2 {3*1} 1.a3 b5 g3 Na6 a4 *\n"},
+         {"LineRpt2.txt",
+          "\na * 2...Nf6 {1}\nb - 2...c6 {1}\n\n1.\t\t2.\t\t3.\n-------- \t-------- \t-------- \n"
+          " 1\na3\tb5\ta4\tNa6\tg3\t{3/1}\n\t\t\t(b)\t\t\n"
+          " 2\na3*\tb5\tg3\tNa6\ta4\t{3/1}\n\t\t\t(a)\t\t\n"}}));
+
     // 8000 games fill the table; each further file holding a game repeats the notice.
     cases.push_back(Case("TableLimit",
                          {{kKey, key},

@@ -175,6 +175,39 @@ TEST(StopSummary, WalkOpensLinesAndFillsSlots) {
     }
 }
 
+// Records of equal keys are told apart by their boards: a position's records stay together,
+// ordered by the board left from before the key after the departure, and the boards order as
+// their 192-byte images do (square by square, kind before side), not as they are packed.
+TEST(StopSummary, BoardsTellApartRecordsOfEqualKeys) {
+    auto board = [](uint8_t firstSquare) {
+        PackedBoard packed{};
+        packed[0] = firstSquare;  // the low nibble is square a1
+        return packed;
+    };
+    const PackedBoard whiteKnight = board(kKnight);
+    const PackedBoard blackPawn = board(kPawn | 8);
+    struct Case {
+        const char* what;
+        std::vector<StopRecord> records;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one key, two boards left from: two lines, the board before the key after",
+         {{2, 7, 1, "Nc3", whiteKnight, whiteKnight}, {2, 7, 9, "d4", blackPawn, whiteKnight}},
+         {"a - 2.d4 {1}", "b - 2.Nc3 {1}"}},
+        {"one board left from, one key after, two boards after: two departures",
+         {{2, 7, 1, "Nc3", whiteKnight, whiteKnight},
+          {2, 7, 1, "d4", whiteKnight, blackPawn},
+          {2, 7, 1, "d4", whiteKnight, blackPawn}},
+         {"a - 2.d4 {2}, Nc3 {1}"}},
+        {"equal boards: one departure",
+         {{2, 7, 1, "Nc3", whiteKnight, blackPawn}, {2, 7, 1, "Nc3", whiteKnight, blackPawn}},
+         {"a - 2.Nc3 {2}"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LineTexts(Summarize(c.records)), c.lines) << c.what;
+    }
+}
+
 // A position left by more than 20 different moves keeps them all; the text is built within
 // 255 characters and then loses its final two.
 TEST(StopSummary, ManyDeparturesAreCutAt255) {
