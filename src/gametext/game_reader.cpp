@@ -585,12 +585,20 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     moveTexts_.clear();
     moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
     count_ = 0;
+    filtered_ = 0;
     bool atEnd = false;
     int setUpGames = 0;
     for (;;) {
         const Gathered g = GatherGame(file, buffers_, true);
         switch (g.reason) {
             case kReadNone:
+                if (filter_ != nullptr &&
+                    !FilterKeepsGame(*filter_,
+                                     std::string_view(buffers_.gameText.data(),
+                                                      static_cast<std::size_t>(g.moveStart)))) {
+                    ++filtered_;
+                    break;
+                }
                 // The game's text is needed no longer than this: its moves are all it leaves.
                 if (count_ < keep) {
                     moveTexts_.push_back(MoveTextOf(
@@ -627,9 +635,10 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
              {"", " Games from a set-up position skipped: " + std::to_string(setUpGames)},
              false});
     }
+    // A file whose games the filter all left out still held games.
     if (count_ == 0) {
         ReleaseReader(buffers_);
-        return false;
+        return filtered_ > 0;
     }
     if (count_ >= limit) {
         notices_->show(

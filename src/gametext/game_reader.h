@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/notices.h"
+#include "gametext/game_filter.h"
 #include "gametext/line_source.h"
 #include "gametext/reader_paths.h"
 
@@ -99,6 +100,14 @@ class GameReader {
     void ReleaseGameFile();
 
     int16_t recordCount() const { return count_; }
+    // The filter each game must pass to be held (after the set-up test), asked from the game's
+    // header lines before its moves are looked at; none: every game. A game left out counts
+    // toward no limit. The filter must outlive the reading.
+    void setFilter(const GameFilter* filter) {
+        filter_ = filter && filter->any() ? filter : nullptr;
+    }
+    // The games of the file read last that the filter left out.
+    int64_t filteredCount() const { return filtered_; }
     // The moveText of record number (1 to recordCount), handed over: the index keeps none
     // after it, and a second call gives an empty text (as does a record past keep).
     std::string ExtractMoveText(int number) {
@@ -113,6 +122,8 @@ class GameReader {
     NoticeSink* notices_;
     std::vector<std::string> moveTexts_;
     int16_t count_ = 0;
+    const GameFilter* filter_ = nullptr;
+    int64_t filtered_ = 0;
     ReaderBuffers buffers_;
 };
 
