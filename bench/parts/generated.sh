@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Generated games in the form of a server's export (bench/generator/), side by side in one
+# run: GEN_GAMES games (1,000,000 by default) as one plain file and as one zstd stream of the
+# same games. KORVA from the command line on both (the Najdorf as its key line, every game
+# read), beside `cat FILE | wc -c`, `zstd -dc -T1 FILE.zst > /dev/null` and `pgn-extract -x`
+# finding the same line in the same file; then the same KORVA run filtered to the player with
+# the most games, and its time against the unfiltered run. Wall times are the median of RUNS
+# runs (3 by default) after a warm-up, the commands taking turns; pgn-extract, the slowest by
+# far, runs once. Peak memory of the plain run from /usr/bin/time. Everything made for it
+# lives in a temporary folder, removed at the end.
+# BUILD names the benchmark build (build-bench by default).
+set -euo pipefail
+source "$(dirname "$0")/../bench_env.sh"
+RUNS=${RUNS:-3}
+GAMES=${GEN_GAMES:-1000000}
+GENERATOR="$BUILD/korva_generate_games"
+[ -x "$GENERATOR" ] || { echo "missing $GENERATOR" >&2; exit 1; }
+bash scripts/install-deps.sh pgn-extract time zstd >/dev/null
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+GAMES_FILE="$WORK/games.pgn"
+"$GENERATOR" -n "$GAMES" --seed 1 -j "$(nproc)" -o "$GAMES_FILE"
+zstd -q -T0 "$GAMES_FILE" -o "$GAMES_FILE.zst"
+printf '1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 *\n' >"$WORK/Key.txt"
+sed -e 's/[[:space:]]*\*[[:space:]]*$//' "$WORK/Key.txt" >"$WORK/key.var"
+PLAYER=$("$GENERATOR" --print-player 0)
+PLAYER_GAMES=$(grep -c -e "^\[White \"$PLAYER\"\]" -e "^\[Black \"$PLAYER\"\]" "$GAMES_FILE" || true)
+
+now_us() { echo $(($(date +%s%N) / 1000)); }
+# The medians (seconds) of RUNS timed runs of each command given, taking turns, after one
+# warm-up of each: one line, the medians in the order of the commands.
+medians() {  # "command" ...
+  local commands=("$@") i r start end
+  local -a times
+  for i in "${!commands[@]}"; do eval "${commands[$i]}"; done
+  for ((r = 0; r < RUNS; r++)); do
+    for i in "${!commands[@]}"; do
+      start=$(now_us)
+      eval "${commands[$i]}"
+      end=$(now_us)
+      times[$i]="${times[$i]:-} $((end - start))"
+    done
+  done
+  for i in "${!commands[@]}"; do
+    echo "${times[$i]}" | tr ' ' '\n' | sed '/^$/d' | sort -n |
+      awk '{a[NR]=$1} END {printf "%.4f ", a[int((NR+1)/2)]/1e6}'
+  done
+  echo
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v <= b ? "met" : "NOT met") }'; }
+
+korva_run() {  # file [option...]
+  local file=$1
+  shift
+  "$KORVA" -q -k "$WORK/Key.txt" -t "$WORK/tabbed.txt" -l "$WORK/line.txt" "$@" "$file" \
+    2>"$WORK/errors.txt" || { echo "korva failed:" >&2; tail -5 "$WORK/errors.txt" >&2; exit 1; }
+}
+
+echo "$(nproc) cores; $GAMES generated games, $(du -m "$GAMES_FILE" | cut -f1) MiB plain," \
+  "$(du -m "$GAMES_FILE.zst" | cut -f1) MiB as zstd; median of $RUNS runs"
+read -r t_cat t_zstd t_plain t_zst t_player < <(medians \
+  "cat '$GAMES_FILE' | wc -c >/dev/null" \
+  "zstd -dc -T1 '$GAMES_FILE.zst' >/dev/null" \
+  "korva_run '$GAMES_FILE'" \
+  "korva_run '$GAMES_FILE.zst'" \
+  "korva_run '$GAMES_FILE' --player '$PLAYER'")
+start=$(now_us)
+(cd "$WORK" && "$PGN_EXTRACT" -s --quiet -xkey.var -o /dev/null "$GAMES_FILE")
+t_pgn=$(awk -v d=$(($(now_us) - start)) 'BEGIN { printf "%.4f", d / 1e6 }')
+/usr/bin/time -f "%M" -o "$WORK/peak.txt" "$KORVA" -q -k "$WORK/Key.txt" -l "$WORK/line.txt" \
+  "$GAMES_FILE" 2>/dev/null
+peak=$(tail -n 1 "$WORK/peak.txt" | awk '{printf "%.1f", $1/1024}')
+
+printf '  %-44s %9s s\n' "cat FILE | wc -c" "$t_cat" "zstd -dc -T1 FILE.zst > /dev/null" "$t_zstd" \
+  "pgn-extract -x (once)" "$t_pgn"
+printf '  %-44s %9s s  %s x cat (bound 1.0: %s), %s x pgn-extract (bound 0.03: %s), peak %s MiB (bound 1024: %s)\n' \
+  "korva, plain" "$t_plain" "$(ratio "$t_plain" "$t_cat")" "$(verdict "$(ratio "$t_plain" "$t_cat")" 1.0)" \
+  "$(ratio "$t_plain" "$t_pgn")" "$(verdict "$(ratio "$t_plain" "$t_pgn")" 0.03)" "$peak" "$(verdict "$peak" 1024)"
+printf '  %-44s %9s s  %s x zstd -dc -T1 (bound 1.2: %s)\n' "korva, zstd" "$t_zst" \
+  "$(ratio "$t_zst" "$t_zstd")" "$(verdict "$(ratio "$t_zst" "$t_zstd")" 1.2)"
+printf '  %-44s %9s s  %s x the unfiltered run (bound 1.0: %s)\n' \
+  "korva --player $PLAYER ($PLAYER_GAMES games)" "$t_player" "$(ratio "$t_player" "$t_plain")" \
+  "$(verdict "$(ratio "$t_player" "$t_plain")" 1.0)"
