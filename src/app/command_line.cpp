@@ -248,7 +248,8 @@ std::string GetoptReason(int result, int optionCode, std::string_view arg) {
     const bool isLong = arg.starts_with("--");
     const std::string_view written = arg.substr(0, arg.find('='));
     if (result == ':') {
-        if (isLong) return "option " + Quoted("--" + LongName(optionCode)) + " requires an argument";
+        if (isLong)
+            return "option " + Quoted("--" + LongName(optionCode)) + " requires an argument";
         return "option requires an argument -- " + Quoted(std::string(1, char(optionCode)));
     }
     if (isLong) {
@@ -317,7 +318,8 @@ Result<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::s
             if (!firstError) firstError = std::move(reason);
         }
     }
-    for (int i = optind; i < argc; ++i) c.searchFiles.emplace_back(argv[static_cast<std::size_t>(i)]);
+    for (int i = optind; i < argc; ++i)
+        c.searchFiles.emplace_back(argv[static_cast<std::size_t>(i)]);
     if (help) {
         parsed.action = ParsedCommandLine::Action::kShowHelp;
         return parsed;
@@ -354,7 +356,8 @@ std::string UsageText() {
            "      --map FILE               write the result as one HTML page to FILE\n"
            "\n"
            "The run:\n"
-           "      --limits none|classic    classic: the limits of the dialogue's runs (default none)\n"
+           "      --limits none|classic    classic: the limits of the dialogue's runs (default "
+           "none)\n"
            "      --strict                 a game with a move that cannot be played ends the run\n"
            "      --min-games N            leave out the variations of fewer than N games\n"
            "  -j, --jobs N                 worker threads (default: the machine's cores)\n"

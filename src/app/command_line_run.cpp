@@ -37,9 +37,9 @@ std::string KeyFileText(const std::string& moves) {
 }
 
 // The options whose runs later work builds: parsed and checked, but refused until then.
-constexpr std::string_view kNotBuilt[] = {"json",    "map",     "min-games", "player",
-                                          "color",   "min-elo", "max-elo",   "since",
-                                          "until",   "speed",   "jobs"};
+constexpr std::string_view kNotBuilt[] = {"json",  "map",     "min-games", "player",
+                                          "color", "min-elo", "max-elo",   "since",
+                                          "until", "speed",   "jobs"};
 
 int UsageError(Console& console, const std::string& reason) {
     console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
@@ -84,9 +84,9 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
             return Fail("--ini '" + *c.iniFile + "' is not a readable settings file of version " +
                         kVersion);
         }
+        // Its filled slots in order, as the dialogue closes the gaps between them.
         for (const std::string& name : s.searchFiles) {
-            if (name.empty()) break;
-            iniSearch.push_back(name);
+            if (!name.empty()) iniSearch.push_back(name);
         }
     } else {
         s.versionTag = kVersionTag;
