@@ -52,7 +52,8 @@ Outcome RunIn(const RunCase& c, const std::vector<std::string>& args, const std:
     Outcome outcome;
     outcome.result = args.empty() ? e2e::RunProgramIn(dir, input) : e2e::RunCommandIn(dir, args);
     for (const auto& [name, bytes] : c.outputs) outcome.files.push_back(dir.read(name));
-    for (const char* name : {"LineRpt1.txt", "LineRpt2.txt"}) outcome.files.push_back(dir.read(name));
+    for (const char* name : {"LineRpt1.txt", "LineRpt2.txt"})
+        outcome.files.push_back(dir.read(name));
     EXPECT_EQ(dir.read(kSettingsFileName), ini) << "KORVA.Ini changed";
     return outcome;
 }
