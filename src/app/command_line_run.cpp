@@ -1,5 +1,7 @@
 #include "app/command_line_run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -167,7 +169,8 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
     Result<Settings, std::string> settings = SettingsFromCommandLine(options);
     if (!settings) return UsageError(console, settings.error());
 
-    ErrorChannelConsole lines(console);
+    // The progress line only on a terminal, and not with -q.
+    ErrorChannelConsole lines(console, !options.quiet && isatty(STDERR_FILENO) == 1);
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {

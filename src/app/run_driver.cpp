@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line_run.h"
+#include "app/reading_progress.h"
 #include "chess/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
@@ -151,6 +152,8 @@ class AnalysisRun {
         // them are read; each is still read here at its turn, and the workers stop when the
         // run leaves here, however it leaves.
         ReadAhead ahead(files, MachineReadAhead());
+        ReadingProgress progress(files);
+        int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
             table_.currentFile = name.substr(0, kMaxFileName);
@@ -158,14 +161,22 @@ class AnalysisRun {
             console.writeLine(" Loading games from " + name);
             // IndexGames takes games only while the table has room.
             OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
+            if (opened.source) {
+                opened.source = std::make_unique<ProgressSource>(
+                    std::move(opened.source), [this, &progress, gamesBefore] {
+                        progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
+                    });
+            }
             if (std::optional<std::string> failed =
                     reader_.LoadGameFile(name, std::move(opened), kMaxGames - table_.count())) {
                 TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
+            gamesBefore += reader_.recordCount();
             EndRunIf(IndexGames(table_, reader_, *position_, notices_));
             reader_.ReleaseGameFile();
         }
+        progress.finish(CurrentConsole());
     }
 
     // The run needs at least one indexed game.

@@ -48,6 +48,10 @@ class Console {
     // errors among its text.
     virtual void writeError(std::string_view text) { write(text); }
 
+    // Draws the one progress line (an empty text takes it away). Only a console that can
+    // redraw a line in place shows it; any other text written first takes it away.
+    virtual void showProgress(std::string_view) {}
+
     const Interaction& interaction() const { return interaction_; }
     void setInteraction(const Interaction& interaction) { interaction_ = interaction; }
 
