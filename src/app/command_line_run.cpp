@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 
 #include "app/run_driver.h"
 #include "console/console.h"
 #include "console/error_channel_console.h"
 #include "console/program_end.h"
+#include "gametext/game_filter.h"
 #include "gametext/game_reader.h"
 #include "settings/settings_file.h"
 
@@ -39,9 +41,7 @@ std::string KeyFileText(const std::string& moves) {
 }
 
 // The options whose runs later work builds: parsed and checked, but refused until then.
-constexpr std::string_view kNotBuilt[] = {"json",  "map",     "min-games", "player",
-                                          "color", "min-elo", "max-elo",   "since",
-                                          "until", "speed",   "jobs"};
+constexpr std::string_view kNotBuilt[] = {"json", "map", "min-games", "jobs"};
 
 int UsageError(Console& console, const std::string& reason) {
     console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
@@ -150,6 +150,33 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     return s;
 }
 
+Result<GameFilter, std::string> FilterFromCommandLine(const GameFilters& given) {
+    GameFilter filter;
+    filter.player = given.player;
+    if (given.color) {
+        filter.color =
+            *given.color == PlayerColor::kWhite ? FilterColor::kWhite : FilterColor::kBlack;
+    }
+    if (given.minElo) filter.minElo = static_cast<uint64_t>(*given.minElo);
+    if (given.maxElo) filter.maxElo = static_cast<uint64_t>(*given.maxElo);
+    for (auto [text, bound, option] : {std::tuple{&given.since, &filter.since, "--since"},
+                                       std::tuple{&given.until, &filter.until, "--until"}}) {
+        if (!*text) continue;
+        Result<FilterDate, std::string> date = ParseFilterDate(**text, option);
+        if (!date) return Fail(date.error());
+        *bound = date.value();
+    }
+    if (!given.speeds.empty()) {
+        std::string list;
+        for (const std::string& speed : given.speeds) list += (list.empty() ? "" : ",") + speed;
+        Result<uint8_t, std::string> speeds = ParseSpeedList(list);
+        if (!speeds) return Fail(speeds.error());
+        filter.speeds = speeds.value();
+    }
+    if (std::optional<std::string> reason = CheckGameFilter(filter)) return Fail(*reason);
+    return filter;
+}
+
 int RunCommandLine(Console& console, const std::vector<std::string>& args) {
     Result<ParsedCommandLine, std::string> parsed = ParseCommandLine(args);
     if (!parsed) return UsageError(console, parsed.error());
@@ -168,13 +195,15 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
     const CommandLine& options = parsed.value().options;
     Result<Settings, std::string> settings = SettingsFromCommandLine(options);
     if (!settings) return UsageError(console, settings.error());
+    Result<GameFilter, std::string> filter = FilterFromCommandLine(options.filters);
+    if (!filter) return UsageError(console, filter.error());
 
     // The progress line only on a terminal, and not with -q.
     ErrorChannelConsole lines(console, !options.quiet && isatty(STDERR_FILENO) == 1);
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {
-        RunWithSettings(settings.value());
+        RunWithSettings(settings.value(), filter.value());
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

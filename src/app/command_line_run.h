@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "console/result.h"
+#include "gametext/game_filter.h"
 #include "settings/settings.h"
 
 namespace korva {
@@ -23,6 +24,10 @@ inline constexpr const char* kStandardInputPath = "/dev/stdin";
 // The settings of the run the options ask for; the reason of the usage error when they do not
 // go together, or when the settings file --ini names cannot be read. Reads no file but that.
 Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& options);
+
+// The filter the filter options ask for; the reason of the usage error when a value is not one
+// (a date that does not exist) or the values do not go together.
+Result<GameFilter, std::string> FilterFromCommandLine(const GameFilters& given);
 
 // The reason of the usage error for the first option given whose run is not built yet.
 std::optional<std::string> NotBuiltYet(const CommandLine& options);

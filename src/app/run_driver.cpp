@@ -20,6 +20,7 @@
 #include "console/prompts.h"
 #include "console/termination.h"
 #include "console/text_util.h"
+#include "gametext/game_filter.h"
 #include "gametext/game_reader.h"
 #include "gametext/game_set.h"
 #include "gametext/read_ahead.h"
@@ -87,7 +88,8 @@ class PhaseClock {
 // One analysis run after the settings step: the run-wide objects and one function a phase.
 class AnalysisRun {
   public:
-    explicit AnalysisRun(const Settings& settings) : settings_(settings) {
+    AnalysisRun(const Settings& settings, const GameFilter& filter)
+        : settings_(settings), filter_(filter) {
         // The table, then the error reporter, then the position in its initial state.
         InitGameTable(table_);
         reporter_ = std::make_unique<ErrorReporter>();
@@ -153,6 +155,7 @@ class AnalysisRun {
         // run leaves here, however it leaves.
         ReadAhead ahead(files, MachineReadAhead());
         ReadingProgress progress(files);
+        reader_.setFilter(&filter_);
         int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
@@ -174,6 +177,10 @@ class AnalysisRun {
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
             EndRunIf(IndexGames(table_, reader_, *position_, notices_));
+            if (filter_.any()) {
+                console.writeLine(" Games left out by the filters: " +
+                                  std::to_string(reader_.filteredCount()));
+            }
             reader_.ReleaseGameFile();
         }
         progress.finish(CurrentConsole());
@@ -268,6 +275,7 @@ class AnalysisRun {
     }
 
     const Settings& settings_;
+    const GameFilter& filter_;
     PhaseClock clock_;
     // The one way the reader and the phases below the driver reach the console.
     ConsoleNotices notices_;
@@ -322,7 +330,11 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
 }
 
 void RunWithSettings(const Settings& settings) {
-    AnalysisRun run(settings);
+    RunWithSettings(settings, GameFilter{});
+}
+
+void RunWithSettings(const Settings& settings, const GameFilter& filter) {
+    AnalysisRun run(settings, filter);
     run.run();
 }
 

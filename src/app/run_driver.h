@@ -12,6 +12,7 @@ namespace korva {
 
 class Console;
 class ErrorReporter;
+struct GameFilter;
 struct Settings;
 
 void ShowBanner();
@@ -22,6 +23,9 @@ void ShowBanner();
 // The run after the settings step (key line, indexing, matching, variations, reports,
 // " Done... "), on a settings record that is already final. Never returns.
 [[noreturn]] void RunWithSettings(const Settings& settings);
+// The same with the games of the search files filtered (the command line's filters): a game
+// the filter leaves out is not indexed, and each file's indexing says how many it left out.
+[[noreturn]] void RunWithSettings(const Settings& settings, const GameFilter& filter);
 
 // Runs the phases of an analysis run. A broken invariant that the chess rules or the move
 // notation find on the way ends the run through the error reporter, with its line for the

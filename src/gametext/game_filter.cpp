@@ -176,8 +176,7 @@ Result<FilterColor, std::string> ParseFilterColor(std::string_view text) {
 std::optional<std::string> CheckGameFilter(const GameFilter& filter) {
     if (filter.color && !filter.player) return std::string("--color needs --player");
     if (filter.minElo && filter.maxElo && *filter.minElo > *filter.maxElo) {
-        return "--min-elo " + std::to_string(*filter.minElo) + " is above --max-elo " +
-               std::to_string(*filter.maxElo);
+        return std::string("--min-elo is above --max-elo");
     }
     if (filter.since && filter.until) {
         // The first day of --since after the last day of --until leaves every game out.
@@ -188,7 +187,7 @@ std::optional<std::string> CheckGameFilter(const GameFilter& filter) {
         const int untilMonth = u.parts >= 2 ? u.month : 12;
         const std::array<int, 3> to = {u.year, untilMonth,
                                        u.parts >= 3 ? u.day : DaysInMonth(u.year, untilMonth)};
-        if (from > to) return "--since " + s.text + " is after --until " + u.text;
+        if (from > to) return std::string("--since is after --until");
     }
     return std::nullopt;
 }
@@ -205,8 +204,8 @@ FilterTags ReadFilterTags(const GameFilter& filter, std::string_view header) {
         // [Name "value"]: a name of letters, digits and "_", one blank (the reader keeps no
         // more), the value in double quotes with \" and \\ as escapes.
         std::size_t p = at + 1;
-        while (p < header.size() && (std::isalnum(static_cast<unsigned char>(header[p])) ||
-                                     header[p] == '_')) {
+        while (p < header.size() &&
+               (std::isalnum(static_cast<unsigned char>(header[p])) || header[p] == '_')) {
             ++p;
         }
         const std::string_view name = header.substr(at + 1, p - at - 1);
@@ -320,8 +319,9 @@ std::string FilterNameForm(std::string_view name) {
     if (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
     std::string form;
     for (std::size_t r = 0; r < squeezed.size(); ++r) {
-        const bool drop = squeezed[r] == ' ' && ((r > 0 && squeezed[r - 1] == '.') ||
-                                                 (r + 1 < squeezed.size() && squeezed[r + 1] == '.'));
+        const bool drop =
+            squeezed[r] == ' ' && ((r > 0 && squeezed[r - 1] == '.') ||
+                                   (r + 1 < squeezed.size() && squeezed[r + 1] == '.'));
         if (!drop) form += squeezed[r];
     }
     return form;

@@ -34,7 +34,7 @@ struct FilterDate {
     int year = 0;
     int month = 0;
     int day = 0;
-    int parts = 1;  // 1: YYYY, 2: YYYY-MM, 3: YYYY-MM-DD
+    int parts = 1;     // 1: YYYY, 2: YYYY-MM, 3: YYYY-MM-DD
     std::string text;  // as given
 };
 

@@ -212,18 +212,13 @@ std::vector<Row> Rows() {
     rows.push_back(Usage("BadSpeed", with({"--speed", "blitz,fast"}),
                          "invalid value 'blitz,fast' for --speed (a comma-separated list of "
                          "ultrabullet, bullet, blitz, rapid, classical, correspondence)"));
+    rows.push_back(Usage("DayThatDoesNotExist", with({"--until", "2023-02-29"}),
+                         "invalid value '2023-02-29' for --until (YYYY, YYYY-MM or YYYY-MM-DD)"));
+    rows.push_back(Usage("SinceAfterUntil", with({"--since", "2024-03", "--until", "2024-02-29"}),
+                         "--since is after --until"));
     // Options of runs not built yet are checked, then refused by name.
-    for (const auto& [option, value] :
-         std::vector<std::pair<std::string, std::string>>{{"--json", "r.json"},
-                                                          {"--map", "r.html"},
-                                                          {"--min-games", "2"},
-                                                          {"--player", "Someone"},
-                                                          {"--min-elo", "2000"},
-                                                          {"--max-elo", "2800"},
-                                                          {"--since", "2020"},
-                                                          {"--until", "2021-06-30"},
-                                                          {"--speed", "blitz,rapid"},
-                                                          {"--jobs", "4"}}) {
+    for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
+             {"--json", "r.json"}, {"--map", "r.html"}, {"--min-games", "2"}, {"--jobs", "4"}}) {
         std::string name = option.substr(2);
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
         rows.push_back(

@@ -93,8 +93,7 @@ TEST(GameFilter, EachFilterKeepsTheGamesAtItsEdges) {
         GameFilter filter;
         std::vector<std::string> kept;
     } cases[] = {
-        {"no filter", GameFilter{},
-         {"a3", "a4", "b3", "b4", "c3", "c4", "d3", "d4", "e3", "e4"}},
+        {"no filter", GameFilter{}, {"a3", "a4", "b3", "b4", "c3", "c4", "d3", "d4", "e3", "e4"}},
         {"a player in any case, with blanks", Player("magnus carlsen"), {"a3", "a4", "b3"}},
         {"blanks around the name given", Player("  Magnus Carlsen  "), {"a3", "a4", "b3"}},
         {"with White", Player("Magnus Carlsen", FilterColor::kWhite), {"a3", "a4"}},
@@ -103,9 +102,11 @@ TEST(GameFilter, EachFilterKeepsTheGamesAtItsEdges) {
         {"a minimum: '?' and missing ratings left out", Elo(2000, {}), {"a3", "c3"}},
         {"a maximum", Elo({}, 2000), {"c3"}},
         {"both, inclusive", Elo(1500, 2500), {"b4", "c3"}},
-        {"since a month: a date known to the year only is left out", Dates("2024-03", nullptr),
+        {"since a month: a date known to the year only is left out",
+         Dates("2024-03", nullptr),
          {"a3", "b3", "d4"}},
-        {"since a day: a date known to the month only is left out", Dates("2024-03-15", nullptr),
+        {"since a day: a date known to the month only is left out",
+         Dates("2024-03-15", nullptr),
          {"a3", "d4"}},
         {"until a year: UTCDate wins over Date", Dates(nullptr, "2023"), {"b4"}},
         {"one year", Dates("2024", "2024"), {"a3", "a4", "b3", "c3"}},
@@ -138,29 +139,45 @@ TEST(GameFilter, SpeedOfTimeControl) {
         const char* value;
         std::optional<Speed> speed;
     } cases[] = {
-        {"0", Speed::kUltrabullet},        {"15+0", Speed::kUltrabullet},
-        {"29", Speed::kUltrabullet},       {"30", Speed::kBullet},
-        {"0+1", Speed::kBullet},           {"60+2", Speed::kBullet},
-        {"179", Speed::kBullet},           {"180", Speed::kBlitz},
-        {"180+2", Speed::kBlitz},          {"300", Speed::kBlitz},
-        {"479", Speed::kBlitz},            {"480", Speed::kRapid},
-        {"120+9", Speed::kRapid},          {"1499", Speed::kRapid},
-        {"1500", Speed::kClassical},       {"5400+30", Speed::kClassical},
+        {"0", Speed::kUltrabullet},
+        {"15+0", Speed::kUltrabullet},
+        {"29", Speed::kUltrabullet},
+        {"30", Speed::kBullet},
+        {"0+1", Speed::kBullet},
+        {"60+2", Speed::kBullet},
+        {"179", Speed::kBullet},
+        {"180", Speed::kBlitz},
+        {"180+2", Speed::kBlitz},
+        {"300", Speed::kBlitz},
+        {"479", Speed::kBlitz},
+        {"480", Speed::kRapid},
+        {"120+9", Speed::kRapid},
+        {"1499", Speed::kRapid},
+        {"1500", Speed::kClassical},
+        {"5400+30", Speed::kClassical},
         {"99999999999999999999+1", Speed::kClassical},
-        {"-", Speed::kCorrespondence},     {"1/86400", Speed::kCorrespondence},
-        {"40/9000", Speed::kCorrespondence}, {" 300 ", Speed::kBlitz},
-        {"?", std::nullopt},               {"", std::nullopt},
-        {"40/7200:3600", std::nullopt},    {"*180", std::nullopt},
-        {"180+", std::nullopt},            {"+2", std::nullopt},
-        {"3 min", std::nullopt},           {"-1", std::nullopt},
-        {"1/", std::nullopt},              {"180+2+1", std::nullopt},
+        {"-", Speed::kCorrespondence},
+        {"1/86400", Speed::kCorrespondence},
+        {"40/9000", Speed::kCorrespondence},
+        {" 300 ", Speed::kBlitz},
+        {"?", std::nullopt},
+        {"", std::nullopt},
+        {"40/7200:3600", std::nullopt},
+        {"*180", std::nullopt},
+        {"180+", std::nullopt},
+        {"+2", std::nullopt},
+        {"3 min", std::nullopt},
+        {"-1", std::nullopt},
+        {"1/", std::nullopt},
+        {"180+2+1", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(SpeedOfTimeControl(c.value), c.speed) << c.value;
 }
 
 TEST(GameFilter, TagsAreReadFromTheHeaderAsTheFilterNeedsThem) {
     const std::string header =
-        "[White \"A \\\"the\\\" B\"]\r[White \"second\"]\r[Black \"C\\\\D\"] [WhiteElo \" 2100 \"]\r"
+        "[White \"A \\\"the\\\" B\"]\r[White \"second\"]\r[Black \"C\\\\D\"] [WhiteElo \" 2100 "
+        "\"]\r"
         "[Broken \"no end\r[TimeControl \"60\"]\r";
     GameFilter players = Player("x");
     FilterTags tags = ReadFilterTags(players, header);
@@ -217,11 +234,11 @@ TEST(GameFilter, ValuesAndTheirUsageErrors) {
          }(),
          "--color needs --player"},
         {Elo(2000, 2000), std::nullopt},
-        {Elo(2001, 2000), "--min-elo 2001 is above --max-elo 2000"},
+        {Elo(2001, 2000), "--min-elo is above --max-elo"},
         {Dates("2024-03", "2024"), std::nullopt},
         {Dates("2024", "2024-01-01"), std::nullopt},
-        {Dates("2024-03-02", "2024-03-01"), "--since 2024-03-02 is after --until 2024-03-01"},
-        {Dates("2025", "2024-12"), "--since 2025 is after --until 2024-12"},
+        {Dates("2024-03-02", "2024-03-01"), "--since is after --until"},
+        {Dates("2025", "2024-12"), "--since is after --until"},
     };
     for (const Combination& c : combinations) EXPECT_EQ(CheckGameFilter(c.filter), c.reason);
 }
