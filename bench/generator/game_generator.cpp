@@ -221,12 +221,24 @@ Game MakeGame(uint64_t i, const Options& o, const OpeningBook& book) {
         PlayerRating(game.black, o.seed) + static_cast<int>(random.below(121)) - 60;
 
     Position position;
+    CastlingRights rights;
     std::vector<std::string> moves = book.walk(random);
-    for (const std::string& move : moves) ApplyMoveToken(position, move);
+    for (const std::string& move : moves) {
+        // The book's moves are plain: the squares a move leaves and reaches are what castling
+        // rights need of it.
+        const Squares before = position.squares();
+        ApplyMoveToken(position, move);
+        for (int sq : {0, 4, 7, 56, 60, 63}) {
+            if (!(position.squares()[static_cast<std::size_t>(sq)] ==
+                  before[static_cast<std::size_t>(sq)])) {
+                rights.after(sq, sq);
+            }
+        }
+    }
     const std::size_t length = std::max<std::size_t>(moves.size() + 8, 16 + random.below(110));
     bool noMove = false;
     while (moves.size() < length) {
-        std::string move = PlayRandomMove(position, random);
+        std::string move = PlayRandomMove(position, random, rights);
         if (move.empty()) {
             noMove = true;
             break;
@@ -238,6 +250,8 @@ Game MakeGame(uint64_t i, const Options& o, const OpeningBook& book) {
     if (noMove) {
         const Side toMove = position.sideToMove();
         result = !position.inCheck(toMove) ? "1/2-1/2" : toMove == kWhite ? "0-1" : "1-0";
+    } else if (!moves.empty() && moves.back().back() == '#') {
+        result = moves.size() % 2 == 1 ? "1-0" : "0-1";  // the last move mated
     } else {
         const uint32_t r = random.below(100);
         result = r < 48 ? "1-0" : r < 92 ? "0-1" : "1/2-1/2";

@@ -42,7 +42,8 @@ std::string SquareName(int sq) {
 
 // Every move of the side to move that the pieces' paths allow, whether or not it leaves the
 // king in check (the position's own rules decide that when the move is tried).
-void PseudoLegalMoves(const Position& position, std::vector<Candidate>& out) {
+void PseudoLegalMoves(const Position& position, const CastlingRights& rights,
+                      std::vector<Candidate>& out) {
     out.clear();
     const Side side = position.sideToMove();
     const Side other = Opponent(side);
@@ -112,8 +113,12 @@ void PseudoLegalMoves(const Position& position, std::vector<Candidate>& out) {
             }
         }
     }
-    for (Castling castling : {Castling::kKingSide, Castling::kQueenSide}) {
-        out.push_back({kCastlingPiece, 0, 0, kEmpty, castling});
+    const int back = side == kWhite ? 0 : 56;
+    const bool kingSide = side == kWhite ? rights.whiteKingSide : rights.blackKingSide;
+    const bool queenSide = side == kWhite ? rights.whiteQueenSide : rights.blackQueenSide;
+    if (kingSide) out.push_back({kCastlingPiece, back + 4, back + 6, kEmpty, Castling::kKingSide});
+    if (queenSide) {
+        out.push_back({kCastlingPiece, back + 4, back + 2, kEmpty, Castling::kQueenSide});
     }
 }
 
@@ -193,9 +198,20 @@ std::string ExportText(const std::string& strict, const Candidate& c) {
 
 }  // namespace
 
-std::vector<std::string> LegalMoves(const Position& position) {
+void CastlingRights::after(int from, int to) {
+    for (int sq : {from, to}) {
+        if (sq == 4) whiteKingSide = whiteQueenSide = false;
+        if (sq == 7) whiteKingSide = false;
+        if (sq == 0) whiteQueenSide = false;
+        if (sq == 60) blackKingSide = blackQueenSide = false;
+        if (sq == 63) blackKingSide = false;
+        if (sq == 56) blackQueenSide = false;
+    }
+}
+
+std::vector<std::string> LegalMoves(const Position& position, const CastlingRights& rights) {
     std::vector<Candidate> candidates;
-    PseudoLegalMoves(position, candidates);
+    PseudoLegalMoves(position, rights, candidates);
     std::vector<std::string> moves;
     std::string token;
     Position after;
@@ -205,9 +221,9 @@ std::vector<std::string> LegalMoves(const Position& position) {
     return moves;
 }
 
-std::string PlayRandomMove(Position& position, Random& random) {
+std::string PlayRandomMove(Position& position, Random& random, CastlingRights& rights) {
     thread_local std::vector<Candidate> candidates;
-    PseudoLegalMoves(position, candidates);
+    PseudoLegalMoves(position, rights, candidates);
     std::string token;
     Position after;
     while (!candidates.empty()) {
@@ -217,6 +233,7 @@ std::string PlayRandomMove(Position& position, Random& random) {
         candidates.pop_back();
         if (TryCandidate(position, c, token, after)) {
             position = after;
+            rights.after(c.from, c.to);
             return ExportText(token, c);
         }
     }

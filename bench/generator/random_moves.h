@@ -29,11 +29,25 @@ class Random {
     uint64_t state_;
 };
 
+// Which castlings the rules of chess still allow: the king and that rook have not moved, and
+// the rook was not captured on its square. (The position's own rules are the older program's,
+// which forget a rook taken on its square; the generator's games must be legal everywhere.)
+struct CastlingRights {
+    bool whiteKingSide = true;
+    bool whiteQueenSide = true;
+    bool blackKingSide = true;
+    bool blackQueenSide = true;
+
+    // A move from one square to another (castling: the king's squares) takes away the rights
+    // of the king and rooks that stand or stood on them.
+    void after(int from, int to);
+};
+
 // Plays a random legal move on the position and gives it as written in an export; empty
 // when the side to move has no legal move (mate or stalemate), the position then unchanged.
-std::string PlayRandomMove(Position& position, Random& random);
+std::string PlayRandomMove(Position& position, Random& random, CastlingRights& rights);
 
 // Every legal move of the side to move, as written in an export.
-std::vector<std::string> LegalMoves(const Position& position);
+std::vector<std::string> LegalMoves(const Position& position, const CastlingRights& rights);
 
 }  // namespace korva::generator

@@ -19,7 +19,8 @@ std::string Generate(const std::string& arguments) {
     std::string out;
     if (pipe == nullptr) return out;
     char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << command;
     return out;
 }
@@ -39,7 +40,8 @@ std::string WithoutLine(std::string text, const std::string& line) {
 
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+        ++n;
     return n;
 }
 
@@ -55,11 +57,11 @@ TEST(CommandLineFilters, OnePlayersGamesAsIfTheFileHeldOnlyThem) {
     dir.write("Only.pgn", only);
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{}, std::vector<std::string>{"--color", "black"}}) {
-        std::vector<std::string> filtered = {"-k", "Key.txt", "-p", "both", "-l", "F1.txt",
-                                             "-t", "F2.txt", "--player",
-                                             "  " + Replaced(player, "a", "A") + " "};
-        std::vector<std::string> plain = {"-k", "Key.txt", "-p", "both", "-l", "P1.txt",
-                                          "-t", "P2.txt"};
+        std::vector<std::string> filtered = {
+            "-k",     "Key.txt", "-p",     "both",     "-l",
+            "F1.txt", "-t",      "F2.txt", "--player", "  " + Replaced(player, "a", "A") + " "};
+        std::vector<std::string> plain = {"-k", "Key.txt", "-p", "both",
+                                          "-l", "P1.txt",  "-t", "P2.txt"};
         const std::string onlyFile = extra.empty() ? "Only.pgn" : "OnlyBlack.pgn";
         if (!extra.empty()) {
             filtered.insert(filtered.end(), extra.begin(), extra.end());
