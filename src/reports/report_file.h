@@ -7,10 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "console/files.h"
-#include "console/result.h"
 
 namespace korva {
+
+// Where a report goes: the file's name, and whether it is appended to or written anew.
+struct ReportTarget {
+    std::string name;
+    bool append = false;
+};
 
 class ReportFile {
   public:
@@ -18,6 +24,10 @@ class ReportFile {
     // is refused ("I/O Result : NNN Could not write NAME").
     static Result<ReportFile, std::string> Open(const std::string& name, bool append,
                                                 const SinkWrapper& wrap = {});
+    static Result<ReportFile, std::string> Open(const ReportTarget& target,
+                                                const SinkWrapper& wrap = {}) {
+        return Open(target.name, target.append, wrap);
+    }
 
     // False, and nothing written, once a write has failed.
     bool writeLine(std::string_view text = {});
