@@ -28,8 +28,8 @@ int64_t IndexingRoom(const IndexedGames& games, const Limits& limits) {
     return std::max<int64_t>(0, int64_t{limits.games} - games.count());
 }
 
-std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves,
-                                      GameEntry& entry, Position& position) {
+std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
+                                      Position& position) {
     HalfmovePlayer player(text, position);
     for (;;) {
         const HalfmovePlayer::Step step = player.next();
@@ -63,23 +63,23 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
     file.games.reserve(static_cast<std::size_t>(std::min<int64_t>(n, room)));
     for (int32_t i = 1; i <= n; ++i) {
         if (static_cast<int64_t>(file.games.size()) >= room) {
-            notices.show({true,
-                          {"", " Games exceed " + std::to_string(limits.games) +
-                                   ". Balance ignored."}});
+            notices.show(
+                {true,
+                 {"", " Games exceed " + std::to_string(limits.games) + ". Balance ignored."}});
             return file;
         }
         GameEntry entry;
         entry.positionKeys.assign(keySlots, 0);
         std::string moveText = reader.ExtractMoveText(i);
         position.reset();
-        if (std::optional<std::string> bad =
-                ReplayGame(moveText, key.halfmoves, entry, position)) {
+        if (std::optional<std::string> bad = ReplayGame(moveText, key.halfmoves, entry, position)) {
             if (policy == BadGamePolicy::EndRun) {
                 return Fail(RunFailure{std::move(*bad),
                                        ("Error occurred in " + fileName).substr(0, kMaxText)});
             }
             const GamePlace place = reader.placeOf(i);
-            file.leftOut.push_back(LeftOutGame{fileName, place.number, place.line, std::move(*bad)});
+            file.leftOut.push_back(
+                LeftOutGame{fileName, place.number, place.line, std::move(*bad)});
             continue;
         }
         // Nothing beyond the game's own halfmoves is read later.
