@@ -24,6 +24,11 @@ void IndexedGames::add(IndexedFile file) {
     std::move(file.leftOut.begin(), file.leftOut.end(), std::back_inserter(leftOut));
 }
 
+std::string LeftOutText(const LeftOutGame& game) {
+    return "File " + game.file + ", game " + std::to_string(game.gameNumber) + " (line " +
+           std::to_string(game.line) + "): " + game.text;
+}
+
 int64_t IndexingRoom(const IndexedGames& games, const Limits& limits) {
     return std::max<int64_t>(0, int64_t{limits.games} - games.count());
 }
@@ -61,12 +66,17 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
     if (n < 1) return file;
     const std::size_t keySlots = static_cast<std::size_t>(key.halfmoves) + 1;
     file.games.reserve(static_cast<std::size_t>(std::min<int64_t>(n, room)));
+    auto roomFull = [&] { return static_cast<int64_t>(file.games.size()) >= room; };
+    auto exceeded = [&] {
+        notices.show(
+            {true, {"", " Games exceed " + std::to_string(limits.games) + ". Balance ignored."}});
+    };
     for (int32_t i = 1; i <= n; ++i) {
-        if (static_cast<int64_t>(file.games.size()) >= room) {
-            notices.show(
-                {true,
-                 {"", " Games exceed " + std::to_string(limits.games) + ". Balance ignored."}});
-            return file;
+        // A game past the room ends the file's indexing. When bad games are left out, only a
+        // game that plays is past it: the next one is replayed first.
+        if (policy == BadGamePolicy::EndRun && roomFull()) {
+            exceeded();
+            break;
         }
         GameEntry entry;
         entry.positionKeys.assign(keySlots, 0);
@@ -80,7 +90,12 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
             const GamePlace place = reader.placeOf(i);
             file.leftOut.push_back(
                 LeftOutGame{fileName, place.number, place.line, std::move(*bad)});
+            notices.show({false, {LeftOutText(file.leftOut.back())}});
             continue;
+        }
+        if (roomFull()) {
+            exceeded();
+            break;
         }
         // Nothing beyond the game's own halfmoves is read later.
         entry.positionKeys.resize(static_cast<std::size_t>(entry.halfmoves) + 1);
@@ -92,6 +107,10 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
             HalfmovePrefixLength(moveText, key.halfmoves + 1, entry.remarkLikeMoves);
         entry.moveText.assign(moveText, 0, keep);
         file.games.push_back(std::move(entry));
+    }
+    if (!file.leftOut.empty()) {
+        notices.show(
+            {false, {" Games left out for a bad move: " + std::to_string(file.leftOut.size())}});
     }
     return file;
 }

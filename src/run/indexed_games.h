@@ -52,6 +52,9 @@ struct LeftOutGame {
     std::string text;        // the bad move's message: "(2.Bxh8) bad move : cannot reach position"
 };
 
+// "File NAME, game N (line L): " and the bad move's message: the notice of a game left out.
+std::string LeftOutText(const LeftOutGame& game);
+
 // What the indexing of one search file gives.
 struct IndexedFile {
     std::string name;
@@ -88,7 +91,8 @@ int64_t IndexingRoom(const IndexedGames& games, const Limits& limits);
 // are taken in; when the file holds more, the rest is dropped with a notice ("Games exceed
 // 8000. Balance ignored.", limits.games). A game with a bad move ends the indexing with its
 // failure, which names the move and the file, or (LeaveOut) is left out and counts toward no
-// limit.
+// limit: a notice names it (LeftOutText), and one after the file's games says how many were
+// left out (" Games left out for a bad move: N").
 Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reader,
                                            const std::string& fileName, int64_t room,
                                            const Limits& limits, BadGamePolicy policy,

@@ -144,7 +144,9 @@ TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
             << c.what;
         EXPECT_TRUE(console.output().ends_with(c.lastLines)) << c.what << console.output();
         EXPECT_EQ(std::filesystem::exists("Lines.txt"), !c.report.empty()) << c.what;
-        if (!c.report.empty()) EXPECT_EQ(ReadFile("Lines.txt"), c.report) << c.what;
+        if (!c.report.empty()) {
+            EXPECT_EQ(ReadFile("Lines.txt"), c.report) << c.what;
+        }
     }
 }
 

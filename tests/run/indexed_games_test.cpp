@@ -208,6 +208,12 @@ TEST(IndexGames, LeftOutGamesAreNamedByFileNumberAndLine) {
     run.keyLine("e4 e5 Nf3 Nc6 ");
     run.index(kMixedCollection, "Mixed.pgn");
     ASSERT_EQ(run.failure.text, "");
+    // Each game left out is named as it is met; the count follows the file's games.
+    EXPECT_TRUE(run.console.output().ends_with(
+        "File Mixed.pgn, game 3 (line 9): (1...Zz5) bad move : unknown notation\n"
+        "File Mixed.pgn, game 4 (line 12): (2.Zz9) bad move : unknown notation\n"
+        " Games left out for a bad move: 2\n"))
+        << run.console.output();
     ASSERT_EQ(run.games.count(), 2);
     EXPECT_EQ(run.games.game(1).moveText, "e4 e5 ");
     EXPECT_EQ(run.games.game(2).moveText, "d4 d5 ");
@@ -250,10 +256,12 @@ TEST(IndexGames, LeftOutGamesCountTowardNoLimit) {
         EXPECT_EQ(run.games.count(), room);
         const bool notice = run.console.output().find("Games exceed") != std::string::npos;
         EXPECT_EQ(notice, room == 1) << run.console.output();
-        if (room == 1) {
-            EXPECT_NE(run.console.output().find(" Games exceed 1. Balance ignored."),
-                      std::string::npos);
-        }
+        // With room for one, the file's indexing ends at the second good game, after the two
+        // bad ones; the count of those left out ends it.
+        EXPECT_TRUE(run.console.output().ends_with(
+            room == 1 ? "\a\n Games exceed 1. Balance ignored.\n Games left out for a bad move: 2\n"
+                      : "(2.Zz9) bad move : unknown notation\n Games left out for a bad move: 2\n"))
+            << run.console.output();
     }
 }
 
