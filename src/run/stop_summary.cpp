@@ -11,8 +11,11 @@
 #include "console/text_util.h"
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
+#include "run/halfmove_text.h"
 #include "run/matching.h"
+#include "run/packed_image.h"
 #include "run/quicksort.h"
+#include "run/variation_table.h"
 
 namespace korva {
 
@@ -69,29 +72,29 @@ std::vector<PackedBoard> BoardsAfter(std::string_view text, int first, int last)
     return boards;
 }
 
-char SummaryLabelChar(int n) {
+char SummaryLabelChar(std::size_t n) {
     if (n <= 26) return static_cast<char>('a' + n - 1);
     if (n <= 35) return static_cast<char>('1' + n - 27);
     return static_cast<char>('A' + n - 36);
 }
 
 // Opens the next summary line for the position record r left from; false when the summary
-// already holds kMaxSummaryLines lines.
-bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
-    if (lines.size() + 1 > static_cast<std::size_t>(kMaxSummaryLines)) return false;
+// already holds maxLines lines.
+bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r, int32_t maxLines) {
+    if (lines.size() + 1 > static_cast<std::size_t>(maxLines)) return false;
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
     line.boardAtDepth = r.boardAtDepth;
-    line.lineText.assign(1, SummaryLabelChar(static_cast<int>(lines.size())));
+    line.lineText.assign(1, SummaryLabelChar(lines.size()));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
     line.slots.push_back(StopSlot{r.departureMove, 0});
     return true;
 }
 
-std::string TooManyLines() {
-    return "Max stop summary lines exceed " + FormatZeroPadded(kMaxSummaryLines, 3);
+std::string TooManyLines(int32_t maxLines) {
+    return "Max stop summary lines exceed " + FormatZeroPadded(static_cast<int16_t>(maxLines), 3);
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -112,28 +115,29 @@ void FormatSummaryLine(SummaryLine& line) {
 
 }  // namespace
 
-Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& table,
-                                                              const GameSet& set,
-                                                              const Settings& settings) {
+Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
+                                                              const Matches& matches,
+                                                              Perspective perspective,
+                                                              const Limits& limits) {
     std::vector<StopRecord> records;
-    records.reserve(kMaxStopRecords);
-    for (int i = 1; i <= table.count(); ++i) {
-        if (!InGameSet(set, i)) continue;
-        const GameEntry& entry = table.game(i);
-        const int h = entry.matchDepth;
+    records.reserve(static_cast<std::size_t>(std::min<int64_t>(limits.games, games.count())));
+    for (int64_t i = 1; i <= games.count(); ++i) {
+        if (!matches.matched(i)) continue;
+        const GameEntry& entry = games.game(i);
+        const int32_t h = matches.depthOf(i);
         // Only a game replayed past the point where it matched has left the line there.
-        if (h < 1 || h >= entry.halfmoves) continue;
+        if (h >= entry.halfmoves) continue;
         // White's perspective looks at Black's departures (halfmove h + 1 even), Black's at
         // White's.
-        const bool taken = settings.perspective == kPerspectiveBoth ||
-                           (settings.perspective == kPerspectiveWhite && h % 2 == 1) ||
-                           (settings.perspective == kPerspectiveBlack && h % 2 == 0);
+        const bool taken = perspective == kPerspectiveBoth ||
+                           (perspective == kPerspectiveWhite && h % 2 == 1) ||
+                           (perspective == kPerspectiveBlack && h % 2 == 0);
         if (!taken) continue;
-        if (records.size() + 1 > static_cast<std::size_t>(kMaxStopRecords)) {
+        if (records.size() + 1 > static_cast<std::size_t>(limits.games)) {
             return Fail(std::string("Remote alt stop moves exceed max"));
         }
         StopRecord& record = records.emplace_back();
-        record.depth = static_cast<int16_t>(h);
+        record.depth = h;
         record.keyAtDepth = entry.keyAt(h);
         record.keyAfterDeparture = entry.keyAt(h + 1);
         // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
@@ -161,7 +165,8 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return CompareBoards(a.boardAfterDeparture, b.boardAfterDeparture) < 0;
 }
 
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records) {
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
+                                                  const Limits& limits) {
     StopSummary summary;
     summary.records = std::move(records);
     const std::vector<StopRecord>& sorted = summary.records;
@@ -171,7 +176,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     // Among equal records the one the sort puts first gives the slot its move text.
     Quicksort(summary.records, 1, count,
               [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
-    lines.reserve(kMaxSummaryLines);
+    lines.reserve(static_cast<std::size_t>(std::min(limits.summaryLines, 64)));
 
     // One summary line per position left from (depth, key and board), one slot per distinct
     // departure from it, counting the records of each.
@@ -180,12 +185,10 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     };
     int i = 1;
     const StopRecord* r = &at(1);
-    int n = 0;
-    OpenSummaryLine(lines, *r);
+    int64_t n = 0;
+    OpenSummaryLine(lines, *r, limits.summaryLines);
     // The current slot is always the last one of the last line.
-    auto setPlayed = [&lines](int played) {
-        lines.back().slots.back().played = static_cast<int16_t>(played);
-    };
+    auto setPlayed = [&lines](int64_t played) { lines.back().slots.back().played = played; };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
             ++n;
@@ -203,7 +206,9 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
             // A new position: a new line; the record is counted in the next round.
             r = &at(i);
             n = 0;
-            if (!OpenSummaryLine(lines, *r)) return Fail(TooManyLines());
+            if (!OpenSummaryLine(lines, *r, limits.summaryLines)) {
+                return Fail(TooManyLines(limits.summaryLines));
+            }
         }
     }
     // When the final record opened a slot of its own, the loop ended before counting it.
@@ -213,13 +218,13 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     return summary;
 }
 
-int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
+int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k) {
     // The lines are in the records' order, by depth and key first: those of this depth and
     // key stand together.
     const uint16_t key = entry.keyAt(k);
     const auto first = std::lower_bound(
         summary.lines.begin(), summary.lines.end(), std::pair{k, key},
-        [](const SummaryLine& line, const std::pair<int, uint16_t>& at) {
+        [](const SummaryLine& line, const std::pair<int32_t, uint16_t>& at) {
             return line.depth != at.first ? line.depth < at.first : line.keyAtDepth < at.second;
         });
     auto last = first;
@@ -233,7 +238,7 @@ int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
     if (boardsOf != &entry || boardsText != entry.moveText || boards.size() < std::size_t(k)) {
         boardsOf = &entry;
         boardsText = entry.moveText;
-        boards = BoardsAfter(entry.moveText, 1, std::max<int>(k, entry.matchDepth));
+        boards = BoardsAfter(entry.moveText, 1, std::max<int32_t>(k, entry.halfmoves));
     }
     // A text that does not replay (never in a run) has an unknown board, and a line built from
     // records of unknown boards knows none: the key alone then decides.
@@ -244,25 +249,28 @@ int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
     for (auto line = first; line != last; ++line) {
         if (SameBoard(line->boardAtDepth, board) || SameBoard(line->boardAtDepth, unknown) ||
             SameBoard(board, unknown)) {
-            return static_cast<int>(line - summary.lines.begin());
+            return static_cast<int64_t>(line - summary.lines.begin());
         }
     }
     return -1;
 }
 
-void MarkKeyLineSummary(StopSummary& summary, const GameTable& table) {
-    if (table.keyEntry < 1 || table.keyEntry > table.count()) return;
-    const GameEntry& entry = table.game(table.keyEntry);
-    for (int k = 1; k <= entry.matchDepth; ++k) {
-        const int j = FindSummaryLine(summary, entry, k);
+StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
+                               const Variations& variations) {
+    if (!variations.keyEntry) return summary;
+    const Variation& own = variations.entries[*variations.keyEntry];
+    const GameEntry& entry = games.game(own.game);
+    for (int32_t k = 1; k <= own.joinsAt; ++k) {
+        const int64_t j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;
         // " - " becomes " * ": the position lies on the key line.
         std::string& text = summary.lines[static_cast<std::size_t>(j)].lineText;
         if (text.size() >= 3) text[2] = '*';
     }
+    return summary;
 }
 
-std::string HalfmoveNumberText(int m) {
+std::string HalfmoveNumberText(int32_t m) {
     std::string text = std::to_string((m - 1) / 2 + 1);
     text += m % 2 == 1 ? "." : "...";
     return text;
