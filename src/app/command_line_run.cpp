@@ -60,7 +60,7 @@ std::optional<std::string> NotBuiltYet(const CommandLine& options) {
     return std::nullopt;
 }
 
-Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
+Result<CommandLineSettings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (c.keyFile && c.moves) return Fail(std::string("--key and --moves cannot both be given"));
     if (c.filters.color && !c.filters.player) return Fail(std::string("--color needs --player"));
     if (c.filters.minElo && c.filters.maxElo && *c.filters.minElo > *c.filters.maxElo) {
@@ -119,16 +119,16 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     }
     if (c.searchKey) s.includeKeyInSearch = 1;
     if (search.empty()) return Fail(std::string("no search file given"));
-    if (search.size() > static_cast<std::size_t>(kSearchSlots)) {
-        // Without the classic limits a run takes any number of files; until that is built,
-        // both take the classic ten.
-        return Fail(std::string(c.limits == LimitsChoice::kClassic
-                                    ? "--limits classic takes at most 10 search files"
-                                    : "more than 10 search files need --limits none, which is "
-                                      "not built yet"));
+    // Without the classic limits a run takes any number of files.
+    if (c.limits == LimitsChoice::kClassic &&
+        search.size() > static_cast<std::size_t>(kSearchSlots)) {
+        return Fail(std::string("--limits classic takes at most 10 search files"));
     }
     s.searchFiles = {};
-    std::copy(search.begin(), search.end(), s.searchFiles.begin());
+    std::copy(
+        search.begin(),
+        search.begin() + static_cast<long>(std::min<std::size_t>(search.size(), kSearchSlots)),
+        s.searchFiles.begin());
 
     if (c.perspective) s.perspective = *c.perspective;
     if (c.append) s.appendReports = 1;
@@ -148,7 +148,7 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
         s.lineReportToStandardOutput = true;
     }
     if (std::optional<std::string> notBuilt = NotBuiltYet(c)) return Fail(*notBuilt);
-    return s;
+    return CommandLineSettings{std::move(s), std::move(search)};
 }
 
 Result<GameFilter, std::string> FilterFromCommandLine(const GameFilters& given) {
@@ -194,7 +194,7 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
             break;
     }
     const CommandLine& options = parsed.value().options;
-    Result<Settings, std::string> settings = SettingsFromCommandLine(options);
+    Result<CommandLineSettings, std::string> settings = SettingsFromCommandLine(options);
     if (!settings) return UsageError(console, settings.error());
     Result<GameFilter, std::string> filter = FilterFromCommandLine(options.filters);
     if (!filter) return UsageError(console, filter.error());
@@ -204,13 +204,15 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {
-        // Until the run without limits is built, both choices keep the classic ones. Without
-        // --strict a search-file game with a bad move is left out with a notice.
+        // No limits unless the classic ones are asked for. Without --strict a search-file game
+        // with a bad move is left out with a notice.
         RunRules rules;
-        rules.limits = Limits::Classic();
+        rules.limits =
+            options.limits == LimitsChoice::kClassic ? Limits::Classic() : Limits::None();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
         rules.filter = filter.value();
-        RunWithSettings(settings.value(), rules);
+        rules.searchFiles = settings.value().searchFiles;
+        RunWithSettings(settings.value().settings, rules);
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

@@ -144,7 +144,11 @@ class AnalysisRun {
         Console& console = PhaseConsole();
         const Limits& limits = rules_.limits;
         std::vector<std::string> names;
-        for (const std::string& name : settings_.searchFiles) {
+        const bool ownList = !rules_.searchFiles.empty();
+        for (const std::string& name :
+             ownList ? rules_.searchFiles
+                     : std::vector<std::string>(settings_.searchFiles.begin(),
+                                                settings_.searchFiles.end())) {
             if (name.empty() || names.size() >= static_cast<std::size_t>(limits.searchFiles)) {
                 break;
             }
@@ -260,7 +264,8 @@ class AnalysisRun {
         const bool append = settings_.appendReports != 0;
         if (wants(kLineReportBit)) {
             EndProgramIf(WriteLineReport(
-                result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
+                result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput,
+                         rules_.limits.classic}));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());

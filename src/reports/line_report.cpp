@@ -30,8 +30,8 @@ std::optional<std::string> WriteLineReport(const RunResult& result, const Report
         DecimalWidth(variations.maxTotalCount) + DecimalWidth(variations.maxExactCount) + 3;
 
     // Each line: the running number and a blank, the counter right-aligned in its field, a
-    // blank, "1." and the moves, then the result token " *". The whole line is at most 255
-    // characters; the cut may take the end of the moves and the result token with it.
+    // blank, "1." and the moves, then the result token " *". With cutLines the whole line is at
+    // most 255 characters; the cut may take the end of the moves and the result token with it.
     std::string line;
     line.reserve(kMaxText + 2);
     for (std::size_t i = 0; i < variations.entries.size() && !file.failed(); ++i) {
@@ -47,10 +47,16 @@ std::optional<std::string> WriteLineReport(const RunResult& result, const Report
         if (counter.size() < counterWidth) line.append(counterWidth - counter.size(), ' ');
         line += counter;
         line += " 1.";
-        line.append(entry.moves, 0, kMaxText > line.size() ? kMaxText - line.size() : 0);
-        if (line.size() > kMaxText) line.resize(kMaxText);
-        TrimRight(line);
-        AppendText(line, " *");
+        if (target.cutLines) {
+            line.append(entry.moves, 0, kMaxText > line.size() ? kMaxText - line.size() : 0);
+            if (line.size() > kMaxText) line.resize(kMaxText);
+            TrimRight(line);
+            AppendText(line, " *");
+        } else {
+            line += entry.moves;
+            TrimRight(line);
+            line += " *";
+        }
         file.writeLine(line);
     }
     return file.close();

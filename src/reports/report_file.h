@@ -17,6 +17,8 @@ struct ReportTarget {
     std::string name;
     bool append = false;
     bool toStandardOutput = false;  // written to standard output in place, under its name
+    // Lines cut at 255 characters, as the classic limits have them (the Line report's).
+    bool cutLines = true;
 };
 
 class ReportFile {

@@ -98,17 +98,25 @@ std::string TooManyLines(int32_t maxLines) {
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
-void FormatSummaryLine(SummaryLine& line) {
+// With cut (the classic limits) the text is built within 255 characters; without, whole.
+void FormatSummaryLine(SummaryLine& line, bool cut) {
     std::size_t m = 0;
     while (m < line.slots.size() && !line.slots[m].departure.empty()) ++m;
     // Most played first; departures played equally often keep the order they were met in.
     std::stable_sort(line.slots.begin(), line.slots.begin() + static_cast<long>(m),
                      [](const StopSlot& a, const StopSlot& b) { return a.played > b.played; });
+    const auto append = [&line, cut](std::string_view text) {
+        if (cut) {
+            AppendText(line.lineText, text);
+        } else {
+            line.lineText += text;
+        }
+    };
     for (std::size_t j = 0; j < m; ++j) {
-        AppendText(line.lineText, line.slots[j].departure);
-        AppendText(line.lineText, " {");
-        AppendText(line.lineText, std::to_string(line.slots[j].played));
-        AppendText(line.lineText, "}, ");
+        append(line.slots[j].departure);
+        append(" {");
+        append(std::to_string(line.slots[j].played));
+        append("}, ");
     }
     if (m > 0) line.lineText.resize(line.lineText.size() >= 2 ? line.lineText.size() - 2 : 0);
 }
@@ -214,7 +222,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     // When the final record opened a slot of its own, the loop ended before counting it.
     setPlayed(n);
 
-    for (SummaryLine& line : lines) FormatSummaryLine(line);
+    for (SummaryLine& line : lines) FormatSummaryLine(line, limits.classic);
     return summary;
 }
 

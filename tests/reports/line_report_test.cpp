@@ -96,6 +96,15 @@ TEST_F(LineReportTest, LongLinesAreCutAt255) {
     }
 }
 
+// Without the classic limits no line is cut: the moves and " *" whole, however long.
+TEST_F(LineReportTest, LongLinesWholeWithoutTheCut) {
+    std::string moves;
+    for (int k = 0; k < 100; ++k) moves += "abcdefg ";
+    target_.cutLines = false;
+    SetEntries(result_, {{moves}});
+    EXPECT_EQ(Write(0, 0), "\n 1 {1/1} 1." + moves + "*\n");
+}
+
 TEST_F(LineReportTest, AppendingAddsAfterTheContentAndCreatingReplacesIt) {
     SetEntries(result_, {{"e4 "}});
     WriteFile(target_.name, "earlier\n");

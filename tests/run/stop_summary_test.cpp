@@ -213,6 +213,21 @@ TEST(StopSummary, ManyDeparturesAreCutAt255) {
     EXPECT_EQ(summary.lines[0].lineText, expected);
 }
 
+TEST(StopSummary, ManyDeparturesWholeWithoutLimits) {
+    std::vector<StopRecord> records;
+    std::string expected = "a - 1...";
+    for (uint16_t k = 1; k <= 40; ++k) {
+        const std::string move = "d" + std::to_string(k + 10);
+        records.push_back({1, 5, k, move});
+        expected += move + " {1}" + (k < 40 ? ", " : "");
+    }
+    Result<StopSummary, std::string> summary = BuildStopSummary(records, Limits::None());
+    ASSERT_TRUE(summary.ok());
+    ASSERT_EQ(summary.value().lines.size(), 1u);
+    EXPECT_EQ(summary.value().lines[0].lineText, expected);
+    EXPECT_GT(expected.size(), 255u);
+}
+
 TEST(StopSummary, SixtyOneLabelledLinesAndNoMore) {
     std::vector<StopRecord> records;
     for (uint16_t key = 1; key <= 61; ++key) records.push_back({1, key, 0, "e5"});
