@@ -18,14 +18,16 @@ std::string Generate(const std::string& arguments) {
     std::string out;
     if (pipe == nullptr) return out;
     char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << command;
     return out;
 }
 
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+        ++n;
     return n;
 }
 
@@ -58,8 +60,8 @@ TEST(CommandLineScale, MoreThan8000GamesInMoreThanTenFiles) {
     dir.write("Whole.pgn", whole);
     auto run = [&](std::vector<std::string> options, const std::string& tag,
                    const std::vector<std::string>& search) {
-        std::vector<std::string> args = {"-k", "Key.txt", "-p", "both", "-l", tag + "1.txt",
-                                         "-t", tag + "2.txt"};
+        std::vector<std::string> args = {"-k", "Key.txt",     "-p", "both",
+                                         "-l", tag + "1.txt", "-t", tag + "2.txt"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("--");
         args.insert(args.end(), search.begin(), search.end());
