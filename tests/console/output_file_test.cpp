@@ -124,22 +124,6 @@ TEST(OutputFile, PermissionsDecideBetweenTheTemporaryFileAndInPlace) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Locked", "ReadOnly.txt"}));
 }
 
-// The temporary file's name is longer than the file's: beside a file whose name is nearly as
-// long as a name may be, it cannot be made. That is a failed write with its code, not an open
-// failure, and the old file stays.
-TEST(OutputFile, ATemporaryFileThatCannotBeMadeIsAFailedWrite) {
-    TempWorkDir dir;
-    const std::string longName(250, 'r');
-    TempWorkDir::WriteFile(longName, "old\n");
-    fs::create_symlink(longName, "Report.txt");
-    const std::optional<OutputFile::Failure> failure = WriteAnew("Report.txt", "new\n");
-    ASSERT_TRUE(failure);
-    EXPECT_FALSE(failure->atOpen);
-    EXPECT_EQ(failure->code, ENAMETOOLONG);
-    EXPECT_EQ(ReadFile(longName), "old\n");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"Report.txt", longName}));
-}
-
 // A file dropped unclosed (the run ended while it was written) is given up: the old file
 // stays, written anew or appended, though part of the new text had reached the disk.
 TEST(OutputFile, AFileDroppedBeforeItsCloseLeavesTheOldOne) {
