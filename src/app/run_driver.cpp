@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/report_clash.h"
 #include "chess/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
@@ -80,6 +82,10 @@ class AnalysisRun {
     }
 
     [[noreturn]] void run() {
+        // Before any file is read: no report may overwrite an input or the other report.
+        if (const std::optional<std::string> clash = ClashingReport(settings_)) {
+            TerminateRun(RunFailure{ReportClashText(*clash), ""});
+        }
         RunPhases(*reporter_, [this] {
             loadKeyLine();
             clock_.lap("key line");
@@ -133,7 +139,7 @@ class AnalysisRun {
             const std::string& name = names[slot];
             table_.currentFile = name.substr(0, kMaxFileName);
             console.writeLine();
-            console.writeLine(" Loading games from " + name);
+            console.writeLine(" Loading games from " + Printable(name));
             // IndexGames takes games only while the table has room.
             if (std::optional<std::string> failed =
                     reader_.LoadGameFile(name, ahead.open(slot), kMaxGames - table_.count())) {
@@ -200,13 +206,13 @@ class AnalysisRun {
         if (wants(kLineReportBit)) {
             EndProgramIf(WriteLineReport(table_, variations_, settings_));
             console.writeLine();
-            console.writeLine(" Report file " + settings_.lineReportFile + " " +
+            console.writeLine(" Report file " + Printable(settings_.lineReportFile) + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
             EndProgramIf(WriteTabbedReport(table_, summary_, settings_));
             console.writeLine();
-            console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
+            console.writeLine(" Analysis file " + Printable(settings_.tabbedReportFile) + " " +
                               createdOrAppended());
         }
     }
@@ -253,8 +259,8 @@ void ShowBanner() {
 void TerminateRun(const RunFailure& failure) {
     Console& console = CurrentConsole();
     console.writeLine();
-    console.writeLine(" " + failure.text);
-    if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
+    console.writeLine(" " + Printable(failure.text));
+    if (!failure.detail.empty()) console.writeLine(" " + Printable(failure.detail));
     console.writeLine();
     console.write(" Program Terminating. Press Enter... ");
     console.flush();
@@ -288,7 +294,12 @@ void RunAnalysis() {
 int RunProgram(Console& console) {
     ConsoleBinding binding(console);
     try {
-        RunAnalysis();
+        // Memory that runs out anywhere ends the run as a terminating error, never an abort.
+        try {
+            RunAnalysis();
+        } catch (const std::bad_alloc&) {
+            TerminatingError("Out of memory");
+        }
     } catch (const ProgramEnd& end) {
         console.flush();
         if (end.window == WindowEnd::Closed) {

@@ -47,8 +47,8 @@ bool WriteBack(int backupFd, int restoreFd) {
         if (n == 0) return true;
         ssize_t done = 0;
         while (done < n) {
-            const ssize_t w = ::pwrite(restoreFd, buffer + done, static_cast<size_t>(n - done),
-                                       at + done);
+            const ssize_t w =
+                ::pwrite(restoreFd, buffer + done, static_cast<size_t>(n - done), at + done);
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) return false;
             done += w;

@@ -20,7 +20,7 @@ struct PendingWrite {
     const char* temporary = nullptr;  // removed; may be null
     int restoreFd = -1;               // the file cut back to restoreLength (or filled again)
     off_t restoreLength = 0;
-    int backupFd = -1;              // the old content, written back from its start to restoreFd
+    int backupFd = -1;             // the old content, written back from its start to restoreFd
     const char* backup = nullptr;  // the copy's name, removed once written back
 };
 

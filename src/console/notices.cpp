@@ -1,15 +1,17 @@
 #include "console/notices.h"
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "console/prompts.h"
+#include "console/text_util.h"
 
 namespace korva {
 
 void ConsoleNotices::show(const Notice& notice) {
     if (notice.beep) Beep();
     Console& console = CurrentConsole();
-    for (const std::string& line : notice.lines) console.writeLine(line);
-    if (notice.waitForEnter) PressEnterToContinue();
+    for (const std::string& line : notice.lines) console.writeLine(Printable(line));
+    if (notice.waitForEnter) PressEnterToContinue(kExitFailedRun);
 }
 
 }  // namespace korva

@@ -20,7 +20,9 @@ class NoticeSink {
     virtual void show(const Notice& notice) = 0;
 };
 
-// Shows each notice on the current console, as it comes.
+// Shows each notice on the current console, as it comes. The notices come while a run is
+// under way: end of input at their "Press Enter" is no success, and ends the program with the
+// failed run's exit code. The lines' control characters are shown as "?" (see Printable).
 class ConsoleNotices final : public NoticeSink {
   public:
     void show(const Notice& notice) override;

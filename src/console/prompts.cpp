@@ -35,10 +35,10 @@ bool AskYesNo() {
     return first == 'y' || first == 'Y';
 }
 
-void PressEnterToContinue() {
+void PressEnterToContinue(int eofExitCode) {
     CurrentConsole().writeLine();
     WritePrompt(" Press Enter to continue... ");
-    ReadAnswer(kMaxText);
+    ReadAnswer(kMaxText, eofExitCode);
 }
 
 }  // namespace korva

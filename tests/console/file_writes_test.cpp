@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -180,8 +180,8 @@ TEST(FileWrites, ATemporaryNameTooLongForTheFolderIsShort) {
 TEST(FileWrites, AnInPlaceWriteThatFailsGivesTheOldContentBack) {
     TempWorkDir dir;
     SystemTemporaryFolder tmp;
-    for (const std::size_t failAfter : {std::size_t{0}, std::size_t{10}, std::size_t{70000},
-                                        kBig.size() + 1, kNever}) {
+    for (const std::size_t failAfter :
+         {std::size_t{0}, std::size_t{10}, std::size_t{70000}, kBig.size() + 1, kNever}) {
         SCOPED_TRACE(failAfter);
         TempWorkDir::WriteFile("Report.txt", kOld);
         fs::remove("Other.txt");
