@@ -757,6 +757,20 @@ void AddAttackRows(std::vector<Row>& rows) {
                            Loading("Games.tar.gz", 2) + LineReportRun(2)));
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
 
+    // A gigabyte of NUL bytes between two games, from 16 gzip streams of 64 MiB each: the
+    // line they make is empty (it ends at its first NUL) and the run of them is passed over
+    // as a block.
+    rows.push_back(MakeRow("GzipOf1GiBOfNulBytesBetweenTwoGames", key, RowSettings({"Nul.gz"}),
+                           {"", ""}, Loading("Nul.gz", 2) + LineReportRun(2)));
+    rows.back().bigFiles = [] {
+        using testing::Compressed;
+        return FileList{{"Nul.gz", Compressed("1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 *\n", TextForm::kGzip) +
+                                       Repeat(16, Compressed(std::string(64 << 20, '\0'),
+                                                             TextForm::kGzip, true)) +
+                                       Compressed("\n1.e4 e5 2.Nf3 Nf6 *\n", TextForm::kGzip)}};
+    };
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+
     // A 10 MB answer to the field editor: its first 63 characters are the new name; the rest
     // is read past without being held.
     const std::string longName(kMaxFileName, 'R');

@@ -68,15 +68,17 @@ int InterruptAt(const e2e::TempDir& dir, const std::string& input, const std::st
 
 struct Moment {
     const char* name;
-    std::string input;    // typed before the wait
-    std::string waitFor;  // the output's end when the signal comes
+    std::string input;                 // typed before the wait
+    std::string waitFor;               // the output's end when the signal comes
     std::vector<std::string> reports;  // the reports there afterwards
 };
 
 TEST(Signals, AnInterruptEndsTheProgramByItsSignalAndLeavesNothingBehind) {
     const Moment moments[] = {
         {"at the settings menu", "", "Change item number? > ", {}},
-        {"at a notice during the run", "\n", "Move 1 not found\n\n Press Enter to continue... ",
+        {"at a notice during the run",
+         "\n",
+         "Move 1 not found\n\n Press Enter to continue... ",
          {}},
         {"at Done", "\n\n", " Done... ", {"LineRpt1.txt"}},
     };
@@ -86,7 +88,9 @@ TEST(Signals, AnInterruptEndsTheProgramByItsSignalAndLeavesNothingBehind) {
             e2e::TempDir dir;
             dir.write("Key.txt", "1.e4 e5 2.Nf3 Nc6 *\n");
             // The first game hides its move 1 behind a byte-order mark: a notice.
-            dir.write("Games.txt", "\xEF\xBB\xBF" "1. e4 e5 *\n1.e4 e5 2.Nf3 Nc6 *\n");
+            dir.write("Games.txt",
+                      "\xEF\xBB\xBF"
+                      "1. e4 e5 *\n1.e4 e5 2.Nf3 Nc6 *\n");
             const Settings settings = e2e::MakeSettings("Key.txt", {"Games.txt"}, 1);
             e2e::WriteSettingsFile(dir, settings);
             const int status = InterruptAt(dir, moment.input, moment.waitFor, signal);
