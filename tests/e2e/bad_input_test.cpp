@@ -18,6 +18,7 @@
 
 #include "console/text_util.h"
 #include "e2e/e2e_support.h"
+#include "e2e/unprivileged_run.h"
 #include "run/run_cases.h"
 #include "settings/settings_file.h"
 #include "support/archive_writer.h"
@@ -483,7 +484,8 @@ void AddLimitRows(std::vector<Row>& rows) {
     for (int lines : {61, 62}) {
         const bool past = lines > 61;
         std::vector<std::string> keyMoves;
-        for (int h = 0; h <= lines; ++h) keyMoves.push_back(shuffle[h % 4]);
+        for (int h = 0; h <= lines; ++h)
+            keyMoves.push_back(shuffle[static_cast<std::size_t>(h % 4)]);
         std::string departures;
         std::string summary = "\n";
         for (int h = 1; h <= lines; ++h) {
@@ -854,12 +856,8 @@ class BadInputTest : public ::testing::TestWithParam<Row> {};
 
 TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
     const Row& row = GetParam();
-    if ((!row.unreadable.empty() || !row.locked.empty()) && geteuid() == 0) {
-        GTEST_SKIP() << "file permissions do not apply to root";
-    }
-    if (row.ini.find("/dev/full") != std::string::npos && !fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
+    // File permissions hold only for an unprivileged user: such rows run the program as one.
+    const bool permissions = !row.unreadable.empty() || !row.locked.empty();
     e2e::TempDir dir;
     for (const std::string& name : row.dirs) fs::create_directory(dir.path() / name);
     for (const auto& [name, bytes] : row.files) dir.write(name, bytes);
@@ -876,7 +874,8 @@ TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
     std::string input;
     for (const std::string& line : row.input) input += line + "\n";
 
-    const e2e::RunResult result = e2e::RunProgramIn(dir, input);
+    const e2e::RunResult result =
+        permissions ? e2e::RunProgramUnprivilegedIn(dir, input) : e2e::RunProgramIn(dir, input);
     for (const std::string& name : row.locked) {
         fs::permissions(dir.path() / name, fs::perms::owner_write, fs::perm_options::add);
     }
@@ -937,7 +936,8 @@ TEST(BadSettingsFile, CutPaddedOrOfAWrongSizeIsObsolete) {
         EXPECT_EQ(LoadBytes(good + std::string(n, ' ')), std::nullopt) << n << " blanks";
         EXPECT_EQ(LoadBytes(good + std::string(n, '\0')), std::nullopt) << n << " NULs";
     }
-    for (std::size_t size : {0, 1, 2, 917, 2000}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{917}, std::size_t{2000}}) {
         std::string bytes = good.substr(0, std::min(size, good.size()));
         bytes.resize(size, '\x01');
         EXPECT_EQ(LoadBytes(bytes), std::nullopt) << size << " bytes";
