@@ -344,6 +344,8 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
 Result<OutputFile, Failure> OutputFile::Open(const std::string& name, WriteMode mode,
                                              const SinkWrapper& wrap) {
     if (name.empty() || name.find('\0') != std::string::npos) return Fail(Failure{true, ENOENT});
+    // From the temporary file's making to its keeping for the interrupt handler.
+    const InterruptsHeld held;
     Opening opening;
     const std::optional<Failure> failed =
         mode == WriteMode::kAppend ? OpenToAppend(name, opening) : OpenAnew(name, mode, opening);

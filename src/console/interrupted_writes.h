@@ -7,12 +7,26 @@
 // shell sees 128 + its number). SIGXFSZ is ignored: a file grown past the size limit is a
 // failed write (EFBIG) like any other.
 
+#include <signal.h>
 #include <sys/types.h>
 
 namespace korva {
 
 // Installs the handlers; once, before any file is written.
 void InstallSignalHandling();
+
+// While it lives, the interrupts wait in the calling thread: a file made and not yet kept for
+// the handler (or kept and not yet forgotten) is never left behind by one.
+class InterruptsHeld {
+  public:
+    InterruptsHeld();
+    ~InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
 
 // A file being written, as the handler needs it: only descriptors and names, nothing that
 // needs memory.

@@ -226,6 +226,38 @@ TEST(FileWrites, AFileSizeLimitIsAFailedWriteThatLeavesTheOldFile) {
     }
 }
 
+// An old report larger than the file-size limit that comes once it is open, written in place:
+// the new text fails at the limit, and so does writing the old content back. The copy then stays,
+// and the failure names it; it holds the old content whole.
+TEST(FileWrites, AnInPlaceWriteThatCannotBePutBackKeepsTheCopy) {
+    TempWorkDir dir;
+    SystemTemporaryFolder tmp;
+    const std::string old(150000, 'o');
+    TempWorkDir::WriteFile("Report.txt", old);
+    fs::create_hard_link("Report.txt", "Other.txt");
+    const int status = InChild([] {
+        InstallSignalHandling();
+        // The limit comes once the copy is made.
+        Result<OutputFile, OutputFile::Failure> file =
+            OutputFile::Open("Report.txt", WriteMode::kReplace);
+        if (!file) return 101;
+        const rlimit limit{100000, 100000};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+        file.value().write(kBig);
+        if (file.value().close() || file.value().errorCode() != EFBIG) return 102;
+        const std::string& copy = file.value().keptCopy();
+        return copy.starts_with(fs::absolute("tmp").string() + "/") &&
+                       ReadFile(copy).size() == 150000
+                   ? 0
+                   : 103;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::vector<std::string> copies = Entries("tmp");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile("tmp/" + copies[0]), old);
+}
+
 // ---------------------------------------------------------------------------------------
 // Interrupts and other runs
 
