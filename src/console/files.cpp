@@ -463,11 +463,6 @@ bool OutputFile::fail(int code) {
     return false;
 }
 
-bool ReplaceWholeFile(const std::string& name, std::string_view bytes) {
-    Result<OutputFile, Failure> file = OutputFile::Open(name, WriteMode::kReplaceWhole);
-    return file && file.value().write(bytes) && file.value().close();
-}
-
 bool DeleteFile(const std::string& name) {
     return ::unlink(name.c_str()) == 0;
 }

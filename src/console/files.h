@@ -117,10 +117,6 @@ class OutputFile {
     bool closed_ = false;
 };
 
-// Writes the whole file through WriteMode::kReplaceWhole; false when anything failed (the old
-// file then stays as it was).
-bool ReplaceWholeFile(const std::string& name, std::string_view bytes);
-
 // Deletes the file; false when it could not be deleted.
 bool DeleteFile(const std::string& name);
 
