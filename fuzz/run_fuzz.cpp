@@ -697,8 +697,14 @@ void CheckLineReportReadsBack(const std::string& report, const Expected& x) {
     GameReader reader;
     bool any = reader.ReadGames(file, kMaxGamesPerFile);
     std::vector<std::string> lines = Lines(report);
-    bool allWhole = true;  // no line was cut at 255 characters
-    for (std::size_t n = 1; n < lines.size(); ++n) allWhole &= lines[n].size() < kMaxText - 1;
+    // No line was cut to 255 characters: each holds its variation's moves whole.
+    bool allWhole = true;
+    for (std::size_t n = 1; allWhole && n < lines.size() && n <= x.variations.size(); ++n) {
+        std::string moves = x.variations[n - 1].text;
+        while (!moves.empty() && moves.back() == ' ') moves.pop_back();
+        const std::size_t start = lines[n].find("} 1.");
+        allWhole = start != std::string::npos && start + 4 + moves.size() + 2 <= kMaxText;
+    }
     if (!allWhole) return;
     if (!any && !x.variations.empty()) fuzz::Fail("the Line report holds no game");
     if (static_cast<std::size_t>(reader.recordCount()) != x.variations.size() ||
