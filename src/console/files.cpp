@@ -344,8 +344,11 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
 Result<OutputFile, Failure> OutputFile::Open(const std::string& name, WriteMode mode,
                                              const SinkWrapper& wrap) {
     if (name.empty() || name.find('\0') != std::string::npos) return Fail(Failure{true, ENOENT});
-    // From the temporary file's making to its keeping for the interrupt handler.
-    const InterruptsHeld held;
+    // From the temporary file's (or the copy's) making to its keeping for the interrupt
+    // handler. An append makes nothing before its lock, which may be waited for: interrupts
+    // stay free there.
+    std::optional<InterruptsHeld> held;
+    if (mode != WriteMode::kAppend) held.emplace();
     Opening opening;
     const std::optional<Failure> failed =
         mode == WriteMode::kAppend ? OpenToAppend(name, opening) : OpenAnew(name, mode, opening);
