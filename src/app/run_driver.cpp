@@ -6,12 +6,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line_run.h"
 #include "app/reading_progress.h"
+#include "app/report_clash.h"
 #include "base/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
@@ -93,6 +95,10 @@ class AnalysisRun {
     }
 
     [[noreturn]] void run() {
+        // Before any file is read: no report may overwrite an input or the other report.
+        if (const std::optional<std::string> clash = ClashingReport(settings_)) {
+            TerminateRun(RunFailure{ReportClashText(*clash), ""});
+        }
         RunPhases(*reporter_, [this] {
             KeyLine key = loadKeyLine();
             clock_.lap("key line");
@@ -167,7 +173,7 @@ class AnalysisRun {
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
             console.writeLine();
-            console.writeLine(" Loading games from " + name);
+            console.writeLine(" Loading games from " + Printable(name));
             // The Line Key file is never left out for a bad move.
             const BadGamePolicy policy =
                 name == settings_.lineKeyFile ? BadGamePolicy::EndRun : rules_.badGames;
@@ -256,14 +262,14 @@ class AnalysisRun {
             EndProgramIf(WriteLineReport(
                 result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
             console.writeLine();
-            console.writeLine(" Report file " + settings_.lineReportFile + " " +
+            console.writeLine(" Report file " + Printable(settings_.lineReportFile) + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
             EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append,
                                                     settings_.tabbedReportToStandardOutput}));
             console.writeLine();
-            console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
+            console.writeLine(" Analysis file " + Printable(settings_.tabbedReportFile) + " " +
                               createdOrAppended());
         }
     }
@@ -318,8 +324,8 @@ void ShowBanner() {
 void TerminateRun(const RunFailure& failure) {
     Console& console = CurrentConsole();
     console.writeLine();
-    console.writeLine(" " + failure.text);
-    if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
+    console.writeLine(" " + Printable(failure.text));
+    if (!failure.detail.empty()) console.writeLine(" " + Printable(failure.detail));
     console.writeLine();
     if (!console.interaction().waitsForEnter) {
         console.writeLine(" Program Terminating.");
@@ -364,7 +370,12 @@ int RunProgram(Console& console) {
     console.setInteraction(Interaction::Dialogue());
     ConsoleBinding binding(console);
     try {
-        RunAnalysis();
+        // Memory that runs out anywhere ends the run as a terminating error, never an abort.
+        try {
+            RunAnalysis();
+        } catch (const std::bad_alloc&) {
+            TerminatingError("Out of memory");
+        }
     } catch (const ProgramEnd& end) {
         console.flush();
         if (end.window == WindowEnd::Closed) {

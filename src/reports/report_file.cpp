@@ -34,7 +34,10 @@ bool ReportFile::writeLine(std::string_view text) {
 
 std::optional<std::string> ReportFile::close() {
     if (file_.close()) return std::nullopt;
-    return CouldNotWrite(name_, file_.errorCode());
+    std::string message = CouldNotWrite(name_, file_.errorCode());
+    // The old content of a report written in place that could not be put back.
+    if (!file_.keptCopy().empty()) message += "; its old content is in " + file_.keptCopy();
+    return message;
 }
 
 }  // namespace korva

@@ -5,13 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "chess/broken_invariant.h"
 #include "console/error_reporter.h"
 #include "run/matching_inconsistency.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
+#include "settings/settings_file.h"
 #include "support/console_run.h"
 #include "support/temp_work_dir.h"
 
@@ -158,6 +163,50 @@ TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);
     EXPECT_EQ(run.output, "\n No games to analyze\n\n Program Terminating. Press Enter... ");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// A console on which memory runs out once: when the run first writes the text given.
+class OutOfMemoryAt final : public ScriptedConsole {
+  public:
+    OutOfMemoryAt(std::string text, std::vector<std::string> lines)
+        : ScriptedConsole(std::move(lines)), text_(std::move(text)) {}
+    void write(std::string_view text) override {
+        if (!thrown_ && text.find(text_) != std::string_view::npos) {
+            thrown_ = true;
+            throw std::bad_alloc();
+        }
+        ScriptedConsole::write(text);
+    }
+
+  private:
+    std::string text_;
+    bool thrown_ = false;
+};
+
+// Memory that runs out anywhere (in the settings step, during the run) ends the program as a
+// terminating error, "Out of memory", with the failed run's exit code: never an abort.
+TEST(RunProgram, OutOfMemoryIsATerminatingError) {
+    for (const char* where : {"Change item number?", " Loading games from", " Truncating"}) {
+        SCOPED_TRACE(where);
+        korva::testing::TempWorkDir dir;
+        korva::testing::TempWorkDir::WriteFile("Key.txt", "1.e4 e5 *\n");
+        Settings settings;
+        SetDefaultSettings(settings);
+        settings.lineKeyFile = "Key.txt";
+        settings.searchFiles = {"Key.txt"};
+        ASSERT_EQ(SaveSettings(settings), 0);
+        OutOfMemoryAt console(where, {"", ""});
+        EXPECT_EQ(RunProgram(console), kExitFailedRun);
+        EXPECT_TRUE(console.output().ends_with(
+            "\nTerminating Error: Out of memory\nPress Enter to Halt..."))
+            << console.output();
+    }
 }
 
 }  // namespace

@@ -592,7 +592,8 @@ TEST(ReadGames, GamesFromASetUpPositionAreSkipped) {
 }
 
 TEST(ReadGames, NoticeWaitsForEnter) {
-    // End of input at the notice is the window being closed.
+    // End of input at a notice, which comes while a run is under way, ends the program as a
+    // failed run.
     ScriptedConsole console;
     ConsoleBinding binding(console);
     GameReader reader;
@@ -601,7 +602,7 @@ TEST(ReadGames, NoticeWaitsForEnter) {
         reader.ReadGames(file, kMaxGamesPerFile);
         FAIL() << "the program should have ended";
     } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.exitCode, kExitNormal);
+        EXPECT_EQ(end.exitCode, kExitFailedRun);
     }
 }
 
