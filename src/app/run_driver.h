@@ -6,12 +6,12 @@
 #include <string>
 
 #include "run/run_failure.h"
-#include "run/run_result.h"
 
 namespace korva {
 
 class Console;
 class ErrorReporter;
+struct RunRules;
 struct Settings;
 
 void ShowBanner();

@@ -585,7 +585,10 @@ void GameReader::gameError(int64_t lineCounter, std::string_view what) {
 bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
     moveTexts_.clear();
-    moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
+    // Room for the texts asked for, as far as a file of the classic size holds; a file of
+    // more games grows the index as it is read.
+    moveTexts_.reserve(
+        static_cast<std::size_t>(std::max(0, std::min({keep, limit, kMaxGamesPerFile}))));
     places_.clear();
     places_.reserve(moveTexts_.capacity());
     count_ = 0;
