@@ -30,9 +30,9 @@ bool ReportFile::writeLine(std::string_view text) {
     return file_.writeLine(text);
 }
 
-std::optional<std::string> ReportFile::close() {
-    if (file_.close()) return std::nullopt;
-    return CouldNotWrite(name_, file_.errorCode());
+Result<void, std::string> ReportFile::close() {
+    if (file_.close()) return Success{};
+    return Fail(CouldNotWrite(name_, file_.errorCode()));
 }
 
 }  // namespace korva
