@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line_run.h"
+#include "app/reading_progress.h"
 #include "base/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
@@ -34,6 +36,19 @@ namespace korva {
 namespace {
 
 const std::string kMargin(11, ' ');
+
+// Where the phase lines go: the current console, or nowhere when the front-end wants none.
+Console& PhaseConsole() {
+    class Discarding final : public Console {
+      public:
+        void write(std::string_view) override {}
+        void flush() override {}
+        std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
+    };
+    static Discarding discarding;
+    Console& console = CurrentConsole();
+    return console.interaction().phaseLines ? console : discarding;
+}
 
 // With KORVA_PHASE_TIMES=1 in the environment the run writes how long each phase took to
 // standard error (never to the console), for the benchmarks.
@@ -117,12 +132,15 @@ class AnalysisRun {
     }
 
     // The key line. From here on every replay stops at the key line's length.
-    KeyLine loadKeyLine() { return ValueOrEndRun(LoadKeyLine(settings_.lineKeyFile, *position_)); }
+    KeyLine loadKeyLine() {
+        return ValueOrEndRun(
+            LoadKeyLine(settings_.lineKeyFile, OpenLineKeyText(settings_), *position_));
+    }
 
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
     IndexedGames indexSearchFiles(const KeyLine& key) {
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         const Limits& limits = rules_.limits;
         std::vector<std::string> names;
         for (const std::string& name : settings_.searchFiles) {
@@ -131,11 +149,21 @@ class AnalysisRun {
             }
             names.push_back(name);
         }
+        // A slot that reads the key line given as text is no file to read ahead.
+        const auto isKeyText = [this](const std::string& name) {
+            return settings_.keyText && name == settings_.lineKeyFile;
+        };
+        std::vector<std::string> files = names;
+        for (std::string& name : files) {
+            if (isKeyText(name)) name.clear();
+        }
         IndexedGames games;
         // The compressed files among them are decoded ahead on workers while the ones before
         // them are read; each is still read here at its turn, and the workers stop when the
         // run leaves here, however it leaves.
-        ReadAhead ahead(names, MachineReadAhead());
+        ReadAhead ahead(files, MachineReadAhead());
+        ReadingProgress progress(files);
+        int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
             console.writeLine();
@@ -147,46 +175,57 @@ class AnalysisRun {
             // none, so then every game of the file may be needed.
             const int64_t room = IndexingRoom(games, limits);
             const int64_t keep = policy == BadGamePolicy::LeaveOut ? limits.gamesPerFile : room;
+            OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
+            if (opened.source) {
+                opened.source = std::make_unique<ProgressSource>(
+                    std::move(opened.source), [this, &progress, gamesBefore] {
+                        progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
+                    });
+            }
             const Result<void, std::string> loaded = reader_.LoadGameFile(
-                name, ahead.open(slot), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
+                name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
                 limits.gamesPerFile);
             if (!loaded) TerminateRun(RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
+            gamesBefore += reader_.recordCount();
             games.add(ValueOrEndRun(
                 IndexGames(key, reader_, name, room, limits, policy, *position_, notices_)));
             reader_.ReleaseGameFile();
         }
+        progress.finish(CurrentConsole());
         return games;
     }
 
     // The run needs at least one indexed game.
     void announceIndexedGames(const IndexedGames& games) {
         if (games.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         console.writeLine();
         console.writeLine(" " + std::to_string(games.count()) + " games indexed");
     }
 
     // The halfmove-by-halfmove matching.
     Matches matchGames(const KeyLine& key, const IndexedGames& games) {
-        CurrentConsole().writeLine();
+        PhaseConsole().writeLine();
         return MatchHalfmoves(key, games, *position_, notices_);
     }
 
     // Stop records and summary, only for the Tabbed report.
     StopSummary buildStopSummary(const IndexedGames& games, const Matches& matches) {
         if (!wants(kTabbedReportBit)) return {};
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(
             games, matches, static_cast<Perspective>(settings_.perspective), rules_.limits);
         if (!records) TerminatingError(records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
+            // A notice: shown even when the phase lines are not.
             Beep();
-            console.writeLine();
-            console.writeLine(
+            Console& notice = CurrentConsole();
+            notice.writeLine();
+            notice.writeLine(
                 " There were no games found matching the line. To have at least one hit,");
-            console.writeLine(
+            notice.writeLine(
                 " include the Line file as one of the entries in the list of search files.");
             return {};
         }
@@ -202,7 +241,7 @@ class AnalysisRun {
     // Cut, sort and merge the matched games.
     Variations buildVariations(const KeyLine& key, const IndexedGames& games,
                                const Matches& matches) {
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
         return BuildVariations(key, games, matches);
@@ -210,26 +249,36 @@ class AnalysisRun {
 
     // The selected reports.
     void writeReports(const RunResult& result) {
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         const bool append = settings_.appendReports != 0;
         if (wants(kLineReportBit)) {
-            EndProgramIf(WriteLineReport(result, {settings_.lineReportFile, append}));
+            EndProgramIf(WriteLineReport(
+                result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
-            EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append}));
+            EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append,
+                                                    settings_.tabbedReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
                               createdOrAppended());
         }
     }
 
-    // The run's objects go; " Done... " waits for Enter and the window closes.
+    // The run's objects go; " Done... " waits for Enter and the window closes. A front-end
+    // that waits for nobody ends the line there.
     [[noreturn]] void finish() {
         position_.reset();
         reporter_.reset();
+        if (!CurrentConsole().interaction().waitsForEnter) {
+            Console& console = PhaseConsole();
+            console.writeLine();
+            console.writeLine(" Done...");
+            console.flush();
+            EndProgram(kExitNormal, WindowEnd::Closed);
+        }
         Console& console = CurrentConsole();
         console.writeLine();
         console.write(" Done... ");
@@ -271,6 +320,11 @@ void TerminateRun(const RunFailure& failure) {
     console.writeLine(" " + failure.text);
     if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
     console.writeLine();
+    if (!console.interaction().waitsForEnter) {
+        console.writeLine(" Program Terminating.");
+        console.flush();
+        EndProgram(kExitFailedRun, WindowEnd::Closed);
+    }
     console.write(" Program Terminating. Press Enter... ");
     console.flush();
     ReadAnswer(kMaxText, kExitFailedRun);
@@ -306,6 +360,7 @@ void RunAnalysis() {
 }
 
 int RunProgram(Console& console) {
+    console.setInteraction(Interaction::Dialogue());
     ConsoleBinding binding(console);
     try {
         RunAnalysis();
@@ -319,6 +374,11 @@ int RunProgram(Console& console) {
         return end.exitCode;
     }
     return kExitNormal;
+}
+
+int RunProgram(Console& console, const std::vector<std::string>& args) {
+    if (args.empty()) return RunProgram(console);
+    return RunCommandLine(console, args);
 }
 
 }  // namespace korva

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "run/run_failure.h"
 
@@ -35,5 +36,8 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases);
 
 // Runs the program on the given console and gives its exit code.
 int RunProgram(Console& console);
+// The same for the arguments after the program's name: with none, the dialogue as above;
+// with any, one run from the command line.
+int RunProgram(Console& console, const std::vector<std::string>& args);
 
 }  // namespace korva

@@ -1,5 +1,6 @@
 #include "run/key_line.h"
 
+#include <memory>
 #include <string>
 
 #include "chess/position.h"
@@ -39,6 +40,13 @@ std::string LineNumberText(int64_t lines) {
 
 }  // namespace
 
+OpenedText OpenLineKeyText(const Settings& settings) {
+    if (!settings.keyText) return OpenGameText(settings.lineKeyFile);
+    OpenedText opened;
+    opened.source = std::make_unique<MemorySource>(*settings.keyText);
+    return opened;
+}
+
 Result<KeyLine, std::string> ReplayKeyLine(std::string_view moveText, Position& position) {
     HalfmovePlayer player(moveText, position);
     for (;;) {
@@ -57,7 +65,11 @@ Result<KeyLine, std::string> ReplayKeyLine(std::string_view moveText, Position& 
 }
 
 Result<KeyLine, RunFailure> LoadKeyLine(const std::string& name, Position& position) {
-    OpenedText opened = OpenGameText(name);
+    return LoadKeyLine(name, OpenGameText(name), position);
+}
+
+Result<KeyLine, RunFailure> LoadKeyLine(const std::string& name, OpenedText opened,
+                                        Position& position) {
     if (!opened.source) return Fail(RunFailure{("Could not open " + name).substr(0, kMaxText), ""});
     // Only the first game is ever read, and the file is closed as soon as it is.
     GameRecord record;

@@ -9,7 +9,9 @@
 
 #include "base/result.h"
 #include "chess/types.h"
+#include "gametext/byte_source.h"
 #include "run/run_failure.h"
+#include "settings/settings.h"
 
 namespace korva {
 
@@ -25,8 +27,14 @@ struct KeyLine {
 // reset. A bad move stops the replay; the failure is its message ("(2...Nf6) bad move : ...").
 Result<KeyLine, std::string> ReplayKeyLine(std::string_view moveText, Position& position);
 
-// Reads the first game of the named file and replays it; the failure when it cannot be read
-// or replayed.
+// The Line Key file opened for reading: the key line's text when the settings give it as
+// text, else the file of that name.
+OpenedText OpenLineKeyText(const Settings& settings);
+
+// Reads the first game of the named file (or of the text opened for it) and replays it; the
+// failure when it cannot be read or replayed.
 Result<KeyLine, RunFailure> LoadKeyLine(const std::string& fileName, Position& position);
+Result<KeyLine, RunFailure> LoadKeyLine(const std::string& fileName, OpenedText opened,
+                                        Position& position);
 
 }  // namespace korva

@@ -310,7 +310,7 @@ Matches MatchHalfmoves(const KeyLine& key, const IndexedGames& games, Position& 
                        NoticeSink& progress, std::size_t imageBudget) {
     HalfmoveMatching matching(key, games, position, imageBudget);
     for (int32_t h = key.halfmoves; h >= 1; --h) {
-        progress.show({false, {" Working on Halfmove " + std::to_string(h)}});
+        progress.show({false, {" Working on Halfmove " + std::to_string(h)}, false, true});
         matching.matchAt(h);
         if (h == 1) break;
         matching.collectTargets(h - 1);
