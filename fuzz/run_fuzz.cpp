@@ -342,14 +342,16 @@ class Model {
             out += "\n Loading games from " + name + "\n";
             GameReader reader;
             AnsweringConsole notices;
-            std::optional<std::string> failed;
+            std::string failed;
             {
                 ConsoleBinding binding(notices);
-                failed = reader.LoadGameFile(name);
+                if (Result<void, std::string> loaded = reader.LoadGameFile(name); !loaded) {
+                    failed = loaded.error();
+                }
             }
             out += notices.output;
-            if (failed) {
-                out += Terminate(failed->substr(0, kMaxText));
+            if (!failed.empty()) {
+                out += Terminate(failed.substr(0, kMaxText));
                 x.end = EndKind::Terminated;
                 return x;
             }

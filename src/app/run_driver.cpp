@@ -133,8 +133,8 @@ class AnalysisRun {
         return std::move(result.value());
     }
     // A report that could not be written ends the program there, with its message.
-    static void EndProgramIf(const std::optional<std::string>& message) {
-        if (message) TerminatingError(*message);
+    static void EndProgramIf(const Result<void, std::string>& written) {
+        if (!written) TerminatingError(written.error());
     }
 
     // The key line. From here on every replay stops at the key line's length.
@@ -188,11 +188,10 @@ class AnalysisRun {
                         progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
                     });
             }
-            if (std::optional<std::string> failed = reader_.LoadGameFile(
-                    name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
-                    limits.gamesPerFile)) {
-                TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
-            }
+            const Result<void, std::string> loaded = reader_.LoadGameFile(
+                name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
+                limits.gamesPerFile);
+            if (!loaded) TerminateRun(RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
             games.add(ValueOrEndRun(

@@ -35,11 +35,11 @@ void AppendMovesAndEnd(std::string& line, const std::string& moves) {
 
 }  // namespace
 
-std::optional<std::string> WriteLineReport(const RunResult& result, const ReportTarget& target,
-                                           const SinkWrapper& wrap) {
+Result<void, std::string> WriteLineReport(const RunResult& result, const ReportTarget& target,
+                                          const SinkWrapper& wrap) {
     const Variations& variations = result.variations;
     Result<ReportFile, std::string> opened = ReportFile::Open(target, wrap);
-    if (!opened) return opened.error();
+    if (!opened) return Fail(opened.error());
     ReportFile& file = opened.value();
     file.writeLine();
 

@@ -15,6 +15,7 @@
 #include "console/error_reporter.h"
 #include "run/matching_inconsistency.h"
 #include "run/run_cases.h"
+#include "run/run_result.h"
 #include "run/run_test_support.h"
 #include "settings/settings_file.h"
 #include "support/console_run.h"
@@ -163,6 +164,31 @@ TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);
     EXPECT_EQ(run.output, "\n No games to analyze\n\n Program Terminating. Press Enter... ");
+}
+
+// Without limits a file of more than 4000 games is read whole and indexed: the seam a run
+// without limits goes through.
+TEST(RunWithRules, WithoutLimitsEveryGameIsIndexed) {
+    korva::testing::TempWorkDir dir;
+    korva::testing::TempWorkDir::WriteFile("Key.pgn", "1. e4 e5 *\n");
+    std::string games;
+    for (int n = 0; n < 4001; ++n) games += "1. e4 e5 *\n";
+    korva::testing::TempWorkDir::WriteFile("Games.pgn", games);
+    Settings settings;
+    settings.lineKeyFile = "Key.pgn";
+    settings.searchFiles[0] = "Games.pgn";
+    settings.reports = kLineReportBit;
+    settings.lineReportFile = "Lines.txt";
+    ScriptedConsole console({""});
+    ConsoleBinding binding(console);
+    RunRules rules;
+    rules.limits = Limits::None();
+    EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(settings, rules); }), 0);
+    EXPECT_NE(console.output().find(" Indexing 4001 games\n\n 4001 games indexed\n"),
+              std::string::npos)
+        << console.output();
+    EXPECT_EQ(console.output().find("exceed"), std::string::npos);
+    EXPECT_EQ(ReadFile("Lines.txt"), "\n 1 {4001*4001} 1.e4 e5 *\n");
 }
 
 }  // namespace

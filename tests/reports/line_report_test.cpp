@@ -5,6 +5,7 @@
 #include <string>
 
 #include "report_test_support.h"
+#include "support/failure_text.h"
 
 namespace korva::test {
 namespace {
@@ -120,7 +121,7 @@ TEST_F(LineReportTest, UnopenableFileFailsWithItsName) {
         bool append;
     } cases[] = {{PathOf("Missing.txt"), true}, {PathOf("no-such-dir/Lines.txt"), false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(WriteLineReport(result_, {c.name, c.append}), c.name);
+        EXPECT_EQ(testing::FailureText(WriteLineReport(result_, {c.name, c.append})), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }
