@@ -41,6 +41,7 @@
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 
 using namespace korva;
 
@@ -49,7 +50,7 @@ namespace {
 constexpr uint8_t kPartSeparator = 0x1E;
 constexpr std::size_t kMaxToken = 8;
 
-// Settings byte.
+// SettingsRecord byte.
 constexpr uint8_t kPerspectiveBits = 0x03;  // 0 White, 1 Black, 2 and 3 Both
 constexpr uint8_t kReportShift = 2;         // 0 both, 1 Line, 2 Tabbed, 3 none
 constexpr uint8_t kAppendBit = 0x10;
@@ -65,7 +66,7 @@ const std::string kOldLine = "Old line report\n";
 const std::string kOldTabbed = "Old tabbed report\n";
 
 struct Scenario {
-    Settings settings;
+    SettingsRecord settings;
     std::vector<std::pair<std::string, std::string>> files;
     bool oldReports = false;
 };
@@ -81,7 +82,7 @@ Scenario MakeScenario(const uint8_t* data, std::size_t size) {
             parts.back().push_back(static_cast<char>(data[i]));
         }
     }
-    Settings& st = s.settings;
+    SettingsRecord& st = s.settings;
     st.versionTag = kVersionTag;
     const int perspective = flags & kPerspectiveBits;
     st.perspective = static_cast<uint8_t>(perspective == 3 ? kPerspectiveBoth : perspective);
@@ -284,7 +285,7 @@ class Model {
         keys_.clear();
         Expected x;
         std::string& out = x.console;
-        const Settings& st = s.settings;
+        const SettingsRecord& st = s.settings;
 
         // The key line: the first game of the file.
         ReplayedGame key;
@@ -836,7 +837,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     {
         ConsoleBinding binding(console);
         try {
-            RunWithSettings(s.settings);
+            RunWithSettings(ToSettings(s.settings));
         } catch (const ProgramEnd& e) {
             end = e;
         }

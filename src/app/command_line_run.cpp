@@ -82,19 +82,19 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     Settings s;
     std::vector<std::string> iniSearch;
     if (c.iniFile) {
-        if (!LoadSettings(s, *c.iniFile)) {
+        SettingsRecord record;
+        if (!LoadSettings(record, *c.iniFile)) {
             return Fail("--ini '" + *c.iniFile + "' is not a readable settings file of version " +
                         kVersion);
         }
+        s = ToSettings(record);
         // Its filled slots in order, as the dialogue closes the gaps between them.
-        for (const std::string& name : s.searchFiles) {
+        for (const std::string& name : record.searchFiles) {
             if (!name.empty()) iniSearch.push_back(name);
         }
     } else {
-        s.versionTag = kVersionTag;
         s.perspective = kPerspectiveBoth;
     }
-    s.reports = static_cast<int16_t>(s.reports & (kLineReportBit | kTabbedReportBit));
 
     if (c.keyFile) {
         s.lineKeyFile = InputPath(*c.keyFile);
@@ -116,7 +116,6 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (c.searchKey && (search.empty() || search.front() != s.lineKeyFile)) {
         search.insert(search.begin(), s.lineKeyFile);
     }
-    if (c.searchKey) s.includeKeyInSearch = 1;
     if (search.empty()) return Fail(std::string("no search file given"));
     if (search.size() > static_cast<std::size_t>(kSearchSlots)) {
         // Without the classic limits a run takes any number of files; until that is built,
@@ -126,23 +125,23 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
                                     : "more than 10 search files need --limits none, which is "
                                       "not built yet"));
     }
-    s.searchFiles = {};
-    std::copy(search.begin(), search.end(), s.searchFiles.begin());
+    s.searchFiles = std::move(search);
+    if (c.searchKey) s.searchesKeyFile = true;
 
     if (c.perspective) s.perspective = *c.perspective;
-    if (c.append) s.appendReports = 1;
+    if (c.append) s.appendReports = true;
     if (c.lineReport) {
-        s.reports = static_cast<int16_t>(s.reports | kLineReportBit);
+        s.reports.line = true;
         s.lineReportFile = *c.lineReport;
         s.lineReportToStandardOutput = IsStandardStream(*c.lineReport);
     }
     if (c.tabbedReport) {
-        s.reports = static_cast<int16_t>(s.reports | kTabbedReportBit);
+        s.reports.tabbed = true;
         s.tabbedReportFile = *c.tabbedReport;
         s.tabbedReportToStandardOutput = IsStandardStream(*c.tabbedReport);
     }
-    if (s.reports == 0 && !c.jsonFile && !c.mapFile) {
-        s.reports = kLineReportBit;
+    if (!s.reports.line && !s.reports.tabbed && !c.jsonFile && !c.mapFile) {
+        s.reports.line = true;
         s.lineReportFile = kStandardStreamName;
         s.lineReportToStandardOutput = true;
     }

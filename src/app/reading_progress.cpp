@@ -34,8 +34,7 @@ ReadingProgress::ReadingProgress(const std::vector<std::string>& names)
     }
 }
 
-std::string ReadingProgress::Text(int64_t bytesRead, int64_t total, int64_t games,
-                                  double seconds) {
+std::string ReadingProgress::Text(int64_t bytesRead, int64_t total, int64_t games, double seconds) {
     std::string text = " Reading " + Megabytes(bytesRead);
     if (total > 0) text += " of " + Megabytes(total);
     text += " MB, ";

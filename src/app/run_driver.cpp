@@ -32,6 +32,7 @@
 #include "run/stop_summary.h"
 #include "run/variation_table.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_menu.h"
 #include "settings/version.h"
 
@@ -115,7 +116,6 @@ class AnalysisRun {
     }
 
   private:
-    bool wants(int16_t bit) const { return (settings_.reports & bit) != 0; }
     const char* createdOrAppended() const {
         return settings_.appendReports ? "appended" : "created";
     }
@@ -196,7 +196,7 @@ class AnalysisRun {
 
     // Stop records and summary, only for the Tabbed report.
     void buildStopRecords() {
-        if (!wants(kTabbedReportBit)) return;
+        if (!settings_.reports.tabbed) return;
         Console& console = PhaseConsole();
         Result<std::vector<StopRecord>, std::string> records =
             BuildStopRecords(table_, set_, settings_);
@@ -233,13 +233,13 @@ class AnalysisRun {
     void writeReports() {
         Console& console = PhaseConsole();
         if (table_.keyEntry > 0) MarkKeyLineSummary(summary_, table_);
-        if (wants(kLineReportBit)) {
+        if (settings_.reports.line) {
             EndProgramIf(WriteLineReport(table_, variations_, settings_));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());
         }
-        if (wants(kTabbedReportBit)) {
+        if (settings_.reports.tabbed) {
             EndProgramIf(WriteTabbedReport(table_, summary_, settings_));
             console.writeLine();
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
@@ -329,9 +329,9 @@ void RunWithSettings(const Settings& settings) {
 void RunAnalysis() {
     SetUpConsole();
     ShowBanner();
-    Settings settings;
-    LoadOrBuildSettings(settings);
-    RunWithSettings(settings);
+    SettingsRecord record;
+    LoadOrBuildSettings(record);
+    RunWithSettings(ToSettings(record));
 }
 
 int RunProgram(Console& console) {

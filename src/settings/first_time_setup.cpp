@@ -36,7 +36,7 @@ void WriteBothAssumed(std::string_view answer) {
     console.writeLine(Join({" ", answer.substr(0, 1), "?? (both assumed)"}));
 }
 
-void AskLineKeyFile(Settings& settings) {
+void AskLineKeyFile(SettingsRecord& settings) {
     WriteLines({" Line Key file : a string of chess notation to establish the search.",
                 "                 Only the first variation in the file will be used.", ""});
     bool changed = false;
@@ -44,7 +44,7 @@ void AskLineKeyFile(Settings& settings) {
     }
 }
 
-void AskIncludeKeyInSearch(Settings& settings) {
+void AskIncludeKeyInSearch(SettingsRecord& settings) {
     CurrentConsole().writeLine();
     WriteLines({" The line must appear in at least one game of the collection of games",
                 " being searched. If unsure that this condition will be met, it is",
@@ -54,7 +54,7 @@ void AskIncludeKeyInSearch(Settings& settings) {
     settings.includeKeyInSearch = answer.empty() || answer[0] == 'Y' || answer[0] == 'y';
 }
 
-void AskPerspective(Settings& settings) {
+void AskPerspective(SettingsRecord& settings) {
     CurrentConsole().writeLine();
     WriteLines({" Analysis reports can be from a White or Black perspective or both.",
                 " The default (press Enter) is both, else enter color...", ""});
@@ -66,7 +66,7 @@ void AskPerspective(Settings& settings) {
 
 // The numbered series of search files. Each accepted name proposes the next name of its
 // series for the next slot; "*" or an empty slot ends the series.
-void AskSearchFiles(Settings& settings) {
+void AskSearchFiles(SettingsRecord& settings) {
     const int firstSlot = settings.includeKeyInSearch ? 2 : 1;
     const int slotsToFill = kSearchSlots - firstSlot + 1;
     Console& console = CurrentConsole();
@@ -95,7 +95,7 @@ void AskSearchFiles(Settings& settings) {
     }
 }
 
-void AskReports(Settings& settings) {
+void AskReports(SettingsRecord& settings) {
     CurrentConsole().writeLine();
     WriteLines({" Two reports are presently available. The first is known as the \"Line",
                 " Report\" and the second is \"Tabbed.\" Enter 1 for the first report",
@@ -119,7 +119,7 @@ void AskReports(Settings& settings) {
 
 }  // namespace
 
-void RunFirstTimeSetup(Settings& settings) {
+void RunFirstTimeSetup(SettingsRecord& settings) {
     SetDefaultSettings(settings);
     Console& console = CurrentConsole();
     console.writeLine();

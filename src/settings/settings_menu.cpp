@@ -20,7 +20,7 @@ constexpr int kFirstSearchItem = 6;
 const std::string kItemIndent(15, ' ');
 
 // Closes up the search slots so that the filled ones come first, in their order.
-void CompactSearchFiles(Settings& settings) {
+void CompactSearchFiles(SettingsRecord& settings) {
     bool moved = true;
     while (moved) {
         moved = false;
@@ -34,7 +34,7 @@ void CompactSearchFiles(Settings& settings) {
     }
 }
 
-int FilledSlots(const Settings& settings) {
+int FilledSlots(const SettingsRecord& settings) {
     std::size_t n = 0;
     while (n < std::size_t{kSearchSlots} && !settings.searchFiles[n].empty()) ++n;
     return static_cast<int>(n);
@@ -45,7 +45,7 @@ std::string ItemNumber(int item) {
     return text.size() < 2 ? " " + text : text;
 }
 
-void ShowMenu(const Settings& settings, int filled) {
+void ShowMenu(const SettingsRecord& settings, int filled) {
     Console& console = CurrentConsole();
     console.writeLine();
     console.writeLine("   ( To clear a Search file, enter a single * )");
@@ -85,12 +85,12 @@ bool HandleInvalidItem(int highest) {
     QuitProgram();
 }
 
-void ChangePerspective(Settings& settings) {
+void ChangePerspective(SettingsRecord& settings) {
     const std::string answer = ReadSettingsAnswer(" W=White / B=Black / 2=Both > ");
     settings.perspective = PerspectiveFromAnswer(answer).value_or(kPerspectiveBoth);
 }
 
-void ChangeReports(Settings& settings) {
+void ChangeReports(SettingsRecord& settings) {
     const std::string answer = ReadSettingsAnswer(" L=Line / T=Tabbed / B=Both > ");
     if (!answer.empty()) {
         if (answer[0] == 'T' || answer[0] == 't') {
@@ -114,7 +114,7 @@ void MarkIfCleared(std::string& name) {
     }
 }
 
-void ChangeLineKeyFile(Settings& settings) {
+void ChangeLineKeyFile(SettingsRecord& settings) {
     bool changed = false;
     while (!FilePrompt("Line file", settings.lineKeyFile, changed)) {
     }
@@ -130,7 +130,7 @@ void ChangeReportFile(std::string_view label, std::string& name) {
     MarkIfCleared(name);
 }
 
-void ChangeSearchFile(Settings& settings, int slot, const std::string& answer) {
+void ChangeSearchFile(SettingsRecord& settings, int slot, const std::string& answer) {
     std::string& name = settings.searchFiles[static_cast<std::size_t>(slot - 1)];
     std::string offered = GetWord(answer, 2);
     if (offered.size() > kMaxFileName) offered.resize(kMaxFileName);
@@ -154,7 +154,7 @@ std::string PerspectiveName(uint8_t perspective) {
     }
 }
 
-std::string ReportsText(const Settings& settings) {
+std::string ReportsText(const SettingsRecord& settings) {
     std::string text;
     if (settings.reports & kLineReportBit) text += "Line/";
     if (settings.reports & kTabbedReportBit) text += "Tabbed/";
@@ -163,7 +163,7 @@ std::string ReportsText(const Settings& settings) {
     return text;
 }
 
-bool SettingsMenu(Settings& settings) {
+bool SettingsMenu(SettingsRecord& settings) {
     CompactSearchFiles(settings);
     const int filled = FilledSlots(settings);
     const int highest = filled < kSearchSlots ? kFirstSearchItem + filled : 15;
@@ -206,7 +206,7 @@ bool SettingsMenu(Settings& settings) {
     return true;
 }
 
-void LoadOrBuildSettings(Settings& settings) {
+void LoadOrBuildSettings(SettingsRecord& settings) {
     if (!LoadSettings(settings)) RunFirstTimeSetup(settings);
     while (SettingsMenu(settings)) {
     }

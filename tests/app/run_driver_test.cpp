@@ -10,6 +10,7 @@
 #include "run/matching_inconsistency.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
+#include "settings/settings_file.h"
 #include "support/console_run.h"
 #include "support/temp_work_dir.h"
 
@@ -35,7 +36,7 @@ TEST_P(RunDriverTest, ConsoleTextAndExitCode) {
     for (const auto& [name, bytes] : c.files) korva::testing::TempWorkDir::WriteFile(name, bytes);
     ScriptedConsole console(c.input);
     ConsoleBinding binding(console);
-    int exitCode = testing::ExitCodeOf([&] { RunWithSettings(c.settings); });
+    int exitCode = testing::ExitCodeOf([&] { RunWithSettings(ToSettings(c.settings)); });
     EXPECT_EQ(console.output(), c.expected);
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(console.pendingInput(), 0u) << "every line typed is read";

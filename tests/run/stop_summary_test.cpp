@@ -80,7 +80,7 @@ TEST(StopSummary, WorkedExample) {
 
 TEST(StopSummary, PerspectiveChoosesTheSideThatLeft) {
     struct Case {
-        uint8_t perspective;
+        Perspective perspective;
         std::size_t records;
         std::vector<std::string> lines;
     } cases[] = {
