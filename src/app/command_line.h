@@ -14,7 +14,8 @@
 
 namespace korva {
 
-enum class Limits { kNone, kClassic };
+// --limits: none (the default) or classic.
+enum class LimitsOption { kNone, kClassic };
 enum class PlayerColor { kWhite, kBlack };
 
 // The filters of the games a run indexes.
@@ -46,7 +47,7 @@ struct CommandLine {
     std::optional<std::string> iniFile;
     std::optional<std::string> jsonFile;
     std::optional<std::string> mapFile;
-    Limits limits = Limits::kNone;
+    LimitsOption limits = LimitsOption::kNone;
     bool strict = false;
     std::optional<int64_t> minGames;
     GameFilters filters;

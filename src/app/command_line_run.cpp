@@ -120,7 +120,7 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (search.size() > static_cast<std::size_t>(kSearchSlots)) {
         // Without the classic limits a run takes any number of files; until that is built,
         // both take the classic ten.
-        return Fail(std::string(c.limits == Limits::kClassic
+        return Fail(std::string(c.limits == LimitsOption::kClassic
                                     ? "--limits classic takes at most 10 search files"
                                     : "more than 10 search files need --limits none, which is "
                                       "not built yet"));
