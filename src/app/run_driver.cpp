@@ -330,7 +330,7 @@ void RunAnalysis() {
     SetUpConsole();
     ShowBanner();
     SettingsRecord record;
-    LoadOrBuildSettings(record);
+    LoadOrBuildSettings(CurrentConsole(), record);
     RunWithSettings(ToSettings(record));
 }
 

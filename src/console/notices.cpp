@@ -8,9 +8,9 @@ namespace korva {
 void ConsoleNotices::show(const Notice& notice) {
     Console& console = CurrentConsole();
     if (notice.progress && !console.interaction().phaseLines) return;
-    if (notice.beep) Beep();
+    if (notice.beep) Beep(console);
     for (const std::string& line : notice.lines) console.writeLine(line);
-    if (notice.waitForEnter) PressEnterToContinue();
+    if (notice.waitForEnter) PressEnterToContinue(console);
 }
 
 }  // namespace korva

@@ -7,27 +7,33 @@
 
 namespace korva {
 
+class Console;
+
 // Sets the console window up (title, place, size) before anything is written.
 void SetUpConsole();
+// Each works on the console it is given; the forms without one use the current console
+// (the run driver's, until it is given its console).
+
 // Writes the bell character and flushes, when the front-end allows the bell.
+void Beep(Console& console);
 void Beep();
 // Writes a prompt without a line end and flushes, so that the user types on its line.
-void WritePrompt(std::string_view prompt);
+void WritePrompt(Console& console, std::string_view prompt);
 // Writes the prompt and reads the answer (at most maxChars characters kept), collapsed.
-std::string ReadCollapsedAnswer(std::string_view prompt, std::size_t maxChars);
+std::string ReadCollapsedAnswer(Console& console, std::string_view prompt, std::size_t maxChars);
 // Reads a line (3 characters kept): empty is no, "Q"/"q" quits the program, "Y"/"y" is yes,
 // anything else no.
-bool AskYesNo();
+bool AskYesNo(Console& console);
 // An empty line, " Press Enter to continue... ", and a wait for Enter; nothing when the
 // front-end waits for nobody.
-void PressEnterToContinue();
+void PressEnterToContinue(Console& console);
 
 // The underwrite field editor: shows the value under its label and lets the user overwrite
 // it position by position until Enter alone accepts it.
-void EditField(std::string_view label, std::string& value);
+void EditField(Console& console, std::string_view label, std::string& value);
 // One pass of the file prompt: edit the name, then check that the file exists. Gives true
 // when the name is accepted; the caller repeats it until then. changed tells whether the
 // name differs from the one presented.
-bool FilePrompt(std::string_view label, std::string& name, bool& changed);
+bool FilePrompt(Console& console, std::string_view label, std::string& name, bool& changed);
 
 }  // namespace korva

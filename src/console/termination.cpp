@@ -31,8 +31,8 @@ void TerminatingError(std::string_view rawMessage) {
     console.write(message);
     console.writeLine();
     if (!console.interaction().waitsForEnter) EndProgram(kExitFailedRun, WindowEnd::Inactive);
-    WritePrompt("Press Enter to Halt...");
-    std::string answer = ReadAnswer(5, kExitFailedRun);
+    WritePrompt(console, "Press Enter to Halt...");
+    std::string answer = ReadAnswer(console, 5, kExitFailedRun);
     if (answer.empty()) EndProgram(kExitFailedRun, WindowEnd::Inactive);
     ShowFatalWindow(message);
 }
@@ -66,7 +66,7 @@ void ShowFatalWindow(std::string_view rawMessage) {
     console.writeLine(BoxLine(std::string(pad, ' ') + prompt));
     console.writeLine("+" + std::string(kBoxInner, '-') + "+");
     console.flush();
-    CurrentConsole().readLine(kMaxText);  // end of input also closes the window
+    console.readLine(kMaxText);  // end of input also closes the window
     EndProgram(kExitFatalWindow, WindowEnd::Inactive);
 }
 

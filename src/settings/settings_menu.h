@@ -9,13 +9,15 @@
 
 namespace korva {
 
+class Console;
+
 // The settings step: returns with the record final and saved, or ends the program when the
 // user quits (KORVA.Ini is then left as it was, or deleted when the user asked for that).
-void LoadOrBuildSettings(SettingsRecord& settings);
+void LoadOrBuildSettings(Console& console, SettingsRecord& settings);
 
 // Shows the change menu once and handles one answer. False when the user pressed Enter
 // alone (the settings are accepted), true when the menu is to be shown again.
-bool SettingsMenu(SettingsRecord& settings);
+bool SettingsMenu(Console& console, SettingsRecord& settings);
 
 // "White", "Black" or "Both".
 std::string PerspectiveName(uint8_t perspective);

@@ -108,10 +108,10 @@ TEST(Prompts, AskYesNoReadsTheFirstCharacter) {
     for (const Case& c : cases) {
         ScriptedConsole console({c.answer});
         ConsoleBinding binding(console);
-        EXPECT_EQ(AskYesNo(), c.yes) << c.answer;
+        EXPECT_EQ(AskYesNo(CurrentConsole()), c.yes) << c.answer;
     }
     for (const char* quit : {"q", "Quit"}) {
-        ConsoleRun ended = RunEnding({quit}, [] { AskYesNo(); });
+        ConsoleRun ended = RunEnding({quit}, [] { AskYesNo(CurrentConsole()); });
         EXPECT_EQ(ended.end->exitCode, 0);
         EXPECT_EQ(ended.end->window, WindowEnd::Closed);
     }
@@ -120,14 +120,14 @@ TEST(Prompts, AskYesNoReadsTheFirstCharacter) {
 TEST(Prompts, PressEnterToContinueAndBeep) {
     ScriptedConsole console({"anything"});
     ConsoleBinding binding(console);
-    PressEnterToContinue();
+    PressEnterToContinue(CurrentConsole());
     Beep();
     EXPECT_EQ(console.output(), "\n Press Enter to continue... \a");
     EXPECT_EQ(console.pendingInput(), 0u);
 }
 
 TEST(Prompts, EndOfInputInADialogueQuits) {
-    EXPECT_EQ(RunEnding({}, [] { AskYesNo(); }).end->exitCode, 0);
+    EXPECT_EQ(RunEnding({}, [] { AskYesNo(CurrentConsole()); }).end->exitCode, 0);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ const std::string kReportsQuestion =
 class FirstTimeSetupTest : public testing::ExampleFolderTest {
   protected:
     ConsoleRun Run(std::vector<std::string> input) {
-        return RunOnConsole(std::move(input), [this] { RunFirstTimeSetup(settings_); });
+        return RunOnConsole(std::move(input),
+                            [this] { RunFirstTimeSetup(CurrentConsole(), settings_); });
     }
     SettingsRecord settings_;
 };

@@ -74,7 +74,8 @@ class SettingsMenuTest : public testing::ExampleFolderTest {
     }
     // One showing of the menu with its answers.
     ConsoleRun Show(std::vector<std::string> input) {
-        return RunOnConsole(std::move(input), [this] { again_ = SettingsMenu(settings_); });
+        return RunOnConsole(std::move(input),
+                            [this] { again_ = SettingsMenu(CurrentConsole(), settings_); });
     }
     SettingsRecord settings_ = SomeSettings();
     bool again_ = false;
@@ -414,7 +415,8 @@ class SettingsStepTest : public testing::ExampleFolderTest {
   protected:
     ConsoleRun Step(std::vector<std::string> input) {
         settings_ = SettingsRecord{};
-        return RunOnConsole(std::move(input), [this] { LoadOrBuildSettings(settings_); });
+        return RunOnConsole(std::move(input),
+                            [this] { LoadOrBuildSettings(CurrentConsole(), settings_); });
     }
     // KORVA.Ini decoded into a fresh record.
     static SettingsRecord Saved() {
