@@ -107,6 +107,13 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
 
     // The search files named replace the settings file's list; the key line's file goes
     // first when it is searched too.
+    if (c.moves && std::find(c.searchFiles.begin(), c.searchFiles.end(), kMovesKeyName) !=
+                       c.searchFiles.end()) {
+        // The key line's text goes by that name; a file of the name is named ./--moves.
+        return Fail("a search file named '" + std::string(kMovesKeyName) +
+                    "' cannot be told from the key line of --moves: name it './" + kMovesKeyName +
+                    "'");
+    }
     std::vector<std::string> search;
     if (!c.searchFiles.empty()) {
         for (const std::string& name : c.searchFiles) search.push_back(InputPath(name));

@@ -186,6 +186,10 @@ std::vector<Row> Rows() {
                          "no key line: give --key FILE, --moves TEXT or --ini FILE"));
     rows.push_back(
         Usage("KeyAndMoves", with({"--moves", "1. e4"}), "--key and --moves cannot both be given"));
+    rows.push_back(Usage("ASearchFileNamedLikeTheKeyLineText",
+                         {"--moves", "1. e4", "--", "Games.txt", "--moves"},
+                         "a search file named '--moves' cannot be told from the key line of "
+                         "--moves: name it './--moves'"));
     rows.push_back(Usage("NoSearchFile", {"-k", "Key.txt"}, "no search file given"));
     rows.push_back(Usage("StandardInputTwice", {"-k", "-", "-"},
                          "standard input ('-') can be read only once"));
