@@ -837,11 +837,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(Rows()),
                          [](const auto& row) { return row.param.name; });
 
 // The rows in which the dialogue runs on KORVA.Ini as it lies there (current, and accepted
-// unchanged at the menu).
+// unchanged at the menu), but for those of file permissions, which the dialogue's rows cover
+// wherever permissions apply.
 std::vector<Row> RowsOnTheirSettingsFile() {
     std::vector<Row> rows;
     for (Row& row : Rows()) {
-        if (row.menu && !row.input.empty() && row.input.front().empty()) {
+        if (row.menu && !row.input.empty() && row.input.front().empty() && row.unreadable.empty() &&
+            row.locked.empty()) {
             rows.push_back(std::move(row));
         }
     }
