@@ -166,9 +166,9 @@ std::optional<std::string> TakeOption(int value, const char* argument, CommandLi
             return fileName(c.mapFile);
         case kLimitsOption:
             if (text == "none") {
-                c.limits = LimitsOption::kNone;
+                c.limits = LimitsChoice::kNone;
             } else if (text == "classic") {
-                c.limits = LimitsOption::kClassic;
+                c.limits = LimitsChoice::kClassic;
             } else {
                 return invalid("none or classic");
             }

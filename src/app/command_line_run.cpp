@@ -10,6 +10,7 @@
 #include "console/error_channel_console.h"
 #include "console/program_end.h"
 #include "gametext/game_reader.h"
+#include "run/run_result.h"
 #include "settings/settings_file.h"
 
 namespace korva {
@@ -127,7 +128,7 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (search.size() > static_cast<std::size_t>(kSearchSlots)) {
         // Without the classic limits a run takes any number of files; until that is built,
         // both take the classic ten.
-        return Fail(std::string(c.limits == LimitsOption::kClassic
+        return Fail(std::string(c.limits == LimitsChoice::kClassic
                                     ? "--limits classic takes at most 10 search files"
                                     : "more than 10 search files need --limits none, which is "
                                       "not built yet"));
@@ -180,7 +181,12 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {
-        RunWithSettings(settings.value());
+        // Until the run without limits is built, both choices keep the classic ones. Without
+        // --strict a search-file game with a bad move is left out with a notice.
+        RunRules rules;
+        rules.limits = Limits::Classic();
+        rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
+        RunWithSettings(settings.value(), rules);
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
+#include "console/termination.h"
 #include "console/text_util.h"
 
 namespace korva {
@@ -99,6 +100,8 @@ bool FilePrompt(Console& console, std::string_view label, std::string& name, boo
         name.assign(1, '*');
         return true;
     }
+    // A name the file test cannot take ("*x") ends the program.
+    if (!IsWellFormedFileName(name)) TerminatingError("***bad file name");
     if (FileExists(name)) return true;
 
     console.writeLine();
