@@ -173,20 +173,20 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
             break;
     }
     const CommandLine& options = parsed.value().options;
-    Result<Settings, std::string> settings = SettingsFromCommandLine(options);
-    if (!settings) return UsageError(console, settings.error());
-
     // The progress line only on a terminal, and not with -q.
     ErrorChannelConsole lines(console, !options.quiet && isatty(STDERR_FILENO) == 1);
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {
+        std::optional<Result<Settings, std::string>> settings;
+        RunBeforeThePhases([&] { settings.emplace(SettingsFromCommandLine(options)); });
+        if (!*settings) return UsageError(console, settings->error());
         // Until the run without limits is built, both choices keep the classic ones. Without
         // --strict a search-file game with a bad move is left out with a notice.
         RunRules rules;
         rules.limits = Limits::Classic();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
-        RunWithSettings(settings.value(), rules);
+        RunWithSettings(settings->value(), rules);
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

@@ -343,6 +343,14 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
     }
 }
 
+void RunBeforeThePhases(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const InvariantError& broken) {
+        TerminatingError(broken.what());
+    }
+}
+
 void RunWithSettings(const Settings& settings) {
     RunWithSettings(settings, RunRules{});
 }
@@ -356,7 +364,7 @@ void RunAnalysis() {
     SetUpConsole();
     ShowBanner();
     SettingsRecord record;
-    LoadOrBuildSettings(CurrentConsole(), record);
+    RunBeforeThePhases([&record] { LoadOrBuildSettings(CurrentConsole(), record); });
     RunWithSettings(ToSettings(record));
 }
 

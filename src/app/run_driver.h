@@ -33,6 +33,10 @@ void ShowBanner();
 // inconsistency the matching finds (any other InvariantError) ends it through
 // TerminatingError with its message.
 void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases);
+// Runs a step before the phases (the settings step, the settings file of --ini): an
+// InvariantError it meets ends the program through TerminatingError with its message, as in
+// the phases.
+void RunBeforeThePhases(const std::function<void()>& step);
 
 // Runs the program on the given console and gives its exit code.
 int RunProgram(Console& console);

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/broken_invariant.h"
 #include "console/files.h"
-#include "console/termination.h"
 #include "console/text_util.h"
 
 namespace korva {
@@ -212,7 +212,8 @@ bool LoadSettings(SettingsRecord& settings, const std::string& name) {
         // Never more than one byte past the longest current file: a file that has grown
         // since its size was taken is obsolete without being read.
         if (!ReadWholeFile(name, bytes, errorCode, kMaxFileSize + 1)) return false;
-        if (bytes.size() < size) TerminatingError("INI logic #7399");
+        // The file shrank between its size and its reading.
+        if (bytes.size() < size) throw InvariantError("INI logic #7399");
         if (bytes.size() <= kMaxFileSize) {
             std::string_view text(bytes.data(), bytes.size() - kLineEndSize);
             text = text.substr(0, text.find('\0'));

@@ -74,7 +74,8 @@ bool DecodeSettings(std::string_view line, SettingsRecord& settings);
 
 // Reads KORVA.Ini in the working directory (or the settings file of that format named): true
 // when it was read, is current and was decoded into the record. A missing, damaged or obsolete
-// file leaves the record as it was.
+// file leaves the record as it was. A file that shrinks while it is read is a broken
+// invariant (InvariantError).
 bool LoadSettings(SettingsRecord& settings, const std::string& name = kSettingsFileName);
 // Writes KORVA.Ini in the working directory, replacing the old file only once the new one is
 // complete. Reports no failure: when writing fails, the old file stays.

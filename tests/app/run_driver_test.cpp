@@ -111,6 +111,25 @@ TEST(RunPhases, AnInvariantErrorEndsTheRunWithItsMessage) {
     }
 }
 
+// Before the phases too (the settings step, the settings file of --ini), as in the dialogue's
+// and the command line's ways of ending.
+TEST(RunBeforeThePhases, AnInvariantErrorEndsTheProgramWithItsMessage) {
+    const testing::ConsoleRun dialogue = testing::RunOnConsole(
+        {""}, [] { RunBeforeThePhases([] { throw InvariantError("INI logic #7399"); }); });
+    ASSERT_TRUE(dialogue.end.has_value());
+    EXPECT_EQ(dialogue.end->exitCode, 1);
+    EXPECT_EQ(dialogue.output, testing::TerminatingText("INI logic #7399"));
+
+    ScriptedConsole console;
+    console.setInteraction(Interaction::CommandLine(true));
+    ConsoleBinding binding(console);
+    EXPECT_EQ(testing::ExitCodeOf(
+                  [] { RunBeforeThePhases([] { throw InvariantError("INI logic #7399"); }); }),
+              1);
+    EXPECT_EQ(console.output(), "\nTerminating Error: INI logic #7399\n");
+    EXPECT_EQ(console.reads(), 0);
+}
+
 // With the rules that leave a bad game out, the run goes on without it; a bad game of the
 // Line Key file, searched as well, still ends the run.
 TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
