@@ -837,7 +837,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     {
         ConsoleBinding binding(console);
         try {
-            RunWithSettings(ToSettings(s.settings));
+            RunWithSettings(console, ToSettings(s.settings));
         } catch (const ProgramEnd& e) {
             end = e;
         }

@@ -186,7 +186,7 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         RunRules rules;
         rules.limits = Limits::Classic();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
-        RunWithSettings(settings->value(), rules);
+        RunWithSettings(lines, settings->value(), rules);
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

@@ -20,8 +20,4 @@ std::string ReadAnswer(Console& console, std::size_t maxChars, int eofExitCode) 
     return *line;
 }
 
-std::string ReadAnswer(std::size_t maxChars, int eofExitCode) {
-    return ReadAnswer(CurrentConsole(), maxChars, eofExitCode);
-}
-
 }  // namespace korva

@@ -31,9 +31,8 @@ inline constexpr int kExitFatalWindow = 999;
 
 class Console;
 
-// Reads an answer from the console (or the current one). At end of input the program ends at
-// once with eofExitCode (the user closed the window).
+// Reads an answer from the console. At end of input the program ends at once with
+// eofExitCode (the user closed the window).
 std::string ReadAnswer(Console& console, std::size_t maxChars, int eofExitCode = kExitNormal);
-std::string ReadAnswer(std::size_t maxChars, int eofExitCode = kExitNormal);
 
 }  // namespace korva

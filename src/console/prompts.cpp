@@ -6,16 +6,8 @@
 
 namespace korva {
 
-void SetUpConsole() {
-    CurrentConsole().setUp();
-}
-
 void Beep(Console& console) {
     if (console.interaction().bell) console.beep();
-}
-
-void Beep() {
-    Beep(CurrentConsole());
 }
 
 void WritePrompt(Console& console, std::string_view prompt) {

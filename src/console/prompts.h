@@ -9,14 +9,10 @@ namespace korva {
 
 class Console;
 
-// Sets the console window up (title, place, size) before anything is written.
-void SetUpConsole();
-// Each works on the console it is given; the forms without one use the current console
-// (the run driver's, until it is given its console).
+// Each works on the console it is given.
 
 // Writes the bell character and flushes, when the front-end allows the bell.
 void Beep(Console& console);
-void Beep();
 // Writes a prompt without a line end and flushes, so that the user types on its line.
 void WritePrompt(Console& console, std::string_view prompt);
 // Writes the prompt and reads the answer (at most maxChars characters kept), collapsed.

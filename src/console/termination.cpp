@@ -23,9 +23,12 @@ std::string BoxLine(std::string_view text) {
 
 }  // namespace
 
-void TerminatingError(std::string_view rawMessage) {
+void TerminatingError(std::string_view message) {
+    TerminatingError(CurrentConsole(), message);
+}
+
+void TerminatingError(Console& console, std::string_view rawMessage) {
     std::string_view message = rawMessage.substr(0, std::min(rawMessage.size(), kMaxText));
-    Console& console = CurrentConsole();
     console.writeLine();
     console.write("Terminating Error: ");
     console.write(message);
@@ -34,12 +37,11 @@ void TerminatingError(std::string_view rawMessage) {
     WritePrompt(console, "Press Enter to Halt...");
     std::string answer = ReadAnswer(console, 5, kExitFailedRun);
     if (answer.empty()) EndProgram(kExitFailedRun, WindowEnd::Inactive);
-    ShowFatalWindow(message);
+    ShowFatalWindow(console, message);
 }
 
-void ShowFatalWindow(std::string_view rawMessage) {
+void ShowFatalWindow(Console& console, std::string_view rawMessage) {
     std::string message(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
-    Console& console = CurrentConsole();
     const std::string title = " FATALD ";
     std::size_t left = (kBoxInner - title.size()) / 2;
     std::string top = "+" + std::string(left, '-') + title +

@@ -38,7 +38,7 @@ TEST_P(RunDriverTest, ConsoleTextAndExitCode) {
     for (const auto& [name, bytes] : c.files) korva::testing::TempWorkDir::WriteFile(name, bytes);
     ScriptedConsole console(c.input);
     ConsoleBinding binding(console);
-    int exitCode = testing::ExitCodeOf([&] { RunWithSettings(ToSettings(c.settings)); });
+    int exitCode = testing::ExitCodeOf([&] { RunWithSettings(console, ToSettings(c.settings)); });
     EXPECT_EQ(console.output(), c.expected);
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(console.pendingInput(), 0u) << "every line typed is read";
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunDriverTest, ::testing::ValuesIn(testing::RunC
 TEST(ShowBanner, Lines) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
-    ShowBanner();
+    ShowBanner(console);
     const std::string margin(11, ' ');
     EXPECT_EQ(console.output(), "\n" + margin + "                 KORVA\n" + margin +
                                     "              Version 1.5.1\n" + margin +
@@ -63,7 +63,7 @@ TEST(TerminateRun, EndOfInputEndsWithTheFailedRunCode) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
     RunFailure failure{"first", ""};
-    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(failure); }), 1);
+    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(console, failure); }), 1);
     EXPECT_EQ(console.output(), "\n first\n\n Program Terminating. Press Enter... ");
 }
 
@@ -159,7 +159,8 @@ TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
         ConsoleBinding binding(console);
         RunRules rules;
         rules.badGames = BadGamePolicy::LeaveOut;
-        EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(settings, rules); }), c.exitCode)
+        EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(console, settings, rules); }),
+                  c.exitCode)
             << c.what;
         EXPECT_TRUE(console.output().ends_with(c.lastLines)) << c.what << console.output();
         EXPECT_EQ(std::filesystem::exists("Lines.txt"), !c.report.empty()) << c.what;
@@ -172,7 +173,9 @@ TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
 TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
     ErrorReporter reporter;
     const testing::ConsoleRun run = testing::RunOnConsole({}, [&] {
-        RunPhases(reporter, [] { TerminateRun(RunFailure{"No games to analyze", ""}); });
+        RunPhases(reporter, [] {
+            TerminateRun(CurrentConsole(), RunFailure{"No games to analyze", ""});
+        });
     });
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);

@@ -85,7 +85,7 @@ TEST(TerminatingError, TypedTextOpensTheFatalWindow) {
 TEST(FatalWindow, WrapsLongMessagesInsideTheBox) {
     std::string message;
     for (int i = 0; i < 40; ++i) message += "word" + std::to_string(i) + " ";
-    ConsoleRun ended = RunEnding({}, [&] { ShowFatalWindow(message); });
+    ConsoleRun ended = RunEnding({}, [&] { ShowFatalWindow(CurrentConsole(), message); });
     std::size_t width = 0;
     std::size_t start = 1;  // the output begins with an empty line
     while (start < ended.output.size()) {
@@ -120,8 +120,8 @@ TEST(Prompts, AskYesNoReadsTheFirstCharacter) {
 TEST(Prompts, PressEnterToContinueAndBeep) {
     ScriptedConsole console({"anything"});
     ConsoleBinding binding(console);
-    PressEnterToContinue(CurrentConsole());
-    Beep();
+    PressEnterToContinue(console);
+    Beep(console);
     EXPECT_EQ(console.output(), "\n Press Enter to continue... \a");
     EXPECT_EQ(console.pendingInput(), 0u);
 }
