@@ -43,9 +43,8 @@ TEST(BadGames, LeftOutUnlessStrictButNeverFromTheLineKeyFile) {
          {"--strict", "-k", "Key.txt", "Games.txt"},
          1,
          "",
-         kLoading +
-             "\n (1...Zz5) bad move : unknown notation\n Error occurred in Games.txt\n\n"
-             " Program Terminating.\n"},
+         kLoading + "\n (1...Zz5) bad move : unknown notation\n Error occurred in Games.txt\n\n"
+                    " Program Terminating.\n"},
         {"the Line Key file searched",
          kKey + "1. e4 Zz7 *\n",
          {"-k", "Key.txt", "--search-key", "Games.txt"},

@@ -70,8 +70,8 @@ const std::string kGoodLineReport = "\n 1 {2*1} 1.e4 e5 Nf3 Nc6 *\n";
 // The key line's own moves as the only variation.
 const std::string kKeyLineReport = "\n 1 {1*1} 1.e4 e5 Nf3 Nc6 *\n";
 
-Settings RowSettings(std::initializer_list<std::string> search, int16_t reports = 1,
-                     const std::string& key = kKey) {
+SettingsRecord RowSettings(std::initializer_list<std::string> search, int16_t reports = 1,
+                           const std::string& key = kKey) {
     return e2e::MakeSettings(key, search, reports);
 }
 
@@ -171,7 +171,7 @@ std::string SetupStart() {
            "               > ";
 }
 
-Row MakeRow(std::string name, FileList files, const Settings& settings,
+Row MakeRow(std::string name, FileList files, const SettingsRecord& settings,
             std::vector<std::string> input, std::string expected, int exitCode = 0) {
     Row row;
     row.name = std::move(name);
@@ -324,14 +324,14 @@ void AddGameFileRows(std::vector<Row>& rows) {
 
     // Report files in a folder that does not exist. Enter at the prompt ends with 1; any
     // other answer opens the fatal-error window, which ends with 999 (231 in 8 bits).
-    Settings lineReport = RowSettings({"Good.txt"});
+    SettingsRecord lineReport = RowSettings({"Good.txt"});
     lineReport.lineReportFile = "NoDir/Rpt1.txt";
     rows.push_back(MakeRow("LineReportFolderMissing", with({{"Good.txt", kGoodText}}), lineReport,
                            {"", ""},
                            Loading("Good.txt", 2) + Indexed(2) + Working(4) + Truncating() +
                                TerminatingErrorText("NoDir/Rpt1.txt"),
                            1));
-    Settings tabbedReport = RowSettings({"Good.txt"}, 3);
+    SettingsRecord tabbedReport = RowSettings({"Good.txt"}, 3);
     tabbedReport.tabbedReportFile = "NoDir/Rpt2.txt";
     rows.push_back(MakeRow("TabbedReportFolderMissingAndTheFatalWindow",
                            with({{"Good.txt", kGoodText}}), tabbedReport, {"", "x", ""},
@@ -345,7 +345,7 @@ void AddGameFileRows(std::vector<Row>& rows) {
     // Report files that cannot be written: on /dev/full every write fails with "no space
     // left" (028). The run ends before the report's confirmation line; a report written
     // before stays written. (Both reports on /dev/full would be one file: see the clashes.)
-    Settings full = RowSettings({"Good.txt"}, 3);
+    SettingsRecord full = RowSettings({"Good.txt"}, 3);
     full.lineReportFile = "/dev/full";
     rows.push_back(
         MakeRow("LineReportOnAFullDevice", with({{"Good.txt", kGoodText}}), full, {"", ""},
@@ -364,7 +364,7 @@ void AddGameFileRows(std::vector<Row>& rows) {
 
     // A folder that takes no new file, so no temporary file beside the report: the old
     // report, still writable, is written in place.
-    Settings locked = RowSettings({"Good.txt"});
+    SettingsRecord locked = RowSettings({"Good.txt"});
     locked.lineReportFile = "Locked/Rpt1.txt";
     rows.push_back(MakeRow("ReportInAFolderThatTakesNoNewFile",
                            with({{"Good.txt", kGoodText}, {"Locked/Rpt1.txt", "old report\n"}}),
@@ -500,7 +500,7 @@ void AddLimitRows(std::vector<Row>& rows) {
             summary += std::string(1, label) + " * " + std::to_string((m - 1) / 2 + 1) +
                        (m % 2 == 1 ? "." : "...") + away + " {1}\n";
         }
-        Settings settings = RowSettings({"Shuffle.txt", "Away.txt"}, 2, "Shuffle.txt");
+        SettingsRecord settings = RowSettings({"Shuffle.txt", "Away.txt"}, 2, "Shuffle.txt");
         settings.perspective = kPerspectiveBoth;
         const int keyHalfmoves = lines + 1;
         std::string expected = Loading("Shuffle.txt", 1) + Loading("Away.txt", lines) +
@@ -524,7 +524,7 @@ void AddLimitRows(std::vector<Row>& rows) {
             keyMoves.push_back(kWhitePawnMoves[k]);
             keyMoves.push_back(kBlackPawnMoves[k]);
         }
-        Settings settings = RowSettings({"Orders.txt"}, 2, "Pawns.txt");
+        SettingsRecord settings = RowSettings({"Orders.txt"}, 2, "Pawns.txt");
         settings.perspective = kPerspectiveBoth;
         rows.push_back(MakeRow(
             "MoreThan1000TargetsInOneHalfmove", {{"Pawns.txt", Game(keyMoves)}}, settings, {"", ""},
@@ -555,7 +555,7 @@ void AddLimitRows(std::vector<Row>& rows) {
         }
         if (line.size() <= 255) throw std::logic_error("the departures fit into one line");
         line.resize(255 - 2);
-        Settings settings = RowSettings({"Key3.txt", "Away.txt"}, 2, "Key3.txt");
+        SettingsRecord settings = RowSettings({"Key3.txt", "Away.txt"}, 2, "Key3.txt");
         settings.perspective = kPerspectiveBoth;
         rows.push_back(MakeRow(
             "MoreThan20DeparturesFromOnePosition",
@@ -570,7 +570,7 @@ void AddLimitRows(std::vector<Row>& rows) {
 // KORVA.Ini
 
 // The settings of the KORVA.Ini rows; the run they allow is the one of Good.txt.
-Settings IniSettings() {
+SettingsRecord IniSettings() {
     return RowSettings({"Good.txt"});
 }
 
@@ -610,7 +610,7 @@ void AddSettingsFileRows(std::vector<Row>& rows) {
     row.iniAfter = good;
     rows.push_back(std::move(row));
 
-    Settings renamed = IniSettings();
+    SettingsRecord renamed = IniSettings();
     renamed.lineKeyFile = "key.txt";
     const std::string renamedIni = e2e::SettingsFileBytes(renamed);
     std::string name = good;
@@ -785,19 +785,19 @@ void AddAttackRows(std::vector<Row>& rows) {
     // A report that is an input or the other report ends the run before any file is read,
     // and the file stays as it was: a search file (the same inode), KORVA.Ini under another
     // spelling, the Tabbed report's name when neither exists yet (the same resolved name).
-    Settings search = RowSettings({"Good.txt"});
+    SettingsRecord search = RowSettings({"Good.txt"});
     search.lineReportFile = "Good.txt";
     rows.push_back(
         MakeRow("ReportNamedLikeASearchFile", with({{"Good.txt", kGoodText}}), search, {"", ""},
                 Terminate("Report file Good.txt is also an input or the other report"), 1));
     rows.back().outputs = {{"Good.txt", kGoodText}};
-    Settings ini = RowSettings({"Good.txt"}, 2);
+    SettingsRecord ini = RowSettings({"Good.txt"}, 2);
     ini.tabbedReportFile = "./KORVA.Ini";
     rows.push_back(
         MakeRow("ReportNamedLikeTheSettingsFile", with({{"Good.txt", kGoodText}}), ini, {"", ""},
                 Terminate("Report file ./KORVA.Ini is also an input or the other report"), 1));
     rows.back().iniAfter = e2e::SettingsFileBytes(ini);
-    Settings other = RowSettings({"Good.txt"}, 3);
+    SettingsRecord other = RowSettings({"Good.txt"}, 3);
     other.lineReportFile = "Reports/../Rpt.txt";
     other.tabbedReportFile = "Rpt.txt";
     rows.push_back(MakeRow(
@@ -966,12 +966,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(Rows()),
                          [](const auto& row) { return row.param.name; });
 
 // The rows in which the dialogue runs on KORVA.Ini as it lies there (current, and accepted
-// unchanged at the menu).
+// unchanged at the menu), but for those of file permissions, which the dialogue's rows cover
+// wherever permissions apply.
 std::vector<Row> RowsOnTheirSettingsFile() {
     std::vector<Row> rows;
     for (Row& row : Rows()) {
         // The command line waits at no notice, so the end of input at one is no case there.
         if (row.name == "EndOfInputAtANoticeDuringTheRun") continue;
+        // A report that is also an input is a usage error there (the command line's table).
+        if (row.name.starts_with("ReportNamedLike")) continue;
         if (row.menu && !row.input.empty() && row.input.front().empty()) {
             rows.push_back(std::move(row));
         }
@@ -990,13 +993,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputFromTheCommandLine,
 // file is not current.
 std::optional<SettingsImage> LoadBytes(const std::string& bytes) {
     testing::TempWorkDir::WriteFile(kSettingsFileName, bytes);
-    Settings settings;
+    SettingsRecord settings;
     if (!LoadSettings(settings)) return std::nullopt;
     return ToImage(settings);
 }
 
 SettingsImage Normalised(const SettingsImage& image) {
-    Settings settings;
+    SettingsRecord settings;
     FromImage(image, settings);
     return ToImage(settings);
 }

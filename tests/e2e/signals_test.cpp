@@ -91,7 +91,7 @@ TEST(Signals, AnInterruptEndsTheProgramByItsSignalAndLeavesNothingBehind) {
             dir.write("Games.txt",
                       "\xEF\xBB\xBF"
                       "1. e4 e5 *\n1.e4 e5 2.Nf3 Nc6 *\n");
-            const Settings settings = e2e::MakeSettings("Key.txt", {"Games.txt"}, 1);
+            const SettingsRecord settings = e2e::MakeSettings("Key.txt", {"Games.txt"}, 1);
             e2e::WriteSettingsFile(dir, settings);
             const int status = InterruptAt(dir, moment.input, moment.waitFor, signal);
             ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << status;
