@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "app/report_clash.h"
 #include "app/run_driver.h"
 #include "console/console.h"
 #include "console/error_channel_console.h"
@@ -60,7 +61,7 @@ std::optional<std::string> NotBuiltYet(const CommandLine& options) {
     return std::nullopt;
 }
 
-Result<CommandLineSettings, std::string> SettingsFromCommandLine(const CommandLine& c) {
+Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (c.keyFile && c.moves) return Fail(std::string("--key and --moves cannot both be given"));
     if (c.filters.color && !c.filters.player) return Fail(std::string("--color needs --player"));
     if (c.filters.minElo && c.filters.maxElo && *c.filters.minElo > *c.filters.maxElo) {
@@ -83,19 +84,19 @@ Result<CommandLineSettings, std::string> SettingsFromCommandLine(const CommandLi
     Settings s;
     std::vector<std::string> iniSearch;
     if (c.iniFile) {
-        if (!LoadSettings(s, *c.iniFile)) {
+        SettingsRecord record;
+        if (!LoadSettings(record, *c.iniFile)) {
             return Fail("--ini '" + *c.iniFile + "' is not a readable settings file of version " +
                         kVersion);
         }
+        s = ToSettings(record);
         // Its filled slots in order, as the dialogue closes the gaps between them.
-        for (const std::string& name : s.searchFiles) {
+        for (const std::string& name : record.searchFiles) {
             if (!name.empty()) iniSearch.push_back(name);
         }
     } else {
-        s.versionTag = kVersionTag;
         s.perspective = kPerspectiveBoth;
     }
-    s.reports = static_cast<int16_t>(s.reports & (kLineReportBit | kTabbedReportBit));
 
     if (c.keyFile) {
         s.lineKeyFile = InputPath(*c.keyFile);
@@ -108,6 +109,13 @@ Result<CommandLineSettings, std::string> SettingsFromCommandLine(const CommandLi
 
     // The search files named replace the settings file's list; the key line's file goes
     // first when it is searched too.
+    if (c.moves && std::find(c.searchFiles.begin(), c.searchFiles.end(), kMovesKeyName) !=
+                       c.searchFiles.end()) {
+        // The key line's text goes by that name; a file of the name is named ./--moves.
+        return Fail("a search file named '" + std::string(kMovesKeyName) +
+                    "' cannot be told from the key line of --moves: name it './" + kMovesKeyName +
+                    "'");
+    }
     std::vector<std::string> search;
     if (!c.searchFiles.empty()) {
         for (const std::string& name : c.searchFiles) search.push_back(InputPath(name));
@@ -117,38 +125,34 @@ Result<CommandLineSettings, std::string> SettingsFromCommandLine(const CommandLi
     if (c.searchKey && (search.empty() || search.front() != s.lineKeyFile)) {
         search.insert(search.begin(), s.lineKeyFile);
     }
-    if (c.searchKey) s.includeKeyInSearch = 1;
     if (search.empty()) return Fail(std::string("no search file given"));
     // Without the classic limits a run takes any number of files.
     if (c.limits == LimitsChoice::kClassic &&
         search.size() > static_cast<std::size_t>(kSearchSlots)) {
         return Fail(std::string("--limits classic takes at most 10 search files"));
     }
-    s.searchFiles = {};
-    std::copy(
-        search.begin(),
-        search.begin() + static_cast<long>(std::min<std::size_t>(search.size(), kSearchSlots)),
-        s.searchFiles.begin());
+    s.searchFiles = std::move(search);
+    if (c.searchKey) s.searchesKeyFile = true;
 
     if (c.perspective) s.perspective = *c.perspective;
-    if (c.append) s.appendReports = 1;
+    if (c.append) s.appendReports = true;
     if (c.lineReport) {
-        s.reports = static_cast<int16_t>(s.reports | kLineReportBit);
+        s.reports.line = true;
         s.lineReportFile = *c.lineReport;
         s.lineReportToStandardOutput = IsStandardStream(*c.lineReport);
     }
     if (c.tabbedReport) {
-        s.reports = static_cast<int16_t>(s.reports | kTabbedReportBit);
+        s.reports.tabbed = true;
         s.tabbedReportFile = *c.tabbedReport;
         s.tabbedReportToStandardOutput = IsStandardStream(*c.tabbedReport);
     }
-    if (s.reports == 0 && !c.jsonFile && !c.mapFile) {
-        s.reports = kLineReportBit;
+    if (!s.reports.line && !s.reports.tabbed && !c.jsonFile && !c.mapFile) {
+        s.reports.line = true;
         s.lineReportFile = kStandardStreamName;
         s.lineReportToStandardOutput = true;
     }
     if (std::optional<std::string> notBuilt = NotBuiltYet(c)) return Fail(*notBuilt);
-    return CommandLineSettings{std::move(s), std::move(search)};
+    return s;
 }
 
 Result<GameFilter, std::string> FilterFromCommandLine(const GameFilters& given) {
@@ -194,16 +198,21 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
             break;
     }
     const CommandLine& options = parsed.value().options;
-    Result<CommandLineSettings, std::string> settings = SettingsFromCommandLine(options);
-    if (!settings) return UsageError(console, settings.error());
-    Result<GameFilter, std::string> filter = FilterFromCommandLine(options.filters);
-    if (!filter) return UsageError(console, filter.error());
-
     // The progress line only on a terminal, and not with -q.
     ErrorChannelConsole lines(console, !options.quiet && isatty(STDERR_FILENO) == 1);
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {
+        std::optional<Result<Settings, std::string>> settings;
+        RunBeforeThePhases([&] { settings.emplace(SettingsFromCommandLine(options)); });
+        if (!*settings) return UsageError(console, settings->error());
+        Result<GameFilter, std::string> filter = FilterFromCommandLine(options.filters);
+        if (!filter) return UsageError(console, filter.error());
+        // No output may overwrite an input or another output.
+        if (const std::optional<std::string> clash =
+                ClashingReport(settings->value(), options.iniFile)) {
+            return UsageError(console, ReportClashText(*clash));
+        }
         // No limits unless the classic ones are asked for. Without --strict a search-file game
         // with a bad move is left out with a notice.
         RunRules rules;
@@ -211,8 +220,7 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
             options.limits == LimitsChoice::kClassic ? Limits::Classic() : Limits::None();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
         rules.filter = filter.value();
-        rules.searchFiles = settings.value().searchFiles;
-        RunWithSettings(settings.value().settings, rules);
+        RunWithSettings(lines, settings->value(), rules);
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

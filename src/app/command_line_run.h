@@ -21,15 +21,9 @@ inline constexpr const char* kMovesKeyName = "--moves";
 // What a file named "-" is opened as.
 inline constexpr const char* kStandardInputPath = "/dev/stdin";
 
-// The settings of the run the options ask for, and its search files in order (a run without
-// the classic limits may name more than the settings' ten slots hold; the slots then hold the
-// first ten); the reason of the usage error when they do not go together, or when the
-// settings file --ini names cannot be read. Reads no file but that.
-struct CommandLineSettings {
-    Settings settings;
-    std::vector<std::string> searchFiles;
-};
-Result<CommandLineSettings, std::string> SettingsFromCommandLine(const CommandLine& options);
+// The settings of the run the options ask for; the reason of the usage error when they do not
+// go together, or when the settings file --ini names cannot be read. Reads no file but that.
+Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& options);
 
 // The filter the filter options ask for; the reason of the usage error when a value is not one
 // (a date that does not exist) or the values do not go together.

@@ -9,9 +9,6 @@
 //     Variations variations = BuildVariations(key, games, matches)
 //     MarkKeyLineSummary(summary, games, variations)        the key line's summary lines
 
-#include <string>
-#include <vector>
-
 #include "gametext/game_filter.h"
 #include "run/indexed_games.h"
 #include "run/key_line.h"
@@ -36,9 +33,6 @@ struct RunRules {
     Limits limits = Limits::Classic();
     BadGamePolicy badGames = BadGamePolicy::EndRun;
     GameFilter filter;  // none: every game
-    // The search files in order, when the run names them itself (the command line, which may
-    // name more than the settings' slots hold); empty: the settings' slots.
-    std::vector<std::string> searchFiles;
 };
 
 }  // namespace korva

@@ -119,6 +119,12 @@ TEST(CommandLineFilters, AFileFilteredToNothingDoesNotEndTheRun) {
               " Games left out by the filters: 0\n\n 1 games indexed\n\n"
               " Working on Halfmove 2\n Working on Halfmove 1\n\n Truncating and sorting\n\n"
               " Report file - created\n\n Done...\n");
+
+    // The Line Key file searched too is never left out: its game has no tags.
+    const e2e::RunResult withKey = e2e::RunCommandIn(
+        dir, {"-q", "-k", "Key.txt", "--search-key", "--player", "x", "Some.pgn"});
+    EXPECT_EQ(withKey.exitCode, 0);
+    EXPECT_EQ(withKey.output, "\n 1 {2*2} 1.e4 e5 *\n");
 }
 
 }  // namespace
