@@ -68,7 +68,7 @@ void EditField(Console& console, std::string_view rawLabel, std::string& value) 
         std::string shown = " ";
         shown.append(label);
         shown.append(" > ");
-        shown.append(value);
+        shown.append(Printable(value));
         if (pass > 1) shown.append(" (press Enter if ok)");
         console.writeLine(shown);
         std::string prompt(label.size() + 1, ' ');
@@ -106,7 +106,7 @@ bool FilePrompt(Console& console, std::string_view label, std::string& name, boo
 
     console.writeLine();
     std::string question = " File ";
-    question.append(name);
+    question.append(Printable(name));
     question.append(" could not be found. Try again? y/n > ");
     WritePrompt(console, question);
     if (AskYesNo(console)) return false;

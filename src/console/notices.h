@@ -24,7 +24,9 @@ class NoticeSink {
 class Console;
 
 // Shows each notice on its console (the current one when it is given none), as it comes; a
-// progress notice only when the front-end wants phase lines.
+// progress notice only when the front-end wants phase lines. The notices come while a run is
+// under way: end of input at their "Press Enter" is no success, and ends the program with the
+// failed run's exit code. The lines' control characters are shown as "?" (see Printable).
 class ConsoleNotices final : public NoticeSink {
   public:
     ConsoleNotices() = default;

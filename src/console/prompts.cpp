@@ -30,11 +30,11 @@ bool AskYesNo(Console& console) {
     return first == 'y' || first == 'Y';
 }
 
-void PressEnterToContinue(Console& console) {
+void PressEnterToContinue(Console& console, int eofExitCode) {
     if (!console.interaction().waitsForEnter) return;
     console.writeLine();
     WritePrompt(console, " Press Enter to continue... ");
-    ReadAnswer(console, kMaxText);
+    ReadAnswer(console, kMaxText, eofExitCode);
 }
 
 }  // namespace korva

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/program_end.h"
+
 namespace korva {
 
 class Console;
@@ -21,8 +23,8 @@ std::string ReadCollapsedAnswer(Console& console, std::string_view prompt, std::
 // anything else no.
 bool AskYesNo(Console& console);
 // An empty line, " Press Enter to continue... ", and a wait for Enter; nothing when the
-// front-end waits for nobody.
-void PressEnterToContinue(Console& console);
+// front-end waits for nobody. End of input there ends the program with eofExitCode.
+void PressEnterToContinue(Console& console, int eofExitCode = kExitNormal);
 
 // The underwrite field editor: shows the value under its label and lets the user overwrite
 // it position by position until Enter alone accepts it.

@@ -28,7 +28,8 @@ void TerminatingError(std::string_view message) {
 }
 
 void TerminatingError(Console& console, std::string_view rawMessage) {
-    std::string_view message = rawMessage.substr(0, std::min(rawMessage.size(), kMaxText));
+    const std::string message =
+        Printable(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
     console.writeLine();
     console.write("Terminating Error: ");
     console.write(message);
@@ -41,7 +42,8 @@ void TerminatingError(Console& console, std::string_view rawMessage) {
 }
 
 void ShowFatalWindow(Console& console, std::string_view rawMessage) {
-    std::string message(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
+    const std::string message =
+        Printable(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
     const std::string title = " FATALD ";
     std::size_t left = (kBoxInner - title.size()) / 2;
     std::string top = "+" + std::string(left, '-') + title +

@@ -229,7 +229,7 @@ bool LoadSettings(SettingsRecord& settings, const std::string& name) {
     return current;
 }
 
-void SaveSettings(const SettingsRecord& settings) {
+int SaveSettings(const SettingsRecord& settings) {
     // The reserved name is always empty; written filled (it could only come from a damaged
     // file), it could make the file too long to be read back.
     SettingsRecord copy = settings;
@@ -237,13 +237,18 @@ void SaveSettings(const SettingsRecord& settings) {
     const SettingsImage image = ToImage(copy);
     SettingsImage work = image;
     std::optional<std::string> line = EncodeSettings(work);
-    if (!line) return;
+    if (!line) return 0;
     // Only a line that decodes back to the same record is written (a record with fewer than
     // six free byte values could otherwise be saved in a form that reads back wrongly).
     SettingsRecord check;
-    if (!DecodeSettings(*line, check) || ToImage(check) != image) return;
+    if (!DecodeSettings(*line, check) || ToImage(check) != image) return 0;
     line->append("\r\n");
-    ReplaceWholeFile(kSettingsFileName, *line);
+    Result<OutputFile, OutputFile::Failure> file =
+        OutputFile::Open(kSettingsFileName, WriteMode::kReplaceWhole);
+    if (!file) return file.error().code;
+    file.value().write(*line);
+    file.value().close();
+    return file.value().errorCode();
 }
 
 }  // namespace korva
