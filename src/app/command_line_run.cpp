@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/report_clash.h"
 #include "app/run_driver.h"
 #include "console/console.h"
 #include "console/error_channel_console.h"
@@ -181,6 +182,11 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         std::optional<Result<Settings, std::string>> settings;
         RunBeforeThePhases([&] { settings.emplace(SettingsFromCommandLine(options)); });
         if (!*settings) return UsageError(console, settings->error());
+        // No output may overwrite an input or another output.
+        if (const std::optional<std::string> clash =
+                ClashingReport(settings->value(), options.iniFile)) {
+            return UsageError(console, ReportClashText(*clash));
+        }
         // Until the run without limits is built, both choices keep the classic ones. Without
         // --strict a search-file game with a bad move is left out with a notice.
         RunRules rules;

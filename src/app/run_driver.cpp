@@ -95,10 +95,6 @@ class AnalysisRun {
     }
 
     [[noreturn]] void run() {
-        // Before any file is read: no report may overwrite an input or the other report.
-        if (const std::optional<std::string> clash = ClashingReport(settings_)) {
-            TerminateRun(console_, RunFailure{ReportClashText(*clash), ""});
-        }
         RunPhases(*reporter_, [this] {
             KeyLine key = loadKeyLine();
             clock_.lap("key line");
@@ -370,7 +366,13 @@ void RunAnalysis(Console& console) {
     ShowBanner(console);
     SettingsRecord record;
     RunBeforeThePhases([&] { LoadOrBuildSettings(console, record); });
-    RunWithSettings(console, ToSettings(record));
+    const Settings settings = ToSettings(record);
+    // Before any file is read: no report may overwrite an input or the other report.
+    if (const std::optional<std::string> clash =
+            ClashingReport(settings, std::string(kSettingsFileName))) {
+        TerminateRun(console, RunFailure{ReportClashText(*clash), ""});
+    }
+    RunWithSettings(console, settings);
 }
 
 int RunProgram(Console& console) {

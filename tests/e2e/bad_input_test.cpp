@@ -966,12 +966,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(Rows()),
                          [](const auto& row) { return row.param.name; });
 
 // The rows in which the dialogue runs on KORVA.Ini as it lies there (current, and accepted
-// unchanged at the menu).
+// unchanged at the menu), but for those of file permissions, which the dialogue's rows cover
+// wherever permissions apply.
 std::vector<Row> RowsOnTheirSettingsFile() {
     std::vector<Row> rows;
     for (Row& row : Rows()) {
         // The command line waits at no notice, so the end of input at one is no case there.
         if (row.name == "EndOfInputAtANoticeDuringTheRun") continue;
+        // A report that is also an input is a usage error there (the command line's table).
+        if (row.name.starts_with("ReportNamedLike")) continue;
         if (row.menu && !row.input.empty() && row.input.front().empty()) {
             rows.push_back(std::move(row));
         }

@@ -216,6 +216,16 @@ std::vector<Row> Rows() {
     rows.push_back(Usage("BadSpeed", with({"--speed", "blitz,fast"}),
                          "invalid value 'blitz,fast' for --speed (a comma-separated list of "
                          "ultrabullet, bullet, blitz, rapid, classical, correspondence)"));
+    // No output may overwrite an input or another output: the same file by name or by inode.
+    const auto clash = [](const std::string& name) {
+        return "Report file " + name + " is also an input or the other report";
+    };
+    rows.push_back(
+        Usage("ReportNamedLikeASearchFile", with({"-l", "./Games.txt"}), clash("./Games.txt")));
+    rows.push_back(Usage("ReportNamedLikeTheKeyFile",
+                         {"-k", "Key.txt", "-t", "Key.txt", "Games.txt"}, clash("Key.txt")));
+    rows.push_back(
+        Usage("BothReportsOneNewFile", with({"-l", "r.txt", "-t", "r.txt"}), clash("r.txt")));
     // Options of runs not built yet are checked, then refused by name.
     for (const auto& [option, value] :
          std::vector<std::pair<std::string, std::string>>{{"--json", "r.json"},
