@@ -48,14 +48,13 @@ struct Options {
     long printPlayer = -1;
 };
 
-// Fails with a usage line on standard error.
+// What ends the generator early: the reason, which main writes with the usage line.
+struct GeneratorFailure {
+    std::string why;
+};
+
 [[noreturn]] void Usage(const std::string& why) {
-    std::fprintf(stderr,
-                 "korva_generate_games: %s\nusage: korva_generate_games [-n GAMES] [--skip K] "
-                 "[--seed S] [--players P] [-j JOBS] [--only-player NAME] "
-                 "[-o FILE | --print-player I]\n",
-                 why.c_str());
-    std::exit(2);
+    throw GeneratorFailure{why};
 }
 
 uint64_t Number(const char* text, const char* option) {
@@ -437,5 +436,14 @@ int Run(int argc, char** argv) {
 }  // namespace korva::generator
 
 int main(int argc, char** argv) {
-    return korva::generator::Run(argc, argv);
+    try {
+        return korva::generator::Run(argc, argv);
+    } catch (const korva::generator::GeneratorFailure& failure) {
+        std::fprintf(stderr,
+                     "korva_generate_games: %s\nusage: korva_generate_games [-n GAMES] [--skip K] "
+                     "[--seed S] [--players P] [-j JOBS] [--only-player NAME] "
+                     "[-o FILE | --print-player I]\n",
+                     failure.why.c_str());
+        return 2;
+    }
 }
