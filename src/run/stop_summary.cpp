@@ -1,6 +1,7 @@
 #include "run/stop_summary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,28 +18,15 @@ bool SameRecord(const StopRecord& a, const StopRecord& b) {
            a.keyAfterDeparture == b.keyAfterDeparture;
 }
 
-char SummaryLabelChar(int n) {
-    if (n <= 26) return static_cast<char>('a' + n - 1);
-    if (n <= 35) return static_cast<char>('1' + n - 27);
-    return static_cast<char>('A' + n - 36);
-}
-
-// Opens the next summary line for the position record r left from; false when the summary
-// already holds kMaxSummaryLines lines.
-bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
-    if (lines.size() + 1 > static_cast<std::size_t>(kMaxSummaryLines)) return false;
+// Opens the next summary line for the position record r left from.
+void OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
-    line.lineText.assign(1, SummaryLabelChar(static_cast<int>(lines.size())));
+    line.lineText = SummaryLineLabel(static_cast<int64_t>(lines.size()));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
     line.slots.push_back(StopSlot{r.departureMove, 0});
-    return true;
-}
-
-std::string TooManyLines() {
-    return "Max stop summary lines exceed " + FormatZeroPadded(kMaxSummaryLines, 3);
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -106,7 +94,6 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     // Among equal records the one the sort puts first gives the slot its move text.
     Quicksort(summary.records, 1, count,
               [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
-    lines.reserve(kMaxSummaryLines);
 
     // One summary line per position left from (depth and key), one slot per distinct
     // departure from it, counting the records of each.
@@ -138,7 +125,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
             // A new position: a new line; the record is counted in the next round.
             r = &at(i);
             n = 0;
-            if (!OpenSummaryLine(lines, *r)) return Fail(TooManyLines());
+            OpenSummaryLine(lines, *r);
         }
     }
     // When the final record opened a slot of its own, the loop ended before counting it.
@@ -149,14 +136,17 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
 }
 
 int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
-    // There are at most 61 lines, so a scan is enough.
+    // The lines stand in the order of their positions' depths and keys, one line a position:
+    // the first line of the position is found by halving.
     const uint16_t key = entry.keyAt(k);
-    const int count = static_cast<int>(summary.lines.size());
-    for (int j = 0; j < count; ++j) {
-        const SummaryLine& line = summary.lines[static_cast<std::size_t>(j)];
-        if (line.depth == k && line.keyAtDepth == key) return j;
-    }
-    return -1;
+    auto before = [](const SummaryLine& line, std::pair<int, uint16_t> position) {
+        return line.depth != position.first ? line.depth < position.first
+                                            : line.keyAtDepth < position.second;
+    };
+    const auto found = std::lower_bound(summary.lines.begin(), summary.lines.end(),
+                                        std::pair<int, uint16_t>(k, key), before);
+    if (found == summary.lines.end() || found->depth != k || found->keyAtDepth != key) return -1;
+    return static_cast<int>(found - summary.lines.begin());
 }
 
 void MarkKeyLineSummary(StopSummary& summary, const GameTable& table) {
@@ -165,10 +155,31 @@ void MarkKeyLineSummary(StopSummary& summary, const GameTable& table) {
     for (int k = 1; k <= entry.matchDepth; ++k) {
         const int j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;
-        // " - " becomes " * ": the position lies on the key line.
+        // " - " after the label becomes " * ": the position lies on the key line.
         std::string& text = summary.lines[static_cast<std::size_t>(j)].lineText;
-        if (text.size() >= 3) text[2] = '*';
+        const std::size_t dash = text.find(' ') + 1;
+        if (dash > 0 && dash < text.size()) text[dash] = '*';
     }
+}
+
+std::string SummaryLineLabel(int64_t n) {
+    static constexpr std::string_view kLabels =
+        "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr int64_t kBase = static_cast<int64_t>(kLabels.size());
+    // The labels of one length number kBase to the power of the length: skip whole lengths,
+    // then write what is left in base 61 with that many digits.
+    int64_t rest = n - 1;
+    int length = 1;
+    for (int64_t block = kBase; rest >= block; block *= kBase) {
+        rest -= block;
+        ++length;
+        if (block > INT64_MAX / kBase) break;
+    }
+    std::string label(static_cast<std::size_t>(length), kLabels[0]);
+    for (std::size_t i = label.size(); i-- > 0 && rest > 0; rest /= kBase) {
+        label[i] = kLabels[static_cast<std::size_t>(rest % kBase)];
+    }
+    return label;
 }
 
 std::string HalfmoveNumberText(int m) {

@@ -16,7 +16,12 @@ namespace korva {
 
 // Each game of the table leaves the key line at most once.
 inline constexpr int kMaxStopRecords = kMaxGames;
-inline constexpr int kMaxSummaryLines = 61;
+
+// The label of summary line n (from 1): "a" to "z", "1" to "9", "A" to "Z" for lines 1 to
+// 61; past them two characters over the same 61 ("aa" for 62, "az", "a1", "aZ", then "ba"),
+// then three, and so on: the labels of one length are counted through in that order, the
+// first character slowest, before the next length begins.
+std::string SummaryLineLabel(int64_t n);
 
 // A matched game's departure from the key line.
 struct StopRecord {
@@ -50,8 +55,8 @@ struct StopSummary {
 Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& table,
                                                               const GameSet& set,
                                                               const Settings& settings);
-// Sorts the records and groups them into summary lines. Fails with the message the run ends
-// with when they need more than kMaxSummaryLines lines.
+// Sorts the records and groups them into summary lines, as many as the positions left from
+// (it does not fail).
 Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records);
 
 // Marks the lines of the positions the key line's entry passes through: " - " becomes " * ".
