@@ -236,15 +236,26 @@ TEST(ReadGame, TextLimits) {
         {"7001 and a long comment", commented(7001), tooLong, 1},
         {"a whole text of 1,048,576 characters", whole(1048576), none, 2},
         {"a whole text of 1,048,577 characters", whole(1048577), tooLong, 1},
-        // A stray closing bracket takes the depth below 0: the comment after it counts.
+        // A stray closing bracket takes the depth below 0: the variation after it counts (the
+        // rest of the game is then read as a game of its own), a curly-bracket comment never.
         {"a comment", game(12, "{" + std::string(6995, 'c') + "}\n"), none, 2},
-        {"a comment after a stray bracket", game(12, "}\n{" + std::string(6995, 'c') + "}\n"),
+        {"a variation after a stray bracket", game(12, "}\n(" + std::string(6995, 'c') + ")\n"),
          tooLongThenNoMoveOne, 1},
-        // So does a "]" in a tag's value: every later tag line counts (the rest of the game,
-        // its moves, is then read as a game of its own).
+        {"a comment after a stray bracket", game(12, "}\n{" + std::string(6995, 'c') + "}\n"), none,
+         2},
+        // Brackets inside a curly-bracket comment are text; round brackets may hold one.
+        {"brackets in a comment",
+         game(12,
+              "{a ( [ { " + std::string(6995, 'c') + "}\n(b {)} " + std::string(6995, 'c') + ")\n"),
+         none, 2},
+        // A ";" comment runs to the end of its line; its line end counts.
+        {"a ; comment", game(12, "; " + std::string(6995, 'c') + " ( [ {\n"), none, 2},
+        {"a ; in a comment", game(12, "{;} " + std::string(6995, 'c') + "\n"), tooLongThenNoMoveOne,
+         1},
+        // A header line takes no part, whatever brackets its value holds.
         {"tag lines", "[Event \"a b\"]\n" + tags + "1. e4 e5 *\n", none, 2},
-        {"tag lines after a \"]\" in a value", "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n",
-         tooLong, 2},
+        {"tag lines after a \"]\" in a value", "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n", none,
+         2},
         // A line cut at 65,533 characters counts whole: its closing bracket and the result
         // are cut away, and the rest of the game is read as the next one, as before.
         {"a cut comment", "1. e4 {" + std::string(70000, 'c') + "} 1-0\n2. Nf3 *\n",
@@ -335,49 +346,95 @@ TEST(ReadGame, LineEndsGiveTheSameGames) {
 
 // ----- squeezing, normalisation and move 1 ---------------------------------------------------
 
-// The characters of a gathered text outside brackets: those that are no bracket, where the
-// depth walked from the text's start is 0 or less.
-std::size_t OutsideBrackets(const std::string& text) {
+// The characters of a game's lines outside brackets and comments, walked from the game's
+// start: round and square brackets (and a "}" outside a curly-bracket comment) move a depth;
+// a "{" comment ends at the first "}"; a ";" outside one ends the line's count; a character
+// counts where the depth is 0 or less outside comments, and so does the CR after a line that
+// is not the last. Header lines are left out. Also whether a line, read next, is a header
+// line.
+struct OutsideBrackets {
     long depth = 0;
+    bool curly = false;
     std::size_t outside = 0;
-    for (char c : text) {
-        if (c == '(' || c == '[' || c == '{') {
-            ++depth;
-        } else if (c == ')' || c == ']' || c == '}') {
-            --depth;
-        } else if (depth <= 0) {
-            ++outside;
-        }
+    bool header(const std::string& line) const {
+        return !curly && depth <= 0 && line.size() >= 2 && line.front() == '[' &&
+               line.back() == ']';
     }
-    return outside;
+    void add(const std::string& line, bool last) {
+        for (char c : line) {
+            if (curly) {
+                if (c == '}') curly = false;
+            } else if (c == ';') {
+                break;
+            } else if (c == '{') {
+                curly = true;
+            } else if (c == '(' || c == '[') {
+                ++depth;
+            } else if (c == ')' || c == ']' || c == '}') {
+                --depth;
+            } else if (depth <= 0) {
+                ++outside;
+            }
+        }
+        if (!last && !curly && depth <= 0) ++outside;
+    }
+};
+
+std::string Normalised(std::string text) {
+    while (ReplaceFirstP(".", " .", text, nullptr)) {
+    }
+    while (ReplaceFirstP(".", ". ", text, nullptr)) {
+    }
+    return text;
 }
 
 // The game texts of a file of lines as the steps are written: squeeze each line with
-// CollapseSpacesP, join, count the characters outside brackets, then replace the first " ."
-// by "." while there is one and the first ". " by "." while there is one.
+// CollapseSpacesP, join, count the characters outside brackets and comments, then replace
+// the first " ." by "." while there is one and the first ". " by "." while there is one. A
+// header line after a line that is neither blank nor a header line ends the game, which is
+// then kept as one ended by "*", and begins the next. A game is kept when it holds moves
+// after its header lines and has a move 1.
 std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& lines) {
     std::vector<std::string> games;
     std::size_t next = 0;
     for (;;) {
         std::string text;
+        std::string headers;  // the header lines before the first other line
+        bool moves = false;
+        OutsideBrackets count;
         for (;;) {
             std::string line = next < lines.size() ? lines[next] : "";
             ++next;
             const bool end = next >= lines.size();
             CollapseSpacesP(line);
-            if (!end && line.empty()) continue;
-            const bool terminator = reader_detail::TerminatorTokenLength(line) > 0;
-            text += line;
-            if (!terminator) text += '\r';
-            if (OutsideBrackets(text) > kMaxGameText) break;
-            if (!terminator && !end) continue;
-            if (!terminator) return games;
-            while (ReplaceFirstP(".", " .", text, nullptr)) {
+            const bool header = count.header(line);
+            std::size_t tokenLength = 0;
+            if (header && moves) {
+                --next;  // the line begins the next game
+            } else {
+                if (!end && line.empty()) continue;
+                tokenLength = reader_detail::TerminatorTokenLength(line);
+                const bool terminator = tokenLength > 0;
+                text += line;
+                if (!terminator) text += '\r';
+                if (header && !moves) {
+                    headers += line + "\r";
+                } else if (!line.empty()) {
+                    moves = true;
+                    count.add(line, terminator);
+                }
+                if (count.outside > kMaxGameText) break;
+                if (!terminator && !end) continue;
+                if (!terminator) return games;
             }
-            while (ReplaceFirstP(".", ". ", text, nullptr)) {
+            text = Normalised(text);
+            const std::size_t bodyStart = Normalised(headers).size();
+            if (reader_detail::HoldsMoves(std::string_view(text).substr(
+                    bodyStart, text.size() - tokenLength - bodyStart)) &&
+                reader_detail::FindMoveOne(text) >= 0) {
+                games.push_back(text);
             }
-            if (reader_detail::FindMoveOne(text) >= 0) games.push_back(text);
-            if (end) return games;
+            if (end && !(header && moves)) return games;
             break;
         }
     }
@@ -390,14 +447,18 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
     std::vector<std::string> lines(std::begin(named), std::end(named));
     std::mt19937 random(12345);
     // Brackets, and the characters the reader's bracket test must tell from them.
-    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*',
-                             ']', '[', '{',  '}', '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F'};
+    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3',    '*', ']',
+                             '[', '{', '}',  '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F', ';', '$'};
     for (int i = 0; i < 40000; ++i) {
         // Every eighth line long enough to run over several blocks of 64 characters, and
         // some long enough to take a game past its 7000 characters.
         const std::size_t longest = i % 2 ? 13 : i % 8 ? 40 : i % 64 ? 200 : 12000;
         std::string line(random() % longest, ' ');
         for (char& c : line) c = alphabet[random() % sizeof alphabet];
+        if (longest == 12000) {
+            // No ";", which would make the rest of the line a comment.
+            for (char& c : line) c = c == ';' ? 'x' : c;
+        }
         if (i % 128 == 0) {
             // Only closing brackets, which take the depth below 0: everything counts.
             for (char& c : line) c = c == '[' || c == '{' || c == '(' ? 'x' : c;
@@ -414,6 +475,8 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
         }
         if (random() % 4 == 0) line = "1. e4" + line;
         if (random() % 4 == 0) line += " *";
+        // Header lines, which end a game after its moves.
+        if (random() % 8 == 0) line = (random() % 2 ? " [" : "[") + line + "]";
         lines.push_back(line);
     }
     std::string bytes;
@@ -551,11 +614,16 @@ TEST(ReadGames, GamesFromASetUpPositionAreSkipped) {
          ""},
         {"not at the start of a line", "x " + endgame + "1. e4 *\n", {"e4 "}, ""},
         // Only the lines before move 1 are looked at, or every line when there is none.
-        {"after move 1", "1. e4 e5\n" + endgame + "2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
-        {"after the moves of a game without move 1",
-         "23. Kb2 Kg2\n" + endgame + "*\n",
+        {"after move 1, in a comment",
+         "1. e4 e5 {\n" + endgame + "} 2. Nf3 *\n",
+         {"e4 e5 Nf3 "},
+         ""},
+        {"after the moves of a game without move 1, in a comment",
+         "23. Kb2 Kg2 {\n" + endgame + "} *\n",
          {},
          skipped + "1\n"},
+        // A header line after the moves begins the next game.
+        {"after move 1", "1. e4 e5\n" + endgame + "2. Nf3 *\n", {"e4 e5 "}, skipped + "1\n"},
         // Skipped games count once per file, after its other notices.
         {"three of five",
          endgame + "1. e4 *\n1. d4 *\n" + endgame + "24. Ka2 *\nno moves *\n" + endgame +

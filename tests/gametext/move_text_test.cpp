@@ -67,13 +67,19 @@ TEST(ExtractMoveText, FromGameLines) {
 
 // The steps as written, one after the other.
 std::string ReferenceMoveText(std::string m) {
-    for (char& c : m) {
-        if (c == '\r') c = ' ';
-    }
-    if (m.find_first_of("${([") != std::string::npos) {
+    if (m.find_first_of("${([;") != std::string::npos) {
+        // Round and square brackets nest, any closing bracket closes (a "}" too, outside a
+        // curly-bracket comment); a "{" comment ends at the first "}"; a ";" comment ends
+        // with its line; a glyph runs up to the next blank or line end.
         int depth = 0;
         bool glyph = false;
+        bool curly = false;
+        bool semicolon = false;
         for (char& c : m) {
+            if (c == '\r') {
+                c = ' ';
+                semicolon = false;
+            }
             if (glyph) {
                 if (c == ' ') {
                     glyph = false;
@@ -81,7 +87,21 @@ std::string ReferenceMoveText(std::string m) {
                     c = ' ';
                 }
             }
-            if (c == '(' || c == '[' || c == '{') ++depth;
+            if (curly) {
+                if (c == '}') curly = false;
+                c = ' ';
+                continue;
+            }
+            if (semicolon) {
+                c = ' ';
+                continue;
+            }
+            if (c == '{' || c == ';') {
+                (c == '{' ? curly : semicolon) = true;
+                c = ' ';
+                continue;
+            }
+            if (c == '(' || c == '[') ++depth;
             if (c == ')' || c == ']' || c == '}') {
                 --depth;
                 c = ' ';
@@ -94,6 +114,9 @@ std::string ReferenceMoveText(std::string m) {
             }
         }
         CollapseSpacesP(m);
+    }
+    for (char& c : m) {
+        if (c == '\r') c = ' ';
     }
     if (!m.empty()) m[0] = ' ';
     // The words of m, each looked at once.
@@ -151,7 +174,7 @@ std::string ReferenceMoveText(std::string m) {
 TEST(ExtractMoveText, AsWritten) {
     std::mt19937 random(2024);
     // With comments, glyphs and remarks, and without; either with marks now and then.
-    const std::string full = "  ..1102ee.pp.NO-f3{}()[]$\r!?";
+    const std::string full = "  ..1102ee.pp.NO-f3{}()[]$\r!?;";
     const std::string plain = "   ..11203ee.NOx-f3\r";
     const std::string marked = "   ..11203ee.NOx-f3\r!?";
     for (int round = 0; round < 100000; ++round) {
