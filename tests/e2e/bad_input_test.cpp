@@ -299,6 +299,34 @@ void AddGameFileRows(std::vector<Row>& rows) {
                 RowSettings({"Bom.txt"}), {"", "", ""},
                 Loading("Bom.txt", 1, Notice(2, 1, "Move 1 not found")) + LineReportRun(1)));
 
+    // A server's export: abandoned and forfeited games, which have no moves, and games from a
+    // set-up position are skipped without a wait, with a line for each kind, the set-up games
+    // first; a check mark that a move does not bear out (2...Nf6+) is dropped.
+    {
+        auto tags = [](const std::string& result, const std::string& more = "") {
+            return "[Event \"Rated blitz game\"]\n[Result \"" + result + "\"]\n" + more + "\n";
+        };
+        const std::string setUp =
+            tags("1-0", "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n") + "1. Kb2 1-0\n\n";
+        const std::string abandoned = tags("0-1", "[Termination \"Abandoned\"]\n") + "0-1\n\n";
+        const std::string forfeited =
+            tags("1-0", "[Termination \"Time forfeit\"]\n") + "{ White wins on time. } 1-0\n\n";
+        const std::string games = tags("*") +
+                                  "1. e4 { [%clk 0:03:00] } 1... e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n" +
+                                  abandoned + tags("*") + "1. e4 e5 2. Nf3 Nf6+ *\n\n";
+        for (const bool withSetUp : {false, true}) {
+            rows.push_back(
+                MakeRow(withSetUp ? "ServerExportWithSetUpGames" : "ServerExportWithoutSetUpGames",
+                        with({{"Export.pgn", (withSetUp ? setUp : "") + games + forfeited}}),
+                        RowSettings({"Export.pgn"}), {"", ""},
+                        Loading("Export.pgn", 2,
+                                (withSetUp ? "\n Games from a set-up position skipped: 1\n" : "") +
+                                    std::string("\n Games without moves skipped: 2\n")) +
+                            LineReportRun(2)));
+            rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+        }
+    }
+
     // Files that cannot be opened.
     rows.push_back(MakeRow("LineKeyFileIsADirectory", {}, RowSettings({kKey}, 1, "KeyDir"),
                            {"", ""}, Terminate("Could not open KeyDir"), 1));

@@ -491,6 +491,143 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
     }
 }
 
+// A header line read after a game's moves, before any result token, ends that game as if
+// with "*" and begins the next one; only a game at the end of the file without a result is
+// text that follows the last game.
+TEST(ReadGames, HeaderLineAfterTheMovesBeginsTheNextGame) {
+    const std::string repertoire =
+        "[Event \"Repertoire\"]\n[Opening \"Sicilian\"]\n\n1. e4 c5 2. Nf3 d6\n\n"
+        "[Event \"Repertoire\"]\n[Opening \"French\"]\n\n1. e4 e6 2. d4 d5\n"
+        "  [Event \"Repertoire\"]  \n1. d4 Nf6 2. c4 e6 *\n"
+        "[Event \"Repertoire\"]\n1. c4 e5\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> moveTexts;
+        std::string console;
+    };
+    const std::string lastGame = "\nNon-blank text follows last game\n" + kEnterPrompt;
+    const Case cases[] = {
+        {"games without results, followed by tags",
+         repertoire + "[Event \"Repertoire\"]\n1. Nf3 d5 *\n",
+         {"e4 c5 Nf3 d6 ", "e4 e6 d4 d5 ", "d4 Nf6 c4 e6 ", "c4 e5 ", "Nf3 d5 "},
+         ""},
+        {"the last game without a result",
+         repertoire,
+         {"e4 c5 Nf3 d6 ", "e4 e6 d4 d5 ", "d4 Nf6 c4 e6 "},
+         lastGame},
+        // Not a header line: inside a curly-bracket comment, inside a variation, not ending
+        // in "]", or among the header lines before the moves.
+        {"in a comment", "1. e4 e5 {see\n[Event \"x\"]\n} 2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
+        {"in a variation", "1. e4 e5 (2. d4\n[Event \"x\"]\n) 2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
+        {"not ending in ]", "1. e4 e5\n[%clk 0:01] x\n2. Nf3 *\n", {"e4 e5 x Nf3 "}, ""},
+        {"header lines only", "[Event \"a\"]\n\n[Event \"b\"]\n1. e4 *\n", {"e4 "}, ""},
+        // A game ended by a header line without move 1 is reported at its own last line.
+        {"a game without move 1",
+         "e4 e5\n\n[Event \"b\"]\n1. d4 *\n",
+         {"d4 "},
+         "\nError in game text at or about Line 2, Game 0 or 1\n\nMove 1 not found\n" +
+             kEnterPrompt},
+        // Its brackets, braces and ";" are text: the game after it is read as any other.
+        {"brackets in a header line",
+         "1. e4 *\n[Event \"a { b ( ; \"]\n1. d4 d5 *\n",
+         {"e4 ", "d4 d5 "},
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        EXPECT_EQ(MoveTextsOf(c.bytes, &console), c.moveTexts) << c.name;
+        EXPECT_EQ(console, c.console) << c.name;
+    }
+    // ReadGame gives the games one by one; the line counts stop before the header line that
+    // begins the next game.
+    testing::ReadOutcome out = ReadEveryGame("1. e4\n[A \"1\"]\n1. d4\n[B \"2\"]\n1. c4 *\n");
+    ASSERT_EQ(out.games.size(), 3u);
+    EXPECT_EQ(out.games[0].gameText, "1.e4\r");
+    EXPECT_EQ(out.games[1].gameText, "[A \"1\"]\r1.d4\r");
+    EXPECT_EQ(ExtractMoveText(out.games[1]), "d4 ");
+    EXPECT_EQ(out.games[2].gameText, "[B \"2\"]\r1.c4 *");
+    EXPECT_TRUE(out.reasons.empty());
+    LineSource file("1. e4\n[A \"1\"]\n1. d4 *\n");
+    ReaderBuffers buffers;
+    PrepareReader(buffers);
+    EXPECT_EQ(ReadGame(file, buffers).lines, 1);
+    EXPECT_EQ(ReadGame(file, buffers).lines, 3);
+}
+
+// A forfeit or an abandoned game holds nothing but comments, glyphs and its result after its
+// header lines: it is skipped without a notice or a wait and not counted, and one line after
+// the file's games (after the line of the set-up games) says how many there were.
+TEST(ReadGames, GamesWithoutMovesAreSkipped) {
+    auto tags = [](const std::string& result, const std::string& more = "") {
+        return "[Event \"Rated blitz game\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"" + result +
+               "\"]\n" + more + "\n";
+    };
+    const std::string setUp = "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n";
+    const std::string played = tags("1-0") + "1. e4 { [%clk 0:03:00] } 1... e5 2. Qh5 1-0\n\n";
+    const std::string abandoned = tags("0-1", "[Termination \"Abandoned\"]\n") + "0-1\n\n";
+    const std::string forfeited =
+        tags("1-0", "[Termination \"Time forfeit\"]\n") + "{ White wins on time. } $1 1-0\n\n";
+    const std::string noResult = tags("*") + "*\n\n";
+    const std::string skipped = "\n Games without moves skipped: ";
+    const std::string setUpSkipped = "\n Games from a set-up position skipped: ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t games;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"a server's export", played + abandoned + played + forfeited + noResult + played, 3,
+         skipped + "3\n"},
+        {"with set-up games",
+         abandoned + tags("1-0", setUp) + "1. Kb2 1-0\n\n" + played + tags("*", setUp) + "*\n", 1,
+         setUpSkipped + "2\n" + skipped + "1\n"},
+        // A comment that holds move 1 is still a comment.
+        {"move 1 in a comment", "{1. e4 was never played} 1-0\n" + played, 1, skipped + "1\n"},
+        {"a semicolon comment", "; forfeit\n1-0\n" + played, 1, skipped + "1\n"},
+        // A move number is no comment: move 1 is looked for, and not found.
+        {"a move number", "1. *\n" + played, 1,
+         "\nError in game text at or about Line 1, Game 0 or 1\n\nMove 1 not found\n" +
+             kEnterPrompt},
+        // A bracket that never closes is no comment: the moves after it are read from move 1
+        // on, as before.
+        {"an unclosed bracket", "[Event \"a\n1. e4 e5 *\n", 1, ""},
+        {"none left", abandoned + forfeited, 0, skipped + "2\n"},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        EXPECT_EQ(MoveTextsOf(c.bytes, &console).size(), c.games) << c.name;
+        EXPECT_EQ(console, c.console) << c.name;
+    }
+    // Not counted toward the limit of a file.
+    ScriptedConsole console(std::vector<std::string>(4, ""));
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource file(abandoned + played + abandoned + played + played);
+    EXPECT_TRUE(reader.ReadGames(file, 2));
+    EXPECT_EQ(reader.recordCount(), 2);
+    EXPECT_EQ(reader.noMovesSkipped(), 2);
+    EXPECT_EQ(console.output(),
+              skipped + "2\n\nGames in file exceed 2. Balance ignored.\n" + kEnterPrompt);
+}
+
+TEST(HoldsMoves, Cases) {
+    struct Case {
+        const char* body;
+        bool moves;
+    } cases[] = {
+        {"", false},           {" \r ", false},
+        {"{a (b [c} ", false}, {"(1.e4 {x)} e5) [%clk 1]", false},
+        {"$1 $23 ", false},    {"$1\rx", true},
+        {"; e4 e5\r", false},  {"; e4\re4", true},
+        {"{;} e4", true},      {"} e4", true},
+        {"1.e4", true},        {"(e4", true},  // never closed
+        {"{e4", true},         {"(e4)) ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reader_detail::HoldsMoves(c.body), c.moves) << c.body;
+}
+
 TEST(FindMoveOne, Cases) {
     using reader_detail::FindMoveOne;
     struct Case {

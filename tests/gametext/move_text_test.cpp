@@ -20,8 +20,22 @@ TEST(ExtractMoveText, FromGameLines) {
     const Case cases[] = {
         {"1. e4 e5 2. Nf3 1-0", "e4 e5 Nf3 "},
         {"1 . e4 e5 2 .Nf3 *", "e4 e5 Nf3 "},
-        // Comments nest; glyphs run to the next blank.
+        // Variations nest; glyphs run to the next blank.
         {"1.e4 c5 2.Nf3 {the main line (see below)} d6 $1 3.d4 1/2-1/2", "e4 c5 Nf3 d6 d4 "},
+        // A curly-bracket comment ends at its first "}": brackets in it are text. Round and
+        // square brackets may hold one, and a ")" in it closes nothing.
+        {"1. e4 e5 {he often plays (, [ and { here) } 2. Nf3 Nc6 *", "e4 e5 Nf3 Nc6 "},
+        {"1. e4 e5 {\n(which he sometimes does, [see\n} 2. Nf3 *", "e4 e5 Nf3 "},
+        {"1. e4 (1. d4 {a ) here} d5) e5 *", "e4 e5 "},
+        {"1. e4 {a {b} c} e5 *", "e4 c e5 "},
+        // A "}" outside a comment closes any bracket.
+        {"1. e4 (1. d4 } e5 *", "e4 e5 "},
+        // A ";" comment runs to the end of its line, also in a variation; in a curly-bracket
+        // comment a ";" is text.
+        {"1. e4 ; a (comment\ne5 2. Nf3 *", "e4 e5 Nf3 "},
+        {"1. e4 (1. d4 ; d5 )\nd5) e5 *", "e4 e5 "},
+        {"1. e4 {;} e5 *", "e4 e5 "},
+        {"1. e4 e5 2. Nf3 ; end\n1-0", "e4 e5 Nf3 "},
         {"1. e4 e5 2. Nf3 $1 1-0", "e4 e5 Nf3 "},
         {"1. e4 e5 2. Nf3 $14\n1-0", "e4 e5 Nf3 "},
         {"1. e4 (1. d4 d5 (1... Nf6)) 1... e5 [%clk 0:01] 2. Nf3 *", "e4 e5 Nf3 "},
