@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "chess/broken_invariant.h"
+#include "app/command_line_run.h"
+#include "app/reading_progress.h"
+#include "base/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
 #include "console/error_reporter.h"
@@ -23,12 +26,7 @@
 #include "gametext/read_ahead.h"
 #include "reports/line_report.h"
 #include "reports/tabbed_report.h"
-#include "run/game_table.h"
-#include "run/key_line.h"
-#include "run/matching.h"
-#include "run/matching_inconsistency.h"
-#include "run/stop_summary.h"
-#include "run/variation_table.h"
+#include "run/run_result.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
 #include "settings/version.h"
@@ -38,6 +36,19 @@ namespace korva {
 namespace {
 
 const std::string kMargin(11, ' ');
+
+// Where the phase lines go: the current console, or nowhere when the front-end wants none.
+Console& PhaseConsole() {
+    class Discarding final : public Console {
+      public:
+        void write(std::string_view) override {}
+        void flush() override {}
+        std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
+    };
+    static Discarding discarding;
+    Console& console = CurrentConsole();
+    return console.interaction().phaseLines ? console : discarding;
+}
 
 // With KORVA_PHASE_TIMES=1 in the environment the run writes how long each phase took to
 // standard error (never to the console), for the benchmarks.
@@ -70,29 +81,34 @@ class PhaseClock {
 };
 
 // One analysis run after the settings step: the run-wide objects and one function a phase.
+// Each phase makes its value from the values of the phases before it, so their order is
+// that of their types; the writers read the run's result at the end.
 class AnalysisRun {
   public:
-    explicit AnalysisRun(const Settings& settings) : settings_(settings) {
-        // The table, then the error reporter, then the position in its initial state.
-        InitGameTable(table_);
+    AnalysisRun(const Settings& settings, const RunRules& rules)
+        : settings_(settings), rules_(rules) {
+        // The error reporter, then the position in its initial state.
         reporter_ = std::make_unique<ErrorReporter>();
         position_ = std::make_unique<Position>();
     }
 
     [[noreturn]] void run() {
         RunPhases(*reporter_, [this] {
-            loadKeyLine();
+            KeyLine key = loadKeyLine();
             clock_.lap("key line");
-            indexSearchFiles();
+            IndexedGames games = indexSearchFiles(key);
             clock_.lap("indexing");
-            announceIndexedGames();
-            matchGames();
+            announceIndexedGames(games);
+            Matches matches = matchGames(key, games);
             clock_.lap("matching");
-            buildStopRecords();
+            StopSummary summary = buildStopSummary(games, matches);
             clock_.lap("stops");
-            buildVariations();
+            Variations variations = buildVariations(key, games, matches);
             clock_.lap("variations");
-            writeReports();
+            summary = MarkKeyLineSummary(std::move(summary), games, variations);
+            const RunResult result{std::move(key), std::move(games), std::move(matches),
+                                   std::move(summary), std::move(variations)};
+            writeReports(result);
             clock_.lap("reports");
             clock_.total();
         });
@@ -105,8 +121,10 @@ class AnalysisRun {
         return settings_.appendReports ? "appended" : "created";
     }
     // A phase that failed ends the run with its failure.
-    static void EndRunIf(const std::optional<RunFailure>& failure) {
-        if (failure) TerminateRun(*failure);
+    template <typename T>
+    static T ValueOrEndRun(Result<T, RunFailure> result) {
+        if (!result) TerminateRun(result.error());
+        return std::move(result.value());
     }
     // A report that could not be written ends the program there, with its message.
     static void EndProgramIf(const std::optional<std::string>& message) {
@@ -114,107 +132,153 @@ class AnalysisRun {
     }
 
     // The key line. From here on every replay stops at the key line's length.
-    void loadKeyLine() { EndRunIf(LoadKeyLine(settings_, table_, *position_)); }
+    KeyLine loadKeyLine() {
+        return ValueOrEndRun(
+            LoadKeyLine(settings_.lineKeyFile, OpenLineKeyText(settings_), *position_));
+    }
 
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
-    void indexSearchFiles() {
-        Console& console = CurrentConsole();
+    IndexedGames indexSearchFiles(const KeyLine& key) {
+        Console& console = PhaseConsole();
+        const Limits& limits = rules_.limits;
         std::vector<std::string> names;
         for (const std::string& name : settings_.searchFiles) {
-            if (name.empty()) break;
+            if (name.empty() || names.size() >= static_cast<std::size_t>(limits.searchFiles)) {
+                break;
+            }
             names.push_back(name);
         }
+        // A slot that reads the key line given as text is no file to read ahead.
+        const auto isKeyText = [this](const std::string& name) {
+            return settings_.keyText && name == settings_.lineKeyFile;
+        };
+        std::vector<std::string> files = names;
+        for (std::string& name : files) {
+            if (isKeyText(name)) name.clear();
+        }
+        IndexedGames games;
         // The compressed files among them are decoded ahead on workers while the ones before
         // them are read; each is still read here at its turn, and the workers stop when the
         // run leaves here, however it leaves.
-        ReadAhead ahead(names, MachineReadAhead());
+        ReadAhead ahead(files, MachineReadAhead());
+        ReadingProgress progress(files);
+        int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
-            table_.currentFile = name.substr(0, kMaxFileName);
             console.writeLine();
             console.writeLine(" Loading games from " + name);
-            // IndexGames takes games only while the table has room.
-            if (std::optional<std::string> failed =
-                    reader_.LoadGameFile(name, ahead.open(slot), kMaxGames - table_.count())) {
+            // The Line Key file is never left out for a bad move.
+            const BadGamePolicy policy =
+                name == settings_.lineKeyFile ? BadGamePolicy::EndRun : rules_.badGames;
+            // The indexing takes games only while the run has room; a game left out takes
+            // none, so then every game of the file may be needed.
+            const int64_t room = IndexingRoom(games, limits);
+            const int64_t keep = policy == BadGamePolicy::LeaveOut ? limits.gamesPerFile : room;
+            OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
+            if (opened.source) {
+                opened.source = std::make_unique<ProgressSource>(
+                    std::move(opened.source), [this, &progress, gamesBefore] {
+                        progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
+                    });
+            }
+            if (std::optional<std::string> failed = reader_.LoadGameFile(
+                    name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
+                    limits.gamesPerFile)) {
                 TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
-            EndRunIf(IndexGames(table_, reader_, *position_, notices_));
+            gamesBefore += reader_.recordCount();
+            games.add(ValueOrEndRun(
+                IndexGames(key, reader_, name, room, limits, policy, *position_, notices_)));
             reader_.ReleaseGameFile();
         }
+        progress.finish(CurrentConsole());
+        return games;
     }
 
     // The run needs at least one indexed game.
-    void announceIndexedGames() {
-        if (table_.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
-        Console& console = CurrentConsole();
+    void announceIndexedGames(const IndexedGames& games) {
+        if (games.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
+        Console& console = PhaseConsole();
         console.writeLine();
-        console.writeLine(" " + std::to_string(table_.count()) + " games indexed");
+        console.writeLine(" " + std::to_string(games.count()) + " games indexed");
     }
 
-    // The game set over the indexed games, then the halfmove-by-halfmove matching.
-    void matchGames() {
-        set_ = CreateGameSet(1, table_.count());
-        CurrentConsole().writeLine();
-        MatchHalfmoves(table_, set_, *position_, notices_);
+    // The halfmove-by-halfmove matching.
+    Matches matchGames(const KeyLine& key, const IndexedGames& games) {
+        PhaseConsole().writeLine();
+        return MatchHalfmoves(key, games, *position_, notices_);
     }
 
     // Stop records and summary, only for the Tabbed report.
-    void buildStopRecords() {
-        if (!wants(kTabbedReportBit)) return;
-        Console& console = CurrentConsole();
-        Result<std::vector<StopRecord>, std::string> records =
-            BuildStopRecords(table_, set_, settings_);
+    StopSummary buildStopSummary(const IndexedGames& games, const Matches& matches) {
+        if (!wants(kTabbedReportBit)) return {};
+        Console& console = PhaseConsole();
+        Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(
+            games, matches, static_cast<Perspective>(settings_.perspective), rules_.limits);
         if (!records) TerminatingError(records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
+            // A notice: shown even when the phase lines are not.
             Beep();
-            console.writeLine();
-            console.writeLine(
+            Console& notice = CurrentConsole();
+            notice.writeLine();
+            notice.writeLine(
                 " There were no games found matching the line. To have at least one hit,");
-            console.writeLine(
+            notice.writeLine(
                 " include the Line file as one of the entries in the list of search files.");
-            return;
+            return {};
         }
         Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
         if (!summary) TerminatingError(summary.error());
-        summary_ = std::move(summary.value());
         console.write(" Stop summary recs = ");
-        console.write(std::to_string(summary_.lines.size()));
+        console.write(std::to_string(summary.value().lines.size()));
         console.writeLine();
+        return std::move(summary.value());
     }
 
     // Cut, sort and merge the matched games.
-    void buildVariations() {
-        Console& console = CurrentConsole();
+    Variations buildVariations(const KeyLine& key, const IndexedGames& games,
+                               const Matches& matches) {
+        Console& console = PhaseConsole();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
-        variations_ = BuildVariationTable(table_);
+        return BuildVariations(key, games, matches);
     }
 
-    // The key line's summary lines are marked, then the selected reports written.
-    void writeReports() {
-        Console& console = CurrentConsole();
-        if (table_.keyEntry > 0) MarkKeyLineSummary(summary_, table_);
+    // The selected reports.
+    void writeReports(const RunResult& result) {
+        Console& console = PhaseConsole();
+        const bool append = settings_.appendReports != 0;
         if (wants(kLineReportBit)) {
-            EndProgramIf(WriteLineReport(table_, variations_, settings_));
+            EndProgramIf(WriteLineReport(
+                result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
-            EndProgramIf(WriteTabbedReport(table_, summary_, settings_));
+            EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append,
+                                                    settings_.tabbedReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
                               createdOrAppended());
         }
     }
 
-    // The run's objects go; " Done... " waits for Enter and the window closes.
+    // The run's objects go; " Done... " waits for Enter and the window closes. A front-end
+    // that waits for nobody ends the line there.
     [[noreturn]] void finish() {
         position_.reset();
         reporter_.reset();
+        if (!CurrentConsole().interaction().waitsForEnter) {
+            Console& console = PhaseConsole();
+            console.writeLine();
+            console.writeLine(" Done...");
+            console.flush();
+            EndProgram(kExitNormal, WindowEnd::Closed);
+        }
         Console& console = CurrentConsole();
         console.writeLine();
         console.write(" Done... ");
@@ -223,17 +287,17 @@ class AnalysisRun {
         QuitProgram();
     }
 
+    // The reader's keep is an int: a run without limits asks for every game of a file.
+    static constexpr int64_t kAnyCount = std::numeric_limits<int>::max();
+
     const Settings& settings_;
+    const RunRules rules_;
     PhaseClock clock_;
     // The one way the reader and the phases below the driver reach the console.
     ConsoleNotices notices_;
-    GameTable table_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
     GameReader reader_{notices_};
-    GameSet set_;
-    StopSummary summary_;
-    VariationResults variations_;
 };
 
 }  // namespace
@@ -256,6 +320,11 @@ void TerminateRun(const RunFailure& failure) {
     console.writeLine(" " + failure.text);
     if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
     console.writeLine();
+    if (!console.interaction().waitsForEnter) {
+        console.writeLine(" Program Terminating.");
+        console.flush();
+        EndProgram(kExitFailedRun, WindowEnd::Closed);
+    }
     console.write(" Program Terminating. Press Enter... ");
     console.flush();
     ReadAnswer(kMaxText, kExitFailedRun);
@@ -267,13 +336,18 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
         phases();
     } catch (const BrokenInvariant& broken) {
         reporter.Report(broken.codedMessage(), broken.number(), broken.reference());
-    } catch (const MatchingInconsistency& inconsistency) {
+    } catch (const InvariantError& inconsistency) {
+        // A MatchingInconsistency, or a text routine asked what it cannot answer.
         TerminatingError(inconsistency.what());
     }
 }
 
 void RunWithSettings(const Settings& settings) {
-    AnalysisRun run(settings);
+    RunWithSettings(settings, RunRules{});
+}
+
+void RunWithSettings(const Settings& settings, const RunRules& rules) {
+    AnalysisRun run(settings, rules);
     run.run();
 }
 
@@ -286,6 +360,7 @@ void RunAnalysis() {
 }
 
 int RunProgram(Console& console) {
+    console.setInteraction(Interaction::Dialogue());
     ConsoleBinding binding(console);
     try {
         RunAnalysis();
@@ -299,6 +374,11 @@ int RunProgram(Console& console) {
         return end.exitCode;
     }
     return kExitNormal;
+}
+
+int RunProgram(Console& console, const std::vector<std::string>& args) {
+    if (args.empty()) return RunProgram(console);
+    return RunCommandLine(console, args);
 }
 
 }  // namespace korva

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "run/run_failure.h"
+#include "run/run_result.h"
 
 namespace korva {
 
@@ -21,14 +23,21 @@ void ShowBanner();
 // The run after the settings step (key line, indexing, matching, variations, reports,
 // " Done... "), on a settings record that is already final. Never returns.
 [[noreturn]] void RunWithSettings(const Settings& settings);
+// The same with the run's limits and its treatment of bad games (RunWithSettings alone takes
+// the classic limits and ends the run on a bad move).
+[[noreturn]] void RunWithSettings(const Settings& settings, const RunRules& rules);
 
 // Runs the phases of an analysis run. A broken invariant that the chess rules or the move
 // notation find on the way ends the run through the error reporter, with its line for the
 // coded message, the number and the reference ("Fatal Error: Logic Error #0999 5019"); an
-// inconsistency the matching finds ends it through TerminatingError with its message.
+// inconsistency the matching finds (any other InvariantError) ends it through
+// TerminatingError with its message.
 void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases);
 
 // Runs the program on the given console and gives its exit code.
 int RunProgram(Console& console);
+// The same for the arguments after the program's name: with none, the dialogue as above;
+// with any, one run from the command line.
+int RunProgram(Console& console, const std::vector<std::string>& args);
 
 }  // namespace korva

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "console/descriptor.h"
-#include "console/result.h"
 
 namespace korva {
 
@@ -66,6 +66,10 @@ class OutputFile {
     // The file, or the failure when it cannot be opened or writing it is refused.
     static Result<OutputFile, Failure> Open(const std::string& name, WriteMode mode,
                                             const SinkWrapper& wrap = {});
+
+    // Standard output, written in place (a copy of its descriptor, closed at the close); what
+    // a failed write leaves there stays.
+    static Result<OutputFile, Failure> StandardOutput(const SinkWrapper& wrap = {});
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;

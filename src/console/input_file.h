@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/result.h"
 #include "console/descriptor.h"
-#include "console/result.h"
 
 namespace korva {
 
@@ -43,6 +43,10 @@ class InputFile {
     bool regular() const { return regular_; }
     // The size of a regular file when it was opened.
     int64_t size() const { return size_; }
+
+    // The bytes every input file of the program has read so far, on any thread (what a
+    // progress line shows).
+    static int64_t BytesReadByAll();
 
   private:
     InputFile(Descriptor fd, bool regular, int64_t size)

@@ -98,8 +98,8 @@ long FindMoveOne(std::string_view text, ReaderPaths paths) {
         const char after = at(p + 2);
         if (after == ' ' || after == '\t') {
             std::string scratch(text.substr(p, 30));
-            CollapseSpacesP(scratch);
-            ReplaceFirstP(".", ". ", scratch, nullptr);
+            CollapseSpaces(scratch);
+            ReplaceFirst(".", ". ", scratch);
             return scratch.size() > 1 && (scratch[1] == ' ' || scratch[1] == '.') &&
                    LooksLikeMoveOne(scratch, text, p);
         }
@@ -324,7 +324,7 @@ struct GatheredLine {
 // line, so deleting every blank next to a period line by line gives the same bytes as
 // replacing " ." and then ". " over the whole game text.
 
-// Any line, written at out: squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank
+// Any line, written at out: squeezed as CollapseSpaces squeezes (tabs are blanks, no blank
 // at either end, one blank for every run), counted unless it is a header line (cut: the line
 // was cut at 65,533 characters, and is never a header line), then normalised. The last word
 // is looked at in out, so it is good until the next write there.
@@ -547,6 +547,7 @@ namespace {
 struct Gathered {
     ReadFailure reason = kReadNone;
     bool atEnd = false;
+    int64_t firstLine = 0;  // the line of the game's first character that is no blank
     std::size_t length = 0;
     int32_t moveStart = 0;
     int32_t moveLength = 0;
@@ -571,10 +572,12 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
             text = buffers.gameText.data();
         }
         GatheredLine line;
+        int64_t lineNumber = 0;  // the line's number, once it is read
         if (buffers.hasPending) {
             // The header line that ended the game before begins this one (length is 0).
             std::memcpy(text, buffers.pending.data(), buffers.pending.size());
             line = {buffers.pendingSqueezed, buffers.pending.size(), {}, ']', true};
+            lineNumber = buffers.pendingLine;
             buffers.hasPending = false;
         } else if (!LineScanner::ReadPlainLine(file, text + length, line, brackets)) {
             const std::optional<std::string_view> raw = file.readLine();
@@ -593,6 +596,7 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
             // line begins the next game.
             buffers.pending.assign(text + length, line.written);
             buffers.pendingSqueezed = line.squeezedLength;
+            buffers.pendingLine = file.linesRead();
             buffers.hasPending = true;
             tokenLength = 0;
             break;
@@ -603,6 +607,9 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
             bodyStart = length;
         }
         length += line.written;
+        if (g.firstLine == 0 && line.squeezedLength > 0) {
+            g.firstLine = lineNumber > 0 ? lineNumber : file.linesRead();
+        }
         const bool end = file.atEnd();
         if (!end && line.squeezedLength == 0) continue;
         tokenLength = line.lastChar == ']' ? 0 : MatchResultToken(line.lastWord);
@@ -700,7 +707,7 @@ std::string CouldNotOpen(int errorCode, const std::string& name) {
 }  // namespace
 
 void GameReader::gameError(int64_t lineCounter, std::string_view what) {
-    const int16_t records = recordCount();
+    const int32_t records = recordCount();
     notices_->show({false,
                     {"",
                      "Error in game text at or about Line " + std::to_string(lineCounter) +
@@ -713,35 +720,44 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
     moveTexts_.clear();
     moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
+    places_.clear();
+    places_.reserve(moveTexts_.capacity());
     count_ = 0;
     setUpSkipped_ = 0;
     noMovesSkipped_ = 0;
+    int64_t delimited = 0;  // every game delimited in the file, whatever became of it
     bool atEnd = false;
     for (;;) {
         const Gathered g = GatherGame(file, buffers_, true);
         switch (g.reason) {
             case kReadNone:
+                ++delimited;
                 // The game's text is needed no longer than this: its moves are all it leaves.
                 if (count_ < keep) {
                     moveTexts_.push_back(MoveTextOf(
                         std::string_view(buffers_.gameText.data(), g.length),
                         buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
+                    places_.push_back(GamePlace{delimited, g.firstLine});
                 }
                 ++count_;
                 break;
             case kReadTooLong:
+                ++delimited;
                 gameError(g.lines, "Too much game text preceding terminator");
                 break;
             case kReadNotTerminated:
                 notices_->show({false, {"", "Non-blank text follows last game"}, true});
                 break;
             case kReadNoMoveOne:
+                ++delimited;
                 gameError(g.lines, "Move 1 not found");
                 break;
             case kReadSetUpPosition:
+                ++delimited;
                 ++setUpSkipped_;
                 break;
             case kReadNoMoves:
+                ++delimited;
                 ++noMovesSkipped_;
                 break;
             default:
@@ -785,7 +801,7 @@ std::optional<std::string> GameReader::LoadGameFile(const std::string& name, int
 }
 
 std::optional<std::string> GameReader::LoadGameFile(const std::string& name, OpenedText opened,
-                                                    int keep) {
+                                                    int keep, int limit) {
     ReleaseGameFile();
     if (!opened.source) return CouldNotOpen(opened.errorCode, name);
     // The file stays open while its games are read, and only as far as they are needed.
@@ -794,7 +810,7 @@ std::optional<std::string> GameReader::LoadGameFile(const std::string& name, Ope
         if (file.readFailed()) return CouldNotOpen(file.errorCode(), name);
         return Limited("File " + name + " does not hold any games");
     }
-    const bool any = ReadGames(file, kMaxGamesPerFile, keep);
+    const bool any = ReadGames(file, limit, keep);
     if (file.readFailed()) {
         // A read that failed is a file that could not be read, whatever came before it.
         ReleaseGameFile();
@@ -806,6 +822,7 @@ std::optional<std::string> GameReader::LoadGameFile(const std::string& name, Ope
 
 void GameReader::ReleaseGameFile() {
     std::vector<std::string>().swap(moveTexts_);
+    std::vector<GamePlace>().swap(places_);
     count_ = 0;
 }
 

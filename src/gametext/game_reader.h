@@ -31,6 +31,13 @@ struct GameRecord {
     int32_t moveLength = 0;  // characters of the moves
 };
 
+// Where a game stands in its file: its number among the games delimited there (a game that
+// was skipped, too long or without move 1 counts too) and the line its text begins on.
+struct GamePlace {
+    int64_t number = 0;
+    int64_t line = 0;
+};
+
 // ReadGame's reasons for giving no game.
 enum ReadFailure : int {
     kReadNone = 0,           // a game was read
@@ -68,6 +75,7 @@ struct ReaderBuffers {
     std::string gameText;
     std::string pending;
     std::size_t pendingSqueezed = 0;  // the pending line's length before its normalisation
+    int64_t pendingLine = 0;          // its line number
     bool hasPending = false;
 };
 
@@ -100,7 +108,8 @@ class GameReader {
     std::optional<std::string> LoadGameFile(const std::string& name, int keep = kMaxGamesPerFile);
     // The same for the file name already opened (by OpenGameText, or as read ahead).
     std::optional<std::string> LoadGameFile(const std::string& name, OpenedText opened,
-                                            int keep = kMaxGamesPerFile);
+                                            int keep = kMaxGamesPerFile,
+                                            int limit = kMaxGamesPerFile);
     // Reads the games of an open file into the index (at most limit), giving its notices to
     // the sink. Every game is read and counted, but only the first keep have their move texts
     // built and held: the caller asks for no other. Games from a set-up position and games
@@ -109,7 +118,12 @@ class GameReader {
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
 
-    int16_t recordCount() const { return count_; }
+    int32_t recordCount() const { return count_; }
+    // Where record number (1 to recordCount, among the first keep) stands in its file.
+    GamePlace placeOf(int32_t number) const {
+        const auto i = static_cast<std::size_t>(number - 1);
+        return i < places_.size() ? places_[i] : GamePlace{};
+    }
     // The games of the last file read that were skipped: from a set-up position, without moves.
     int setUpSkipped() const { return setUpSkipped_; }
     int noMovesSkipped() const { return noMovesSkipped_; }
@@ -126,7 +140,8 @@ class GameReader {
     ConsoleNotices consoleNotices_;
     NoticeSink* notices_;
     std::vector<std::string> moveTexts_;
-    int16_t count_ = 0;
+    std::vector<GamePlace> places_;
+    int32_t count_ = 0;
     int setUpSkipped_ = 0;
     int noMovesSkipped_ = 0;
     ReaderBuffers buffers_;

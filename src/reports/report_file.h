@@ -7,17 +7,30 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "console/files.h"
-#include "console/result.h"
 
 namespace korva {
+
+// Where a report goes: the file's name, and whether it is appended to or written anew.
+struct ReportTarget {
+    std::string name;
+    bool append = false;
+    bool toStandardOutput = false;  // written to standard output in place, under its name
+};
 
 class ReportFile {
   public:
     // The file, or the message for a file that cannot be opened (its name) or whose writing
     // is refused ("I/O Result : NNN Could not write NAME").
+    // With toStandardOutput the report goes to standard output in place, under its name.
     static Result<ReportFile, std::string> Open(const std::string& name, bool append,
-                                                const SinkWrapper& wrap = {});
+                                                const SinkWrapper& wrap = {},
+                                                bool toStandardOutput = false);
+    static Result<ReportFile, std::string> Open(const ReportTarget& target,
+                                                const SinkWrapper& wrap = {}) {
+        return Open(target.name, target.append, wrap, target.toStandardOutput);
+    }
 
     // False, and nothing written, once a write has failed.
     bool writeLine(std::string_view text = {});

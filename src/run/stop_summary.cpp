@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "console/text_util.h"
+#include "run/halfmove_text.h"
 #include "run/quicksort.h"
+#include "run/variation_table.h"
 
 namespace korva {
 
@@ -47,28 +49,29 @@ void FormatSummaryLine(SummaryLine& line) {
 
 }  // namespace
 
-Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& table,
-                                                              const GameSet& set,
-                                                              const Settings& settings) {
+Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
+                                                              const Matches& matches,
+                                                              Perspective perspective,
+                                                              const Limits& limits) {
     std::vector<StopRecord> records;
-    records.reserve(kMaxStopRecords);
-    for (int i = 1; i <= table.count(); ++i) {
-        if (!InGameSet(set, i)) continue;
-        const GameEntry& entry = table.game(i);
-        const int h = entry.matchDepth;
+    records.reserve(static_cast<std::size_t>(std::min<int64_t>(limits.games, games.count())));
+    for (int64_t i = 1; i <= games.count(); ++i) {
+        if (!matches.matched(i)) continue;
+        const GameEntry& entry = games.game(i);
+        const int32_t h = matches.depthOf(i);
         // Only a game replayed past the point where it matched has left the line there.
-        if (h < 1 || h >= entry.halfmoves) continue;
+        if (h >= entry.halfmoves) continue;
         // White's perspective looks at Black's departures (halfmove h + 1 even), Black's at
         // White's.
-        const bool taken = settings.perspective == kPerspectiveBoth ||
-                           (settings.perspective == kPerspectiveWhite && h % 2 == 1) ||
-                           (settings.perspective == kPerspectiveBlack && h % 2 == 0);
+        const bool taken = perspective == kPerspectiveBoth ||
+                           (perspective == kPerspectiveWhite && h % 2 == 1) ||
+                           (perspective == kPerspectiveBlack && h % 2 == 0);
         if (!taken) continue;
-        if (records.size() + 1 > static_cast<std::size_t>(kMaxStopRecords)) {
+        if (records.size() + 1 > static_cast<std::size_t>(limits.games)) {
             return Fail(std::string("Remote alt stop moves exceed max"));
         }
         StopRecord& record = records.emplace_back();
-        record.depth = static_cast<int16_t>(h);
+        record.depth = h;
         record.keyAtDepth = entry.keyAt(h);
         record.keyAfterDeparture = entry.keyAt(h + 1);
         // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
@@ -102,12 +105,10 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     };
     int i = 1;
     const StopRecord* r = &at(1);
-    int n = 0;
+    int64_t n = 0;
     OpenSummaryLine(lines, *r);
     // The current slot is always the last one of the last line.
-    auto setPlayed = [&lines](int played) {
-        lines.back().slots.back().played = static_cast<int16_t>(played);
-    };
+    auto setPlayed = [&lines](int64_t played) { lines.back().slots.back().played = played; };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
             ++n;
@@ -135,37 +136,40 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     return summary;
 }
 
-int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
+int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k) {
     // The lines stand in the order of their positions' depths and keys, one line a position:
     // the first line of the position is found by halving.
     const uint16_t key = entry.keyAt(k);
-    auto before = [](const SummaryLine& line, std::pair<int, uint16_t> position) {
+    auto before = [](const SummaryLine& line, std::pair<int32_t, uint16_t> position) {
         return line.depth != position.first ? line.depth < position.first
                                             : line.keyAtDepth < position.second;
     };
     const auto found = std::lower_bound(summary.lines.begin(), summary.lines.end(),
-                                        std::pair<int, uint16_t>(k, key), before);
+                                        std::pair<int32_t, uint16_t>(k, key), before);
     if (found == summary.lines.end() || found->depth != k || found->keyAtDepth != key) return -1;
-    return static_cast<int>(found - summary.lines.begin());
+    return static_cast<int64_t>(found - summary.lines.begin());
 }
 
-void MarkKeyLineSummary(StopSummary& summary, const GameTable& table) {
-    if (table.keyEntry < 1 || table.keyEntry > table.count()) return;
-    const GameEntry& entry = table.game(table.keyEntry);
-    for (int k = 1; k <= entry.matchDepth; ++k) {
-        const int j = FindSummaryLine(summary, entry, k);
+StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
+                               const Variations& variations) {
+    if (!variations.keyEntry) return summary;
+    const Variation& own = variations.entries[*variations.keyEntry];
+    const GameEntry& entry = games.game(own.game);
+    for (int32_t k = 1; k <= own.joinsAt; ++k) {
+        const int64_t j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;
         // " - " after the label becomes " * ": the position lies on the key line.
         std::string& text = summary.lines[static_cast<std::size_t>(j)].lineText;
         const std::size_t dash = text.find(' ') + 1;
         if (dash > 0 && dash < text.size()) text[dash] = '*';
     }
+    return summary;
 }
 
 std::string SummaryLineLabel(int64_t n) {
     static constexpr std::string_view kLabels =
         "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    constexpr int64_t kBase = static_cast<int64_t>(kLabels.size());
+    constexpr auto kBase = static_cast<int64_t>(kLabels.size());
     // The labels of one length number kBase to the power of the length: skip whole lengths,
     // then write what is left in base 61 with that many digits.
     int64_t rest = n - 1;
@@ -182,7 +186,7 @@ std::string SummaryLineLabel(int64_t n) {
     return label;
 }
 
-std::string HalfmoveNumberText(int m) {
+std::string HalfmoveNumberText(int32_t m) {
     std::string text = std::to_string((m - 1) / 2 + 1);
     text += m % 2 == 1 ? "." : "...";
     return text;

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "console/result.h"
-#include "gametext/game_set.h"
-#include "run/game_table.h"
+#include "base/result.h"
+#include "run/indexed_games.h"
+#include "run/limits.h"
+#include "run/matching.h"
 #include "settings/settings.h"
 
 namespace korva {
 
-// Each game of the table leaves the key line at most once.
-inline constexpr int kMaxStopRecords = kMaxGames;
+struct Variations;
 
 // The label of summary line n (from 1): "a" to "z", "1" to "9", "A" to "Z" for lines 1 to
 // 61; past them two characters over the same 61 ("aa" for 62, "az", "a1", "aZ", then "ba"),
@@ -25,7 +25,7 @@ std::string SummaryLineLabel(int64_t n);
 
 // A matched game's departure from the key line.
 struct StopRecord {
-    int16_t depth = 0;
+    int32_t depth = 0;
     uint16_t keyAtDepth = 0;
     uint16_t keyAfterDeparture = 0;
     std::string departureMove;  // at most 8 characters
@@ -33,12 +33,12 @@ struct StopRecord {
 
 struct StopSlot {
     std::string departure;  // at most 8 characters; empty when the slot is unused
-    int16_t played = 0;
+    int64_t played = 0;
 };
 
 // One position from which games left the key line, with its departing moves.
 struct SummaryLine {
-    int16_t depth = 0;
+    int32_t depth = 0;
     uint16_t keyAtDepth = 0;
     std::string lineText;  // at most 255 characters
     std::vector<StopSlot> slots;
@@ -50,22 +50,26 @@ struct StopSummary {
     std::vector<SummaryLine> lines;
 };
 
-// The stop records of the matched games, in table order. Fails with the message the run
-// ends with when there are more than kMaxStopRecords.
-Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& table,
-                                                              const GameSet& set,
-                                                              const Settings& settings);
+// The stop records of the matched games, in the order of the games, seen from the
+// perspective. Fails with the message the run ends with when there are more than the
+// limits' games (each game leaves the key line at most once, so it never fails).
+Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
+                                                              const Matches& matches,
+                                                              Perspective perspective,
+                                                              const Limits& limits);
 // Sorts the records and groups them into summary lines, as many as the positions left from
-// (it does not fail).
+// (no limit bounds them, so it never fails).
 Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records);
 
-// Marks the lines of the positions the key line's entry passes through: " - " becomes " * ".
-void MarkKeyLineSummary(StopSummary& summary, const GameTable& table);
+// The summary with the lines of the positions the key line's own variation passes through
+// marked: " - " becomes " * ".
+StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
+                               const Variations& variations);
 // The summary line of the position that entry reached after halfmove k, as an index into
 // the lines; -1 when there is none.
-int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k);
+int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k);
 
 bool StopLess(const StopRecord& a, const StopRecord& b);
-std::string HalfmoveNumberText(int m);
+std::string HalfmoveNumberText(int32_t m);
 
 }  // namespace korva

@@ -381,15 +381,21 @@ struct OutsideBrackets {
 };
 
 std::string Normalised(std::string text) {
-    while (ReplaceFirstP(".", " .", text, nullptr)) {
+    auto replaceFirst = [](std::string& t, std::string_view from, std::string_view to) {
+        const std::size_t at = t.find(from);
+        if (at == std::string::npos) return false;
+        t.replace(at, from.size(), to);
+        return true;
+    };
+    while (replaceFirst(text, " .", ".")) {
     }
-    while (ReplaceFirstP(".", ". ", text, nullptr)) {
+    while (replaceFirst(text, ". ", ".")) {
     }
     return text;
 }
 
 // The game texts of a file of lines as the steps are written: squeeze each line with
-// CollapseSpacesP, join, count the characters outside brackets and comments, then replace
+// CollapseSpaces, join, count the characters outside brackets and comments, then replace
 // the first " ." by "." while there is one and the first ". " by "." while there is one. A
 // header line after a line that is neither blank nor a header line ends the game, which is
 // then kept as one ended by "*", and begins the next. A game is kept when it holds moves
@@ -406,7 +412,7 @@ std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& line
             std::string line = next < lines.size() ? lines[next] : "";
             ++next;
             const bool end = next >= lines.size();
-            CollapseSpacesP(line);
+            CollapseSpaces(line);
             const bool header = count.header(line);
             std::size_t tokenLength = 0;
             if (header && moves) {
@@ -553,6 +559,20 @@ TEST(ReadGames, HeaderLineAfterTheMovesBeginsTheNextGame) {
     PrepareReader(buffers);
     EXPECT_EQ(ReadGame(file, buffers).lines, 1);
     EXPECT_EQ(ReadGame(file, buffers).lines, 3);
+
+    // Where each game stands: a game begun by a header line begins on that line; a game
+    // without moves is one of the games delimited in the file.
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource places("1. e4\n\n[A \"1\"]\n1. d4\n[B \"2\"]\n{forfeit} 1-0\n[C \"3\"]\n1. c4 *\n");
+    ASSERT_TRUE(reader.ReadGames(places, kMaxGamesPerFile));
+    ASSERT_EQ(reader.recordCount(), 3);
+    const std::pair<int64_t, int64_t> expected[] = {{1, 1}, {2, 3}, {4, 7}};
+    for (int i = 1; i <= 3; ++i) {
+        const GamePlace place = reader.placeOf(i);
+        EXPECT_EQ(std::make_pair(place.number, place.line), expected[i - 1]) << i;
+    }
 }
 
 // A forfeit or an abandoned game holds nothing but comments, glyphs and its result after its

@@ -127,7 +127,7 @@ std::string ReferenceMoveText(std::string m) {
                 glyph = true;
             }
         }
-        CollapseSpacesP(m);
+        CollapseSpaces(m);
     }
     for (char& c : m) {
         if (c == '\r') c = ' ';
@@ -181,7 +181,7 @@ std::string ReferenceMoveText(std::string m) {
         if (i < m.size()) unmarked += m[i];
     }
     m = unmarked;
-    CollapseSpacesP(m);
+    CollapseSpaces(m);
     return m + " ";
 }
 
