@@ -258,11 +258,16 @@ struct Expected {
     int maxExact = 0;
 };
 
+// One character for lines 1 to 61; two from line 62 on ("aa", ..., "aZ", "ba", ...); three
+// from line 3783 on (no fuzzed run comes near).
 std::string SummaryLabelChar(int n) {
-    char c = n <= 26   ? static_cast<char>('a' + n - 1)
-             : n <= 35 ? static_cast<char>('1' + n - 27)
-                       : static_cast<char>('A' + n - 36);
-    return std::string(1, c);
+    auto one = [](int k) {  // k from 0 to 60
+        return k < 26   ? static_cast<char>('a' + k)
+               : k < 35 ? static_cast<char>('1' + k - 26)
+                        : static_cast<char>('A' + k - 35);
+    };
+    if (n <= 61) return std::string(1, one(n - 1));
+    return std::string{one((n - 62) / 61), one((n - 62) % 61)};
 }
 
 std::string HalfmoveNumber(int m) {
@@ -416,11 +421,6 @@ class Model {
                     "files.\n";
             } else {
                 buildSummary(x);
-                if (x.summary.size() > 61) {
-                    out += TerminatingErrorText("Max stop summary lines exceed 061");
-                    x.end = EndKind::TerminatingError;
-                    return x;
-                }
                 out += " Stop summary recs = " + std::to_string(x.summary.size()) + "\n";
             }
         }

@@ -238,7 +238,7 @@ class AnalysisRun {
             return {};
         }
         Result<StopSummary, std::string> summary =
-            BuildStopSummary(std::move(records.value()), rules_.limits);
+            BuildStopSummary(std::move(records.value()), rules_.limits.classic);
         if (!summary) TerminatingError(console_, summary.error());
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary.value().lines.size()));

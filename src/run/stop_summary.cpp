@@ -1,6 +1,7 @@
 #include "run/stop_summary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -72,29 +73,16 @@ std::vector<PackedBoard> BoardsAfter(std::string_view text, int first, int last)
     return boards;
 }
 
-char SummaryLabelChar(std::size_t n) {
-    if (n <= 26) return static_cast<char>('a' + n - 1);
-    if (n <= 35) return static_cast<char>('1' + n - 27);
-    return static_cast<char>('A' + n - 36);
-}
-
-// Opens the next summary line for the position record r left from; false when the summary
-// already holds maxLines lines.
-bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r, int32_t maxLines) {
-    if (lines.size() + 1 > static_cast<std::size_t>(maxLines)) return false;
+// Opens the next summary line for the position record r left from.
+void OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
     line.boardAtDepth = r.boardAtDepth;
-    line.lineText.assign(1, SummaryLabelChar(lines.size()));
+    line.lineText = SummaryLineLabel(static_cast<int64_t>(lines.size()));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
     line.slots.push_back(StopSlot{r.departureMove, 0});
-    return true;
-}
-
-std::string TooManyLines(int32_t maxLines) {
-    return "Max stop summary lines exceed " + FormatZeroPadded(static_cast<int16_t>(maxLines), 3);
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -173,8 +161,7 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return CompareBoards(a.boardAfterDeparture, b.boardAfterDeparture) < 0;
 }
 
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
-                                                  const Limits& limits) {
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records, bool cutTexts) {
     StopSummary summary;
     summary.records = std::move(records);
     const std::vector<StopRecord>& sorted = summary.records;
@@ -184,7 +171,6 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     // Among equal records the one the sort puts first gives the slot its move text.
     Quicksort(summary.records, 1, count,
               [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
-    lines.reserve(static_cast<std::size_t>(std::min(limits.summaryLines, 64)));
 
     // One summary line per position left from (depth, key and board), one slot per distinct
     // departure from it, counting the records of each.
@@ -194,7 +180,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     int i = 1;
     const StopRecord* r = &at(1);
     int64_t n = 0;
-    OpenSummaryLine(lines, *r, limits.summaryLines);
+    OpenSummaryLine(lines, *r);
     // The current slot is always the last one of the last line.
     auto setPlayed = [&lines](int64_t played) { lines.back().slots.back().played = played; };
     while (i <= count) {
@@ -214,15 +200,13 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
             // A new position: a new line; the record is counted in the next round.
             r = &at(i);
             n = 0;
-            if (!OpenSummaryLine(lines, *r, limits.summaryLines)) {
-                return Fail(TooManyLines(limits.summaryLines));
-            }
+            OpenSummaryLine(lines, *r);
         }
     }
     // When the final record opened a slot of its own, the loop ended before counting it.
     setPlayed(n);
 
-    for (SummaryLine& line : lines) FormatSummaryLine(line, limits.classic);
+    for (SummaryLine& line : lines) FormatSummaryLine(line, cutTexts);
     return summary;
 }
 
@@ -271,11 +255,32 @@ StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
     for (int32_t k = 1; k <= own.joinsAt; ++k) {
         const int64_t j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;
-        // " - " becomes " * ": the position lies on the key line.
+        // " - " after the label becomes " * ": the position lies on the key line.
         std::string& text = summary.lines[static_cast<std::size_t>(j)].lineText;
-        if (text.size() >= 3) text[2] = '*';
+        const std::size_t dash = text.find(' ') + 1;
+        if (dash > 0 && dash < text.size()) text[dash] = '*';
     }
     return summary;
+}
+
+std::string SummaryLineLabel(int64_t n) {
+    static constexpr std::string_view kLabels =
+        "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr auto kBase = static_cast<int64_t>(kLabels.size());
+    // The labels of one length number kBase to the power of the length: skip whole lengths,
+    // then write what is left in base 61 with that many digits.
+    int64_t rest = n - 1;
+    int length = 1;
+    for (int64_t block = kBase; rest >= block; block *= kBase) {
+        rest -= block;
+        ++length;
+        if (block > INT64_MAX / kBase) break;
+    }
+    std::string label(static_cast<std::size_t>(length), kLabels[0]);
+    for (std::size_t i = label.size(); i-- > 0 && rest > 0; rest /= kBase) {
+        label[i] = kLabels[static_cast<std::size_t>(rest % kBase)];
+    }
+    return label;
 }
 
 std::string HalfmoveNumberText(int32_t m) {

@@ -19,6 +19,12 @@ namespace korva {
 
 struct Variations;
 
+// The label of summary line n (from 1): "a" to "z", "1" to "9", "A" to "Z" for lines 1 to
+// 61; past them two characters over the same 61 ("aa" for 62, "az", "a1", "aZ", then "ba"),
+// then three, and so on: the labels of one length are counted through in that order, the
+// first character slowest, before the next length begins.
+std::string SummaryLineLabel(int64_t n);
+
 // A board with its marks cleared, packed as PackBoardImage packs it; all zero when unknown.
 using PackedBoard = std::array<uint8_t, kPackedImageSize>;
 
@@ -60,10 +66,11 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames
                                                               const Matches& matches,
                                                               Perspective perspective,
                                                               const Limits& limits);
-// Sorts the records and groups them into summary lines. Fails with the message the run ends
-// with when they need more than the limits' summary lines.
+// Sorts the records and groups them into summary lines, as many as the positions left from
+// (no limit bounds them, so it never fails). With cutTexts (the classic limits) each line's
+// text is built within 255 characters; without, it is whole.
 Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
-                                                  const Limits& limits);
+                                                  bool cutTexts = true);
 
 // The summary with the lines of the positions the key line's own variation passes through
 // marked: " - " becomes " * ".
