@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "run/stop_summary.h"
 
 namespace korva {
 namespace {
@@ -100,6 +101,46 @@ TEST(CommandLineScale, MoreThan8000GamesInMoreThanTenFiles) {
     EXPECT_NE(classicWhole.errors.find("Games in file exceed 4000. Balance ignored."),
               std::string::npos)
         << classicWhole.errors;
+}
+
+// A key line of 72 halfmoves (the knights out and back, eighteen times) and one game leaving it
+// after each of its first 70 halfmoves: 70 summary lines, the last nine labelled with two
+// characters, each marked as a position of the key line.
+TEST(CommandLineScale, SummaryLinesPastTheSixtyFirst) {
+    const char* const cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    std::vector<std::string> key;
+    for (int h = 0; h < 72; ++h) key.push_back(cycle[h % 4]);
+    auto text = [&key](int halfmoves, const std::string& last) {
+        std::string moves;
+        for (int h = 0; h < halfmoves; ++h) {
+            if (h % 2 == 0) moves += std::to_string(h / 2 + 1) + ". ";
+            moves += key[static_cast<std::size_t>(h)] + " ";
+        }
+        if (!last.empty()) {
+            if (halfmoves % 2 == 0) moves += std::to_string(halfmoves / 2 + 1) + ". ";
+            moves += last + " ";
+        }
+        return moves + "*\n\n";
+    };
+    e2e::TempDir dir;
+    dir.write("Key.txt", text(72, ""));
+    std::string games;
+    std::string summary = "\n";
+    for (int k = 1; k <= 70; ++k) {
+        const std::string departure = k % 2 == 0 ? "a3" : "a6";
+        games += text(k, departure);
+        summary += SummaryLineLabel(k) + " * " + HalfmoveNumberText(k + 1) + departure + " {1}\n";
+    }
+    dir.write("Games.pgn", games);
+    for (const char* limits : {"none", "classic"}) {
+        const e2e::RunResult r = e2e::RunCommandIn(
+            dir, {"-k", "Key.txt", "--search-key", "-t", "T.txt", "--limits", limits, "Games.pgn"});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_NE(r.errors.find(" Stop summary recs = 70\n"), std::string::npos) << r.errors;
+        const std::string tabbed = dir.read("T.txt");
+        EXPECT_EQ(tabbed.substr(0, summary.size()), summary) << limits;
+        EXPECT_NE(summary.find("\naa * 32.a3 {1}\nab * 32...a6 {1}\n"), std::string::npos);
+    }
 }
 
 }  // namespace
