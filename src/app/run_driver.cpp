@@ -21,12 +21,16 @@
 #include "gametext/game_reader.h"
 #include "gametext/game_set.h"
 #include "gametext/read_ahead.h"
+#include "reports/analysis_model.h"
 #include "reports/line_report.h"
+#include "reports/result_json.h"
+#include "reports/result_map.h"
 #include "reports/tabbed_report.h"
 #include "run/game_table.h"
 #include "run/key_line.h"
 #include "run/matching.h"
 #include "run/matching_inconsistency.h"
+#include "run/result_positions.h"
 #include "run/stop_summary.h"
 #include "run/variation_table.h"
 #include "settings/settings.h"
@@ -69,10 +73,35 @@ class PhaseClock {
     std::chrono::steady_clock::time_point last_;
 };
 
+// Shows each notice on the console and, while a search file is being read, keeps its text
+// for the result: its lines, each without surrounding blanks, joined by one blank.
+class RecordedNotices final : public NoticeSink {
+  public:
+    void show(const Notice& notice) override {
+        console_.show(notice);
+        if (into_ == nullptr) return;
+        std::string text;
+        for (const std::string& line : notice.lines) {
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (!text.empty()) text += ' ';
+            text.append(line, first, line.find_last_not_of(' ') - first + 1);
+        }
+        into_->push_back(std::move(text));
+    }
+    // Where the notices' texts go from now on; nullptr for nowhere.
+    void recordInto(std::vector<std::string>* into) { into_ = into; }
+
+  private:
+    ConsoleNotices console_;
+    std::vector<std::string>* into_ = nullptr;
+};
+
 // One analysis run after the settings step: the run-wide objects and one function a phase.
 class AnalysisRun {
   public:
-    explicit AnalysisRun(const Settings& settings) : settings_(settings) {
+    AnalysisRun(const Settings& settings, const ResultOutputs& outputs)
+        : settings_(settings), outputs_(outputs) {
         // The table, then the error reporter, then the position in its initial state.
         InitGameTable(table_);
         reporter_ = std::make_unique<ErrorReporter>();
@@ -101,6 +130,7 @@ class AnalysisRun {
 
   private:
     bool wants(int16_t bit) const { return (settings_.reports & bit) != 0; }
+    bool wantsResult() const { return !outputs_.jsonFile.empty() || !outputs_.mapFile.empty(); }
     const char* createdOrAppended() const {
         return settings_.appendReports ? "appended" : "created";
     }
@@ -132,6 +162,9 @@ class AnalysisRun {
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
             table_.currentFile = name.substr(0, kMaxFileName);
+            AnalysisModel::SearchFile& file = files_.emplace_back();
+            file.name = name;
+            notices_.recordInto(&file.notices);
             console.writeLine();
             console.writeLine(" Loading games from " + name);
             // IndexGames takes games only while the table has room.
@@ -140,7 +173,15 @@ class AnalysisRun {
                 TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
+            const int before = table_.count();
             EndRunIf(IndexGames(table_, reader_, *position_, notices_));
+            notices_.recordInto(nullptr);
+            file.gamesIndexed = table_.count() - before;
+            const GameReader::ReadCounts& counts = reader_.readCounts();
+            file.gamesRead = counts.delimited;
+            file.leftOut.tooLong = counts.tooLong;
+            file.leftOut.setUp = counts.setUp;
+            file.leftOut.noMoves = counts.noMoveOne;
             reader_.ReleaseGameFile();
         }
     }
@@ -158,11 +199,17 @@ class AnalysisRun {
         set_ = CreateGameSet(1, table_.count());
         CurrentConsole().writeLine();
         MatchHalfmoves(table_, set_, *position_, notices_);
+        // The games that stood on the key line's positions, while their texts are whole.
+        if (wantsResult()) keyPositions_ = CountKeyLinePositions(table_, *position_);
     }
 
-    // Stop records and summary, only for the Tabbed report.
+    // Stop records and summary, for the Tabbed report and the result; only the Tabbed report
+    // shows them on the console.
     void buildStopRecords() {
-        if (!wants(kTabbedReportBit)) return;
+        if (!wants(kTabbedReportBit)) {
+            if (wantsResult()) buildQuietStopSummary();
+            return;
+        }
         Console& console = CurrentConsole();
         Result<std::vector<StopRecord>, std::string> records =
             BuildStopRecords(table_, set_, settings_);
@@ -180,9 +227,20 @@ class AnalysisRun {
         Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
         if (!summary) TerminatingError(summary.error());
         summary_ = std::move(summary.value());
+        if (wantsResult()) summaryFens_ = SummaryLineFens(summary_, table_, *position_);
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary_.lines.size()));
         console.writeLine();
+    }
+
+    void buildQuietStopSummary() {
+        Result<std::vector<StopRecord>, std::string> records =
+            BuildStopRecords(table_, set_, settings_);
+        if (!records) TerminatingError(records.error());
+        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        if (!summary) TerminatingError(summary.error());
+        summary_ = std::move(summary.value());
+        summaryFens_ = SummaryLineFens(summary_, table_, *position_);
     }
 
     // Cut, sort and merge the matched games.
@@ -209,6 +267,23 @@ class AnalysisRun {
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
                               createdOrAppended());
         }
+        if (wantsResult()) writeResult();
+    }
+
+    // The JSON and the map, from one model of the result.
+    void writeResult() {
+        Console& console = CurrentConsole();
+        const AnalysisModel model =
+            BuildAnalysisModel({settings_, table_, summary_, keyPositions_, summaryFens_, files_});
+        const std::string json = ResultJsonText(model);
+        if (!outputs_.jsonFile.empty()) {
+            EndProgramIf(WriteResultFile(outputs_.jsonFile, json));
+            console.writeLine(" JSON file " + outputs_.jsonFile + " created");
+        }
+        if (!outputs_.mapFile.empty()) {
+            EndProgramIf(WriteResultFile(outputs_.mapFile, ResultMapPage(model, json)));
+            console.writeLine(" Map file " + outputs_.mapFile + " created");
+        }
     }
 
     // The run's objects go; " Done... " waits for Enter and the window closes.
@@ -224,9 +299,10 @@ class AnalysisRun {
     }
 
     const Settings& settings_;
+    const ResultOutputs outputs_;
     PhaseClock clock_;
     // The one way the reader and the phases below the driver reach the console.
-    ConsoleNotices notices_;
+    RecordedNotices notices_;
     GameTable table_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
@@ -234,6 +310,9 @@ class AnalysisRun {
     GameSet set_;
     StopSummary summary_;
     VariationResults variations_;
+    std::vector<AnalysisModel::SearchFile> files_;
+    std::vector<KeyLinePosition> keyPositions_;
+    std::vector<std::string> summaryFens_;
 };
 
 }  // namespace
@@ -273,7 +352,11 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
 }
 
 void RunWithSettings(const Settings& settings) {
-    AnalysisRun run(settings);
+    RunWithSettings(settings, ResultOutputs{});
+}
+
+void RunWithSettings(const Settings& settings, const ResultOutputs& outputs) {
+    AnalysisRun run(settings, outputs);
     run.run();
 }
 

@@ -18,9 +18,16 @@ void ShowBanner();
 [[noreturn]] void TerminateRun(const RunFailure& failure);
 // The whole run. Never returns: it ends through ProgramEnd.
 [[noreturn]] void RunAnalysis();
+// Where the result goes besides the reports: as JSON, as the map page; empty for neither.
+struct ResultOutputs {
+    std::string jsonFile;
+    std::string mapFile;
+};
+
 // The run after the settings step (key line, indexing, matching, variations, reports,
 // " Done... "), on a settings record that is already final. Never returns.
 [[noreturn]] void RunWithSettings(const Settings& settings);
+[[noreturn]] void RunWithSettings(const Settings& settings, const ResultOutputs& outputs);
 
 // Runs the phases of an analysis run. A broken invariant that the chess rules or the move
 // notation find on the way ends the run through the error reporter, with its line for the

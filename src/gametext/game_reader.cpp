@@ -453,6 +453,7 @@ struct Gathered {
     std::size_t length = 0;
     int32_t moveStart = 0;
     int32_t moveLength = 0;
+    GameResult result = GameResult::kUnknown;
 };
 
 // With skipSetUpGames, a game from a set-up position gives kReadSetUpPosition.
@@ -531,6 +532,7 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
     // length is positive; keep it inside the text all the same.
     if (moveLength < 0) moveLength = 0;
     g.moveLength = static_cast<int32_t>(moveLength);
+    g.result = ClassifyResultToken(std::string_view(text + length - tokenLength, tokenLength));
     return g;
 }
 
@@ -548,6 +550,7 @@ ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers) {
         record.held = true;
         record.moveStart = g.moveStart;
         record.moveLength = g.moveLength;
+        record.result = g.result;
         result.game = std::move(record);
     }
     return result;
@@ -584,6 +587,9 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
     moveTexts_.clear();
     moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
+    results_.clear();
+    results_.reserve(moveTexts_.capacity());
+    counts_ = ReadCounts{};
     count_ = 0;
     bool atEnd = false;
     int setUpGames = 0;
@@ -596,20 +602,28 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
                     moveTexts_.push_back(MoveTextOf(
                         std::string_view(buffers_.gameText.data(), g.length),
                         buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
+                    results_.push_back(g.result);
                 }
                 ++count_;
+                ++counts_.delimited;
                 break;
             case kReadTooLong:
                 gameError(file.linesRead(), "Too much game text preceding terminator");
+                ++counts_.delimited;
+                ++counts_.tooLong;
                 break;
             case kReadNotTerminated:
                 notices_->show({false, {"", "Non-blank text follows last game"}, true});
                 break;
             case kReadNoMoveOne:
                 gameError(file.linesRead(), "Move 1 not found");
+                ++counts_.delimited;
+                ++counts_.noMoveOne;
                 break;
             case kReadSetUpPosition:
                 ++setUpGames;
+                ++counts_.delimited;
+                ++counts_.setUp;
                 break;
             default:
                 break;
@@ -668,6 +682,7 @@ std::optional<std::string> GameReader::LoadGameFile(const std::string& name, Ope
 
 void GameReader::ReleaseGameFile() {
     std::vector<std::string>().swap(moveTexts_);
+    std::vector<GameResult>().swap(results_);
     count_ = 0;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/notices.h"
+#include "gametext/game_result.h"
 #include "gametext/line_source.h"
 #include "gametext/reader_paths.h"
 
@@ -25,10 +26,11 @@ inline constexpr std::size_t kMaxWholeGameText = std::size_t{1} << 20;
 
 // One game as read.
 struct GameRecord {
-    std::string gameText;    // the normalised text: headers, moves, result token
-    bool held = false;       // false once ExtractMoveText has taken the text
-    int32_t moveStart = 0;   // offset of the "1" of move 1 in gameText
-    int32_t moveLength = 0;  // characters of the moves
+    std::string gameText;                      // the normalised text: headers, moves, result token
+    bool held = false;                         // false once ExtractMoveText has taken the text
+    int32_t moveStart = 0;                     // offset of the "1" of move 1 in gameText
+    int32_t moveLength = 0;                    // characters of the moves
+    GameResult result = GameResult::kUnknown;  // as the result token that ended it says
 };
 
 // ReadGame's reasons for giving no game.
@@ -99,6 +101,20 @@ class GameReader {
     void ReleaseGameFile();
 
     int16_t recordCount() const { return count_; }
+    // The result of record number (1 to recordCount); unknown past keep.
+    GameResult resultOf(int number) const {
+        const auto i = static_cast<std::size_t>(number - 1);
+        return i < results_.size() ? results_[i] : GameResult::kUnknown;
+    }
+    // The games the last file read delimited: those indexed and those skipped (too long,
+    // without move 1, from a set-up position), each also counted by its reason.
+    struct ReadCounts {
+        int64_t delimited = 0;
+        int64_t tooLong = 0;
+        int64_t noMoveOne = 0;
+        int64_t setUp = 0;
+    };
+    const ReadCounts& readCounts() const { return counts_; }
     // The moveText of record number (1 to recordCount), handed over: the index keeps none
     // after it, and a second call gives an empty text (as does a record past keep).
     std::string ExtractMoveText(int number) {
@@ -112,6 +128,8 @@ class GameReader {
     ConsoleNotices consoleNotices_;
     NoticeSink* notices_;
     std::vector<std::string> moveTexts_;
+    std::vector<GameResult> results_;
+    ReadCounts counts_;
     int16_t count_ = 0;
     ReaderBuffers buffers_;
 };

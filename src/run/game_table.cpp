@@ -108,6 +108,8 @@ std::optional<RunFailure> IndexGames(GameTable& table, GameReader& reader, Posit
         table.games.push_back(std::make_unique<GameEntry>());
         GameEntry& entry = table.game(table.count());
         entry.positionKeys.assign(keySlots, 0);
+        entry.result = reader.resultOf(i);
+        entry.results.add(entry.result);
 
         std::string moveText = reader.ExtractMoveText(i);
         position.reset();

@@ -13,6 +13,7 @@
 
 #include "chess/types.h"
 #include "console/result.h"
+#include "gametext/game_result.h"
 #include "run/run_failure.h"
 
 namespace korva {
@@ -36,6 +37,10 @@ struct GameEntry {
     int16_t matchDepth = 0;  // halfmove at which the game matched; 0 while unmatched
     int16_t totalCount = 1;
     int16_t exactCount = 1;
+    // The game's own result, and the results of every game accounted to the entry (its
+    // totalCount games once the variations are merged).
+    GameResult result = GameResult::kUnknown;
+    ResultCounts results;
     // positionKeys[h] is the position key after halfmove h, for h = 1 to halfmoves; element 0
     // is unused. The array holds halfmoves + 1 elements: nothing beyond the game's own
     // halfmoves is ever read.

@@ -30,10 +30,11 @@ bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
+    line.firstGame = r.game;
     line.lineText.assign(1, SummaryLabelChar(static_cast<int>(lines.size())));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
-    line.slots.push_back(StopSlot{r.departureMove, 0});
+    line.slots.push_back(StopSlot{r.departureMove, 0, {}});
     return true;
 }
 
@@ -86,6 +87,8 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& t
         // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
         // remarks are skipped as the replay skipped them.
         record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
+        record.game = i;
+        record.result = entry.result;
     }
     return records;
 }
@@ -123,6 +126,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
+            lines.back().slots.back().results.add(at(i).result);
             ++n;
             ++i;
         }
@@ -130,7 +134,8 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
         if (i > count) break;
         if (at(i).depth == r->depth && at(i).keyAtDepth == r->keyAtDepth) {
             // The same position, another departure: a new slot, its first record counted.
-            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0});
+            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0, {}});
+            lines.back().slots.back().results.add(at(i).result);
             r = &at(i);
             n = 1;
             ++i;

@@ -24,11 +24,14 @@ struct StopRecord {
     uint16_t keyAtDepth = 0;
     uint16_t keyAfterDeparture = 0;
     std::string departureMove;  // at most 8 characters
+    int32_t game = 0;           // the game's number in the table when the record was made
+    GameResult result = GameResult::kUnknown;
 };
 
 struct StopSlot {
     std::string departure;  // at most 8 characters; empty when the slot is unused
     int16_t played = 0;
+    ResultCounts results;  // of the games that left by this departure
 };
 
 // One position from which games left the key line, with its departing moves.
@@ -37,6 +40,7 @@ struct SummaryLine {
     uint16_t keyAtDepth = 0;
     std::string lineText;  // at most 255 characters
     std::vector<StopSlot> slots;
+    int32_t firstGame = 0;  // the game of the line's first record (see StopRecord::game)
 };
 
 // The summary of one run: the records it was built from (sorted) and its lines in order.

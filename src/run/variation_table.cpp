@@ -43,6 +43,7 @@ VariationResults BuildVariationTable(GameTable& table) {
         if (cur.moveText.empty()) continue;
         if (next.moveText.find(cur.moveText) == std::string::npos) continue;
         next.totalCount = static_cast<int16_t>(next.totalCount + cur.totalCount);
+        next.results += cur.results;
         if (next.matchDepth == cur.matchDepth) {
             next.exactCount = static_cast<int16_t>(next.exactCount + cur.exactCount);
         }

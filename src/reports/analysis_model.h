@@ -1,0 +1,116 @@
+#pragma once
+// The result of a run as the JSON and the map show it: one plain value, built from the run's
+// state by BuildAnalysisModel, that both writers only read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gametext/game_result.h"
+#include "run/game_table.h"
+#include "run/result_positions.h"
+#include "run/stop_summary.h"
+#include "settings/settings.h"
+
+namespace korva {
+
+struct AnalysisModel {
+    struct KeyPosition {
+        int halfmove = 0;
+        std::string fen;
+        int64_t games = 0;
+    };
+    struct Filters {
+        std::optional<std::string> player;
+        std::optional<std::string> color;
+        std::optional<int64_t> minElo;
+        std::optional<int64_t> maxElo;
+        std::optional<std::string> since;
+        std::optional<std::string> until;
+        std::optional<std::vector<std::string>> speed;
+    };
+    struct LeftOut {
+        int64_t tooLong = 0;
+        int64_t setUp = 0;
+        int64_t noMoves = 0;
+        int64_t badMove = 0;
+        int64_t filtered = 0;
+    };
+    struct SearchFile {
+        std::string name;
+        int64_t gamesRead = 0;
+        int64_t gamesIndexed = 0;
+        LeftOut leftOut;
+        std::vector<std::string> notices;
+    };
+    struct Variation {
+        std::vector<std::string> moves;  // the entry's tokens, remarks included
+        int joinsAt = 0;
+        int64_t total = 0;
+        int64_t exact = 0;
+        bool keyEntry = false;
+        ResultCounts results;
+        // For the map, not in the JSON: the FEN after each halfmove 0..joinsAt and the token
+        // of each halfmove 1..joinsAt (element 0 empty).
+        std::vector<std::string> fens;
+        std::vector<std::string> halfmoveTokens;
+    };
+    struct Departure {
+        std::string move;
+        int64_t games = 0;
+        ResultCounts results;
+    };
+    struct SummaryEntry {
+        std::string label;
+        int halfmove = 0;  // the departing halfmove
+        std::string moveNumber;
+        std::string fen;
+        bool onKeyLine = false;
+        std::vector<Departure> departures;
+    };
+
+    std::string keyFile;
+    std::vector<std::string> keyMoves;
+    int keyHalfmoves = 0;
+    std::string keyFen;
+    std::vector<KeyPosition> positions;
+    // For the map, not in the JSON: the token of each of the line's halfmoves (element 0
+    // empty).
+    std::vector<std::string> keyHalfmoveTokens;
+
+    std::string perspective = "both";
+    std::string limits = "classic";
+    bool strict = true;
+    int64_t minGames = 1;
+    Filters filters;
+
+    std::vector<SearchFile> files;
+    int64_t gamesIndexed = 0;
+    int64_t gamesMatched = 0;
+    int64_t gamesAtLineEnd = 0;
+    std::vector<Variation> variations;
+    int64_t leftOutVariations = 0;
+    int64_t leftOutVariationGames = 0;
+    std::vector<SummaryEntry> summary;
+};
+
+// What the run gathered for the model besides the table and the summary: the key line's
+// positions and the summary lines' FENs (both taken before the variation table cut the move
+// texts) and the search files as they were read.
+struct ModelInputs {
+    const Settings& settings;
+    const GameTable& table;  // after the variation table was built
+    const StopSummary& summary;
+    const std::vector<KeyLinePosition>& keyPositions;
+    const std::vector<std::string>& summaryFens;
+    const std::vector<AnalysisModel::SearchFile>& files;
+};
+
+// The one function that turns the run's state into the model.
+AnalysisModel BuildAnalysisModel(const ModelInputs& inputs);
+
+// The tokens of a move text ("e4 c5 " gives "e4", "c5").
+std::vector<std::string> MoveTokens(std::string_view text);
+
+}  // namespace korva

@@ -1,0 +1,22 @@
+#pragma once
+// The result as JSON: one object with the keys in a fixed order, two-space indentation, the
+// same bytes for the same model.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/files.h"
+#include "reports/analysis_model.h"
+
+namespace korva {
+
+// The whole JSON text, ending in one line end.
+std::string ResultJsonText(const AnalysisModel& model);
+
+// Writes text to the named file as the reports are written (a new file through a temporary
+// file and a rename, every write checked); the message the run ends with when it cannot.
+std::optional<std::string> WriteResultFile(const std::string& name, std::string_view text,
+                                           const SinkWrapper& wrap = {});
+
+}  // namespace korva
