@@ -9,7 +9,8 @@ namespace {
 
 char PieceLetter(const SquareContent& content) {
     constexpr char kLetters[] = {' ', 'p', 'n', 'b', 'r', 'q', 'k'};
-    const char letter = content.kind >= kPawn && content.kind <= kKing ? kLetters[content.kind] : '?';
+    const char letter =
+        content.kind >= kPawn && content.kind <= kKing ? kLetters[content.kind] : '?';
     return content.side == kWhite ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 

@@ -58,7 +58,8 @@ AnalysisModel BuildAnalysisModel(const ModelInputs& in) {
     m.keyFile = in.settings.lineKeyFile;
     m.keyMoves = MoveTokens(table.keyText);
     m.keyHalfmoves = table.keyHalfmoves;
-    for (const KeyLinePosition& p : in.keyPositions) m.positions.push_back({p.halfmove, p.fen, p.games});
+    for (const KeyLinePosition& p : in.keyPositions)
+        m.positions.push_back({p.halfmove, p.fen, p.games});
     if (!m.positions.empty()) m.keyFen = m.positions.back().fen;
     {
         Position line;

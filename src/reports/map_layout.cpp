@@ -70,7 +70,8 @@ class LayoutBuilder {
     void path(const AnalysisModel::Variation& v, int index) {
         const int last = std::min<int>(v.joinsAt, static_cast<int>(v.fens.size()) - 1);
         std::vector<int> ids(static_cast<std::size_t>(last) + 1, -1);
-        for (int h = 0; h <= last; ++h) ids[static_cast<std::size_t>(h)] = find(h, v.fens[static_cast<std::size_t>(h)]);
+        for (int h = 0; h <= last; ++h)
+            ids[static_cast<std::size_t>(h)] = find(h, v.fens[static_cast<std::size_t>(h)]);
         // Each stretch of positions no path had before goes on one row.
         for (int h = 0; h <= last;) {
             if (ids[static_cast<std::size_t>(h)] >= 0) {
@@ -81,12 +82,14 @@ class LayoutBuilder {
             while (end + 1 <= last && ids[static_cast<std::size_t>(end) + 1] < 0) ++end;
             const int row = freeRow(h, end);
             for (int k = h; k <= end; ++k) {
-                ids[static_cast<std::size_t>(k)] = addNode(k, row, v.fens[static_cast<std::size_t>(k)], -1);
+                ids[static_cast<std::size_t>(k)] =
+                    addNode(k, row, v.fens[static_cast<std::size_t>(k)], -1);
             }
             h = end + 1;
         }
         for (int h = 0; h <= last; ++h) {
-            MapNode& node = layout_.nodes[static_cast<std::size_t>(ids[static_cast<std::size_t>(h)])];
+            MapNode& node =
+                layout_.nodes[static_cast<std::size_t>(ids[static_cast<std::size_t>(h)])];
             node.variations.push_back(index);
             node.games += v.total;
             if (h == 0) continue;
@@ -94,7 +97,8 @@ class LayoutBuilder {
                                           ? v.halfmoveTokens[static_cast<std::size_t>(h)]
                                           : "";
             MapEdge& e = layout_.edges[static_cast<std::size_t>(
-                edge(ids[static_cast<std::size_t>(h) - 1], ids[static_cast<std::size_t>(h)], token, false))];
+                edge(ids[static_cast<std::size_t>(h) - 1], ids[static_cast<std::size_t>(h)], token,
+                     false))];
             e.variations.push_back(index);
             e.games += v.total;
         }
@@ -102,7 +106,8 @@ class LayoutBuilder {
 
     // The node a variation not drawn joins at; made on a free row when no path has it.
     int joinNode(const AnalysisModel::Variation& v) {
-        const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(v.joinsAt), v.fens.size() - 1);
+        const std::size_t at =
+            std::min<std::size_t>(static_cast<std::size_t>(v.joinsAt), v.fens.size() - 1);
         const int id = find(static_cast<int>(at), v.fens[at]);
         if (id >= 0) return id;
         const int h = static_cast<int>(at);
@@ -119,7 +124,8 @@ class LayoutBuilder {
 };
 
 std::string JoinKey(const AnalysisModel::Variation& v) {
-    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(v.joinsAt), v.fens.size() - 1);
+    const std::size_t at =
+        std::min<std::size_t>(static_cast<std::size_t>(v.joinsAt), v.fens.size() - 1);
     return std::to_string(at) + " " + std::string(Placement(v.fens[at]));
 }
 
@@ -149,7 +155,9 @@ MapLayout LayOutMap(const AnalysisModel& m, std::size_t maxPaths) {
         std::map<std::string, int> seen;
         while (kept > 0 && kept + groups > maxPaths) {
             --kept;
-            if (seen.emplace(JoinKey(m.variations[static_cast<std::size_t>(order[kept])]), 0).second) ++groups;
+            if (seen.emplace(JoinKey(m.variations[static_cast<std::size_t>(order[kept])]), 0)
+                    .second)
+                ++groups;
         }
     }
     for (std::size_t k = 0; k < kept; ++k) {

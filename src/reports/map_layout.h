@@ -25,7 +25,7 @@ struct MapNode {
     int halfmove = 0;
     int row = 0;
     std::string fen;
-    int spineIndex = -1;         // the key line's position it is, or -1
+    int spineIndex = -1;          // the key line's position it is, or -1
     std::vector<int> variations;  // the drawn variations through it
     int64_t games = 0;            // their totals
 };

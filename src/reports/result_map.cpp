@@ -14,14 +14,14 @@ namespace korva {
 namespace {
 
 // Sizes, in CSS pixels at 100 % zoom.
-constexpr int kColumn = 124;      // from one halfmove's column to the next
-constexpr int kLeft = 64;         // the centre of column 0
-constexpr int kSquare = 12;       // a square of a small board
+constexpr int kColumn = 124;  // from one halfmove's column to the next
+constexpr int kLeft = 64;     // the centre of column 0
+constexpr int kSquare = 12;   // a square of a small board
 constexpr int kBoard = 8 * kSquare;
-constexpr int kBoardTop = 30;     // below the column headings
+constexpr int kBoardTop = 30;  // below the column headings
 constexpr int kSpineY = kBoardTop + kBoard + 40;
-constexpr int kRowBase = 48;      // the least height of a row
-constexpr int kStubStep = 16;     // between the stubs of one node
+constexpr int kRowBase = 48;   // the least height of a row
+constexpr int kStubStep = 16;  // between the stubs of one node
 constexpr int kStubLength = 40;
 
 // Colours that readers with any common colour-vision deficiency still tell apart (blue and
@@ -86,8 +86,8 @@ std::string MovesText(const std::vector<std::string>& tokens) {
 }
 
 std::string ResultsText(const ResultCounts& r) {
-    return "White won " + Num(r.white) + ", drawn " + Num(r.draw) + ", Black won " +
-           Num(r.black) + ", unknown " + Num(r.unknown);
+    return "White won " + Num(r.white) + ", drawn " + Num(r.draw) + ", Black won " + Num(r.black) +
+           ", unknown " + Num(r.unknown);
 }
 
 std::string ResultsCell(const std::string& path, const ResultCounts& r) {
@@ -155,8 +155,7 @@ std::string VariationList(const std::vector<int>& variations) {
 
 class MapWriter {
   public:
-    MapWriter(const AnalysisModel& model, const MapLayout& layout)
-        : m_(model), layout_(layout) {
+    MapWriter(const AnalysisModel& model, const MapLayout& layout) : m_(model), layout_(layout) {
         placeRows();
     }
 
@@ -172,9 +171,10 @@ class MapWriter {
         html += "<div id=\"graph\">\n" + svg() + "</div>\n";
         html += variationTable();
         html += summaryTable();
-        html += "<div id=\"board-box\" hidden><div id=\"board-card\"><div id=\"big-board\"></div>"
-                "<p id=\"board-caption\"></p><p class=\"hint\">Click anywhere or press Escape to "
-                "close.</p></div></div>\n";
+        html +=
+            "<div id=\"board-box\" hidden><div id=\"board-card\"><div id=\"big-board\"></div>"
+            "<p id=\"board-caption\"></p><p class=\"hint\">Click anywhere or press Escape to "
+            "close.</p></div></div>\n";
         html += "<script type=\"application/json\" id=\"korva-result\">";
         html += EmbeddedJson(json);
         html += "</script>\n";
@@ -205,7 +205,8 @@ class MapWriter {
             if (s.node < 0) continue;
             const int n = ++perNode[s.node];
             const int row = layout_.nodes[static_cast<std::size_t>(s.node)].row;
-            stubs[static_cast<std::size_t>(row)] = std::max(stubs[static_cast<std::size_t>(row)], n);
+            stubs[static_cast<std::size_t>(row)] =
+                std::max(stubs[static_cast<std::size_t>(row)], n);
         }
         int at = kSpineY;
         for (int r = 0; r < layout_.rows; ++r) {
@@ -223,8 +224,8 @@ class MapWriter {
             caption = node.halfmove == 0 ? "The initial position"
                                          : "The key line after " + MoveNumber(node.halfmove) + " " +
                                                m_.keyHalfmoveTokens[h];
-            caption += " (halfmove " + Num(node.halfmove) + "): " +
-                       Num(m_.positions[h].games) + " games stood here";
+            caption += " (halfmove " + Num(node.halfmove) + "): " + Num(m_.positions[h].games) +
+                       " games stood here";
         } else {
             caption = "Halfmove " + Num(node.halfmove);
         }
@@ -279,7 +280,8 @@ class MapWriter {
             const int y2 = y(b.row);
             const int xm = (x1 + x2) / 2;
             const double width =
-                (e.spine ? 3.0 : 1.5) + 12.0 * std::sqrt(static_cast<double>(e.games) / static_cast<double>(most));
+                (e.spine ? 3.0 : 1.5) +
+                12.0 * std::sqrt(static_cast<double>(e.games) / static_cast<double>(most));
             const std::string move = MoveNumber(b.halfmove) + " " + Escape(e.token);
             s += "<path class=\"edge" + std::string(e.spine ? " spine" : "") + "\" data-edge=\"" +
                  Num(static_cast<int64_t>(i)) + "\" data-halfmove=\"" + Num(b.halfmove) +
@@ -295,8 +297,8 @@ class MapWriter {
             if (!e.variations.empty()) s += "; " + ResultsText(r);
             s += "</title></path>\n";
             if (!e.spine) {
-                s += "<text class=\"move\" x=\"" + Num(xm) + "\" y=\"" +
-                     Num((y1 + y2) / 2 - 5) + "\">" + Escape(e.token) + "</text>\n";
+                s += "<text class=\"move\" x=\"" + Num(xm) + "\" y=\"" + Num((y1 + y2) / 2 - 5) +
+                     "\">" + Escape(e.token) + "</text>\n";
             }
         }
         s += "</g>\n";
@@ -361,14 +363,17 @@ class MapWriter {
             if (stub.node < 0) continue;
             const int k = perNode[stub.node]++;
             const MapNode& node = layout_.nodes[static_cast<std::size_t>(stub.node)];
-            const AnalysisModel::SummaryEntry& line = m_.summary[static_cast<std::size_t>(stub.line)];
-            const AnalysisModel::Departure& d = line.departures[static_cast<std::size_t>(stub.departure)];
+            const AnalysisModel::SummaryEntry& line =
+                m_.summary[static_cast<std::size_t>(stub.line)];
+            const AnalysisModel::Departure& d =
+                line.departures[static_cast<std::size_t>(stub.departure)];
             const bool white = line.halfmove % 2 == 1;
             const int x1 = x(node.halfmove);
             const int y1 = y(node.row);
             const int x2 = x1 + kStubLength;
             const int y2 = y1 + 14 + kStubStep * k;
-            const std::string path = "summary." + Num(stub.line) + ".departures." + Num(stub.departure);
+            const std::string path =
+                "summary." + Num(stub.line) + ".departures." + Num(stub.departure);
             s += "<g class=\"stub " + std::string(white ? "by-white" : "by-black") +
                  "\" data-line=\"" + Num(stub.line) + "\" data-departure=\"" + Num(stub.departure) +
                  "\"><path d=\"M" + Num(x1) + " " + Num(y1) + " L" + Num(x1 + 8) + " " + Num(y2) +
@@ -384,11 +389,11 @@ class MapWriter {
     }
 
     std::string header() const {
-        std::string h = "<header>\n<h1>Move orders into " + Escape(MovesText(m_.keyHalfmoveTokens)) +
-                        "</h1>\n";
-        h += "<p>Key line from <b>" + Escape(m_.keyFile) + "</b>: " +
-             HtmlValue("key.halfmoves", m_.keyHalfmoves) + " halfmoves. Perspective: " +
-             m_.perspective + ". Limits: " + m_.limits + ".</p>\n";
+        std::string h =
+            "<header>\n<h1>Move orders into " + Escape(MovesText(m_.keyHalfmoveTokens)) + "</h1>\n";
+        h += "<p>Key line from <b>" + Escape(m_.keyFile) +
+             "</b>: " + HtmlValue("key.halfmoves", m_.keyHalfmoves) +
+             " halfmoves. Perspective: " + m_.perspective + ". Limits: " + m_.limits + ".</p>\n";
         h += "<p>" + HtmlValue("totals.games_indexed", m_.gamesIndexed) + " games indexed from ";
         for (std::size_t i = 0; i < m_.files.size(); ++i) {
             if (i > 0) h += ", ";
@@ -399,8 +404,7 @@ class MapWriter {
         }
         h += "; " + HtmlValue("totals.games_matched", m_.gamesMatched) +
              " reach the line by some move order, " +
-             HtmlValue("totals.games_at_line_end", m_.gamesAtLineEnd) +
-             " stand at its end.</p>\n";
+             HtmlValue("totals.games_at_line_end", m_.gamesAtLineEnd) + " stand at its end.</p>\n";
         if (m_.gamesAtLineEnd == 0) {
             h += "<p class=\"warning\" id=\"no-game\">No game reaches the end of the key line: "
                  "there are no move orders into it to draw.</p>\n";
@@ -408,15 +412,16 @@ class MapWriter {
         if (m_.leftOutVariations > 0) {
             h += "<p>Left out as too small: " +
                  HtmlValue("left_out_variations.variations", m_.leftOutVariations) +
-                 " move orders with " + HtmlValue("left_out_variations.games", m_.leftOutVariationGames) +
-                 " games.</p>\n";
+                 " move orders with " +
+                 HtmlValue("left_out_variations.games", m_.leftOutVariationGames) + " games.</p>\n";
         }
-        h += "<p class=\"legend\"><span class=\"key-swatch\"></span> the key line, a small board at "
-             "each of its positions with the games that stood there &nbsp; <span "
-             "class=\"path-swatch\"></span> a move order into the line, as wide as its games "
-             "&nbsp; <span class=\"white-swatch\"></span> White left the line (solid) &nbsp; "
-             "<span class=\"black-swatch\"></span> Black left the line (dashed). Hover for "
-             "moves, counts and results; click a position for its board.</p>\n";
+        h +=
+            "<p class=\"legend\"><span class=\"key-swatch\"></span> the key line, a small board at "
+            "each of its positions with the games that stood there &nbsp; <span "
+            "class=\"path-swatch\"></span> a move order into the line, as wide as its games "
+            "&nbsp; <span class=\"white-swatch\"></span> White left the line (solid) &nbsp; "
+            "<span class=\"black-swatch\"></span> Black left the line (dashed). Hover for "
+            "moves, counts and results; click a position for its board.</p>\n";
         h += "</header>\n";
         return h;
     }
@@ -430,10 +435,11 @@ class MapWriter {
             const AnalysisModel::Variation& v = m_.variations[i];
             const std::string path = "variations." + Num(static_cast<int64_t>(i));
             t += "<tr data-variation=\"" + Num(static_cast<int64_t>(i)) + "\"" +
-                 (v.keyEntry ? " class=\"key-entry\"" : "") + "><td>" + Num(static_cast<int64_t>(i) + 1) +
-                 "</td><td class=\"moves\">" + Escape(MovesText(v.halfmoveTokens)) +
-                 (v.keyEntry ? " (the key line)" : "") + "</td><td>" + HtmlValue(path + ".total", v.total) +
-                 "</td><td>" + HtmlValue(path + ".exact", v.exact) + "</td><td>" +
+                 (v.keyEntry ? " class=\"key-entry\"" : "") + "><td>" +
+                 Num(static_cast<int64_t>(i) + 1) + "</td><td class=\"moves\">" +
+                 Escape(MovesText(v.halfmoveTokens)) + (v.keyEntry ? " (the key line)" : "") +
+                 "</td><td>" + HtmlValue(path + ".total", v.total) + "</td><td>" +
+                 HtmlValue(path + ".exact", v.exact) + "</td><td>" +
                  HtmlValue(path + ".joins_at", v.joinsAt) + "</td><td>" +
                  ResultsCell(path + ".results", v.results) + "</td></tr>\n";
         }
@@ -452,8 +458,8 @@ class MapWriter {
              "</thead><tbody>\n";
         for (std::size_t i = 0; i < m_.summary.size(); ++i) {
             const AnalysisModel::SummaryEntry& line = m_.summary[i];
-            t += "<tr data-line=\"" + Num(static_cast<int64_t>(i)) + "\"><td>" + Escape(line.label) +
-                 (line.onKeyLine ? " *" : "") + "</td><td>" + line.moveNumber +
+            t += "<tr data-line=\"" + Num(static_cast<int64_t>(i)) + "\"><td>" +
+                 Escape(line.label) + (line.onKeyLine ? " *" : "") + "</td><td>" + line.moveNumber +
                  (drawn[i] ? "" : " (position not drawn)") + "</td><td>";
             for (std::size_t j = 0; j < line.departures.size(); ++j) {
                 const AnalysisModel::Departure& d = line.departures[j];
@@ -491,16 +497,24 @@ class MapWriter {
                ".spine-node circle{fill:#222}.node:hover circle,.node:focus circle{stroke:#1b9e77;"
                "stroke-width:3}\n"
                ".stub path{fill:none;stroke-width:2.5}.stub text{font-size:13px}\n"
-               ".by-white path{stroke:" + kWhiteColour + "}.by-white text{fill:" + kWhiteColour + "}\n"
-               ".by-black path{stroke:" + kBlackColour + ";stroke-dasharray:5 3}.by-black text{fill:" +
-               kBlackColour + ";font-style:italic}\n"
+               ".by-white path{stroke:" +
+               kWhiteColour + "}.by-white text{fill:" + kWhiteColour +
+               "}\n"
+               ".by-black path{stroke:" +
+               kBlackColour + ";stroke-dasharray:5 3}.by-black text{fill:" + kBlackColour +
+               ";font-style:italic}\n"
                ".group-edge{fill:none;stroke:#666;stroke-width:3;stroke-dasharray:2 3}"
                ".group-label{font-size:12px;fill:#444}\n"
                ".legend span{display:inline-block;width:26px;height:0;vertical-align:middle;"
                "border-top:4px solid}\n"
-               ".key-swatch{border-color:#222!important}.path-swatch{border-color:#9aa3ad!important}"
-               ".white-swatch{border-color:" + kWhiteColour + "!important}"
-               ".black-swatch{border-color:" + kBlackColour + "!important;border-top-style:dashed!important}\n"
+               ".key-swatch{border-color:#222!important}.path-swatch{border-color:#9aa3ad!"
+               "important}"
+               ".white-swatch{border-color:" +
+               kWhiteColour +
+               "!important}"
+               ".black-swatch{border-color:" +
+               kBlackColour +
+               "!important;border-top-style:dashed!important}\n"
                "table{border-collapse:collapse;font-size:14px}td,th{border-bottom:1px solid #ddd;"
                "padding:3px 8px;text-align:left;vertical-align:top}\n"
                "tr[data-variation]:hover{background:#e8f5f0}.key-entry{font-weight:bold}\n"
@@ -520,20 +534,26 @@ class MapWriter {
         return "<script>\n"
                "(function(){\n"
                "var data=JSON.parse(document.getElementById('korva-result').textContent);\n"
-               "var box=document.getElementById('board-box'),big=document.getElementById('big-board'),"
+               "var "
+               "box=document.getElementById('board-box'),big=document.getElementById('big-board'),"
                "cap=document.getElementById('board-caption');\n"
-               "var G={k:'\\u265A',q:'\\u265B',r:'\\u265C',b:'\\u265D',n:'\\u265E',p:'\\u265F\\uFE0E'};\n"
-               "function board(fen){var S=56,s='<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"'+"
+               "var "
+               "G={k:'\\u265A',q:'\\u265B',r:'\\u265C',b:'\\u265D',n:'\\u265E',p:'\\u265F\\uFE0E'};"
+               "\n"
+               "function board(fen){var S=56,s='<svg xmlns=\"http://www.w3.org/2000/svg\" "
+               "width=\"'+"
                "(8*S+24)+'\" height=\"'+(8*S+24)+'\" id=\"large-board\">';\n"
                "var rows=fen.split(' ')[0].split('/');\n"
                "for(var r=0;r<8;r++){for(var f=0;f<8;f++){s+='<rect x=\"'+(24+f*S)+'\" y=\"'+(r*S)+"
-               "'\" width=\"'+S+'\" height=\"'+S+'\" fill=\"'+((r+f)%2?'#b89368':'#efe3c8')+'\"/>';}\n"
+               "'\" width=\"'+S+'\" height=\"'+S+'\" "
+               "fill=\"'+((r+f)%2?'#b89368':'#efe3c8')+'\"/>';}\n"
                "s+='<text x=\"10\" y=\"'+(r*S+S/2+5)+'\" font-size=\"14\">'+(8-r)+'</text>';\n"
                "var f2=0,row=rows[r]||'';for(var i=0;i<row.length;i++){var c=row[i];"
                "if(c>='1'&&c<='8'){f2+=+c;continue;}var w=c===c.toUpperCase();"
                "s+='<text x=\"'+(24+f2*S+S/2)+'\" y=\"'+(r*S+S-10)+'\" font-size=\"44\" "
                "text-anchor=\"middle\" fill=\"'+(w?'#fff':'#000')+'\" stroke=\"#000\" "
-               "stroke-width=\"'+(w?1.2:0)+'\" paint-order=\"stroke\">'+G[c.toLowerCase()]+'</text>';f2++;}}\n"
+               "stroke-width=\"'+(w?1.2:0)+'\" "
+               "paint-order=\"stroke\">'+G[c.toLowerCase()]+'</text>';f2++;}}\n"
                "for(var f3=0;f3<8;f3++){s+='<text x=\"'+(24+f3*S+S/2)+'\" y=\"'+(8*S+18)+'\" "
                "font-size=\"14\" text-anchor=\"middle\">'+'abcdefgh'[f3]+'</text>';}\n"
                "return s+'</svg>';}\n"
@@ -541,9 +561,11 @@ class MapWriter {
                "function(){var fen=n.getAttribute('data-fen'),t=n.getAttribute('data-caption');"
                "var h=n.getAttribute('data-spine');if(h!==null){t=t.replace(/\\d+ games stood/,"
                "data.key.positions[+h].games+' games stood');}\n"
-               "big.innerHTML=board(fen);cap.textContent=t+' \\u2014 '+fen;box.hidden=false;});});\n"
+               "big.innerHTML=board(fen);cap.textContent=t+' \\u2014 "
+               "'+fen;box.hidden=false;});});\n"
                "box.addEventListener('click',function(){box.hidden=true;});\n"
-               "document.addEventListener('keydown',function(e){if(e.key==='Escape')box.hidden=true;});\n"
+               "document.addEventListener('keydown',function(e){if(e.key==='Escape')box.hidden="
+               "true;});\n"
                "function light(v,on){document.querySelectorAll('.edge').forEach(function(e){"
                "if((' '+e.getAttribute('data-variations')+' ').indexOf(' '+v+' ')>=0)"
                "e.classList.toggle('lit',on);});}\n"

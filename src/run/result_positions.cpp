@@ -31,12 +31,13 @@ std::vector<KeyLinePosition> CountKeyLinePositions(const GameTable& table, Posit
         }
         if (last == 0) continue;
         position.reset();
-        WalkHalfmoves(game->moveText, position, last, [&](int h, const Position& p, std::string_view) {
-            const auto k = static_cast<std::size_t>(h);
-            if (game->keyAt(h) != snapshots[k].key) return;
-            p.copyImage(image, true);
-            if (image == snapshots[k].image) ++line[k].games;
-        });
+        WalkHalfmoves(game->moveText, position, last,
+                      [&](int h, const Position& p, std::string_view) {
+                          const auto k = static_cast<std::size_t>(h);
+                          if (game->keyAt(h) != snapshots[k].key) return;
+                          p.copyImage(image, true);
+                          if (image == snapshots[k].image) ++line[k].games;
+                      });
     }
     return line;
 }

@@ -12,7 +12,8 @@
 int main(int argc, char** argv) {
     using namespace korva;
     if (argc < 5) {
-        std::fprintf(stderr, "usage: make_result_pages JSON MAP white|black|both KEY [SEARCH...]\n");
+        std::fprintf(stderr,
+                     "usage: make_result_pages JSON MAP white|black|both KEY [SEARCH...]\n");
         return 2;
     }
     Settings settings;
