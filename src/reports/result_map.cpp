@@ -19,10 +19,10 @@ constexpr int kLeft = 64;     // the centre of column 0
 constexpr int kSquare = 12;   // a square of a small board
 constexpr int kBoard = 8 * kSquare;
 constexpr int kBoardTop = 30;  // below the column headings
-constexpr int kSpineY = kBoardTop + kBoard + 40;
+constexpr int kSpineY = kBoardTop + kBoard + 52;
 constexpr int kRowBase = 48;   // the least height of a row
 constexpr int kStubStep = 16;  // between the stubs of one node
-constexpr int kStubLength = 40;
+constexpr int kStubLength = 30;
 
 // Colours that readers with any common colour-vision deficiency still tell apart (blue and
 // vermilion), drawn solid for White and dashed for Black besides.
@@ -297,8 +297,9 @@ class MapWriter {
             if (!e.variations.empty()) s += "; " + ResultsText(r);
             s += "</title></path>\n";
             if (!e.spine) {
-                s += "<text class=\"move\" x=\"" + Num(xm) + "\" y=\"" + Num((y1 + y2) / 2 - 5) +
-                     "\">" + Escape(e.token) + "</text>\n";
+                // Near the end the edge leads to, clear of the stubs off the node it leaves.
+                s += "<text class=\"move\" x=\"" + Num(x1 + (x2 - x1) * 4 / 5) + "\" y=\"" +
+                     Num(y2 + (y1 - y2) / 10 - 5) + "\">" + Escape(e.token) + "</text>\n";
             }
         }
         s += "</g>\n";

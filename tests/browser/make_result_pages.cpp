@@ -1,8 +1,10 @@
-// Writes the JSON result and the map page of one run, for the browser tests, without the
-// command line: make_result_pages JSON MAP PERSPECTIVE KEY [SEARCH...]. The run's console
-// text goes to standard error; the exit code is the run's.
+// Writes the JSON result and the map page of one run, for the browser tests, with the options
+// of the command line they use: make_result_pages [--quiet] --key KEY [--perspective P]
+// [--json FILE] [--map FILE] SEARCH... The run's console text goes to standard error (none
+// with --quiet); the exit code is the run's.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/run_driver.h"
 #include "console/program_end.h"
@@ -11,33 +13,49 @@
 
 int main(int argc, char** argv) {
     using namespace korva;
-    if (argc < 5) {
-        std::fprintf(stderr,
-                     "usage: make_result_pages JSON MAP white|black|both KEY [SEARCH...]\n");
-        return 2;
-    }
     Settings settings;
     SetDefaultSettings(settings);
     settings.reports = 0;
-    const std::string perspective = argv[3];
-    settings.perspective = perspective == "white"   ? kPerspectiveWhite
-                           : perspective == "black" ? kPerspectiveBlack
-                                                    : kPerspectiveBoth;
-    settings.lineKeyFile = argv[4];
+    settings.perspective = kPerspectiveBoth;
     settings.searchFiles = {};
-    for (int i = 5; i < argc && i - 5 < kSearchSlots; ++i) {
-        settings.searchFiles[static_cast<std::size_t>(i - 5)] = argv[i];
+    ResultOutputs outputs;
+    bool quiet = false;
+    std::size_t slot = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool valued =
+            arg == "--key" || arg == "--perspective" || arg == "--json" || arg == "--map";
+        if (valued && i + 1 >= argc) {
+            std::fprintf(stderr, "make_result_pages: %s needs a value\n", arg.c_str());
+            return 2;
+        }
+        if (arg == "--quiet") {
+            quiet = true;
+        } else if (arg == "--key") {
+            settings.lineKeyFile = argv[++i];
+        } else if (arg == "--perspective") {
+            const std::string p = argv[++i];
+            settings.perspective = p == "white"   ? kPerspectiveWhite
+                                   : p == "black" ? kPerspectiveBlack
+                                                  : kPerspectiveBoth;
+        } else if (arg == "--json") {
+            outputs.jsonFile = argv[++i];
+        } else if (arg == "--map") {
+            outputs.mapFile = argv[++i];
+        } else if (slot < static_cast<std::size_t>(kSearchSlots)) {
+            settings.searchFiles[slot++] = arg;
+        }
     }
     ScriptedConsole console;
     int code = 0;
     {
         ConsoleBinding binding(console);
         try {
-            RunWithSettings(settings, ResultOutputs{argv[1], argv[2]});
+            RunWithSettings(settings, outputs);
         } catch (const ProgramEnd& end) {
             code = end.exitCode;
         }
     }
-    std::fputs(console.output().c_str(), stderr);
+    if (!quiet || code != 0) std::fputs(console.output().c_str(), stderr);
     return code;
 }

@@ -65,8 +65,8 @@ TEST(FenOf, AnEnPassantCaptureThatLeavesTheKingInCheckGivesNoSquare) {
     put("h4", kRook, kWhite);
     put("e2", kPawn, kWhite);
     put("h1", kKing, kWhite);
-    position.setUp(squares, 0, {CastlingFlags{true, true, true, true},
-                                CastlingFlags{true, true, true, true}});
+    position.setUp(squares, 0,
+                   {CastlingFlags{true, true, true, true}, CastlingFlags{true, true, true, true}});
     ASSERT_EQ(position.playToken("e4"), kNoMoveError);
     // Taking on e3 would leave a4 open to the rook on h4 (both pawns leave the rank).
     EXPECT_EQ(FenOf(position), "8/8/8/8/k3Pp1R/8/8/7K b - - 0 1");
@@ -74,8 +74,8 @@ TEST(FenOf, AnEnPassantCaptureThatLeavesTheKingInCheckGivesNoSquare) {
     Position free;
     Squares open = squares;
     open[static_cast<std::size_t>(3 * 8 + 7)] = SquareContent{};  // no rook on h4
-    free.setUp(open, 0, {CastlingFlags{true, true, true, true},
-                         CastlingFlags{true, true, true, true}});
+    free.setUp(open, 0,
+               {CastlingFlags{true, true, true, true}, CastlingFlags{true, true, true, true}});
     ASSERT_EQ(free.playToken("e4"), kNoMoveError);
     EXPECT_EQ(FenOf(free), "8/8/8/8/k3Pp2/8/8/7K b - e3 0 1");
 }

@@ -17,14 +17,14 @@ TEST(Utf8OrLatin1, ValidSequencesStayOtherBytesAreLatin1) {
     };
     const Case cases[] = {
         {"Nf3", "Nf3"},
-        {"R\xC3\xA9ti", "R\xC3\xA9ti"},                  // valid two-byte sequence
-        {"R\xE9ti", "R\xC3\xA9ti"},                      // Latin-1 e acute
-        {"\xBD-\xBD", "\xC2\xBD-\xC2\xBD"},              // the one-half bytes
-        {"\xE2\x82\xAC", "\xE2\x82\xAC"},                // the euro sign, three bytes
-        {"\xE2\x82", "\xC3\xA2\xC2\x82"},                // a sequence cut short
-        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                // an overlong form
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},    // a surrogate
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},        // four bytes
+        {"R\xC3\xA9ti", "R\xC3\xA9ti"},                            // valid two-byte sequence
+        {"R\xE9ti", "R\xC3\xA9ti"},                                // Latin-1 e acute
+        {"\xBD-\xBD", "\xC2\xBD-\xC2\xBD"},                        // the one-half bytes
+        {"\xE2\x82\xAC", "\xE2\x82\xAC"},                          // the euro sign, three bytes
+        {"\xE2\x82", "\xC3\xA2\xC2\x82"},                          // a sequence cut short
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // an overlong form
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // a surrogate
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // four bytes
         {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8OrLatin1(c.bytes), c.utf8);
@@ -42,7 +42,8 @@ AnalysisModel SmallModel() {
     m.gamesMatched = 1;
     m.gamesAtLineEnd = 1;
     m.variations.push_back({{"e4"}, 1, 1, 1, true, {1, 0, 0, 0}, {}, {}});
-    m.summary.push_back({"a", 2, "1...", "8/8/8/8/8/8/K7/7k b - - 0 1", true, {{"c5", 1, {0, 0, 1, 0}}}});
+    m.summary.push_back(
+        {"a", 2, "1...", "8/8/8/8/8/8/K7/7k b - - 0 1", true, {{"c5", 1, {0, 0, 1, 0}}}});
     return m;
 }
 
