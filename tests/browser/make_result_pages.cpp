@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
             settings.searchFiles[slot++] = arg;
         }
     }
-    ScriptedConsole console;
+    // Enter for every notice that waits for it.
+    ScriptedConsole console(std::vector<std::string>(1000, ""));
     int code = 0;
     {
         ConsoleBinding binding(console);
