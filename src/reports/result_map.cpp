@@ -297,9 +297,15 @@ class MapWriter {
             if (!e.variations.empty()) s += "; " + ResultsText(r);
             s += "</title></path>\n";
             if (!e.spine) {
-                // Near the end the edge leads to, clear of the stubs off the node it leaves.
-                s += "<text class=\"move\" x=\"" + Num(x1 + (x2 - x1) * 4 / 5) + "\" y=\"" +
-                     Num(y2 + (y1 - y2) / 10 - 5) + "\">" + Escape(e.token) + "</text>\n";
+                // A level edge has its move above it near the end it leads to, clear of the
+                // stubs off the node it leaves; a sloped one beside the middle of its rise.
+                if (y1 == y2) {
+                    s += "<text class=\"move\" x=\"" + Num(x1 + (x2 - x1) * 4 / 5) + "\" y=\"" +
+                         Num(y2 - 6) + "\">" + Escape(e.token) + "</text>\n";
+                } else {
+                    s += "<text class=\"move rise\" x=\"" + Num(xm + 6) + "\" y=\"" +
+                         Num((y1 + y2) / 2 + 4) + "\">" + Escape(e.token) + "</text>\n";
+                }
             }
         }
         s += "</g>\n";
@@ -488,7 +494,7 @@ class MapWriter {
                ".head{font-size:14px;font-weight:bold;text-anchor:middle}\n"
                ".games{font-size:13px;text-anchor:middle}\n"
                ".move{font-size:13px;text-anchor:middle;paint-order:stroke;stroke:#fff;"
-               "stroke-width:3px}\n"
+               "stroke-width:3px}.move.rise{text-anchor:start}\n"
                ".pw,.pb{font-size:11px;text-anchor:middle}.pw{fill:#fff;stroke:#000;"
                "stroke-width:.6px;paint-order:stroke}.pb{fill:#000}\n"
                ".board{stroke:#555;stroke-width:1}\n"
