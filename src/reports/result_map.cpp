@@ -194,6 +194,12 @@ class MapWriter {
         return out;
     }
 
+    // The key line's move of halfmove h.
+    std::string keyToken(int h) const {
+        const auto k = static_cast<std::size_t>(h);
+        return k < m_.keyHalfmoveTokens.size() ? m_.keyHalfmoveTokens[k] : std::string();
+    }
+
     int x(int halfmove) const { return kLeft + halfmove * kColumn; }
     int y(int row) const { return rowY_[static_cast<std::size_t>(row)]; }
 
@@ -223,7 +229,7 @@ class MapWriter {
         if (node.spineIndex >= 0) {
             caption = node.halfmove == 0 ? "The initial position"
                                          : "The key line after " + MoveNumber(node.halfmove) + " " +
-                                               m_.keyHalfmoveTokens[h];
+                                               keyToken(node.halfmove);
             caption += " (halfmove " + Num(node.halfmove) + "): " + Num(m_.positions[h].games) +
                        " games stood here";
         } else {
@@ -250,12 +256,7 @@ class MapWriter {
              "\" fill=\"#b89368\"/></pattern></defs>\n";
         // Column headings: the halfmove and the key line's move that leads to it.
         for (int h = 0; h < layout_.columns; ++h) {
-            const std::string head =
-                h == 0 ? "start"
-                       : MoveNumber(h) + " " +
-                             Escape(static_cast<std::size_t>(h) < m_.keyHalfmoveTokens.size()
-                                        ? m_.keyHalfmoveTokens[static_cast<std::size_t>(h)]
-                                        : "");
+            const std::string head = h == 0 ? "start" : MoveNumber(h) + " " + Escape(keyToken(h));
             s += "<text class=\"head\" x=\"" + Num(x(h)) + "\" y=\"18\">" + head + "</text>\n";
         }
         s += edges();
