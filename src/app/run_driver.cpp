@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line_run.h"
+#include "app/reading_progress.h"
 #include "chess/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
@@ -42,6 +44,19 @@ namespace korva {
 namespace {
 
 const std::string kMargin(11, ' ');
+
+// Where the phase lines go: the current console, or nowhere when the front-end wants none.
+Console& PhaseConsole() {
+    class Discarding final : public Console {
+      public:
+        void write(std::string_view) override {}
+        void flush() override {}
+        std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
+    };
+    static Discarding discarding;
+    Console& console = CurrentConsole();
+    return console.interaction().phaseLines ? console : discarding;
+}
 
 // With KORVA_PHASE_TIMES=1 in the environment the run writes how long each phase took to
 // standard error (never to the console), for the benchmarks.
@@ -149,16 +164,26 @@ class AnalysisRun {
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
     void indexSearchFiles() {
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         std::vector<std::string> names;
         for (const std::string& name : settings_.searchFiles) {
             if (name.empty()) break;
             names.push_back(name);
         }
+        // A slot that reads the key line given as text is no file to read ahead.
+        const auto isKeyText = [this](const std::string& name) {
+            return settings_.keyText && name == settings_.lineKeyFile;
+        };
+        std::vector<std::string> files = names;
+        for (std::string& name : files) {
+            if (isKeyText(name)) name.clear();
+        }
         // The compressed files among them are decoded ahead on workers while the ones before
         // them are read; each is still read here at its turn, and the workers stop when the
         // run leaves here, however it leaves.
-        ReadAhead ahead(names, MachineReadAhead());
+        ReadAhead ahead(files, MachineReadAhead());
+        ReadingProgress progress(files);
+        int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
             table_.currentFile = name.substr(0, kMaxFileName);
@@ -168,12 +193,20 @@ class AnalysisRun {
             console.writeLine();
             console.writeLine(" Loading games from " + name);
             // IndexGames takes games only while the table has room.
+            OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
+            if (opened.source) {
+                opened.source = std::make_unique<ProgressSource>(
+                    std::move(opened.source), [this, &progress, gamesBefore] {
+                        progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
+                    });
+            }
             if (std::optional<std::string> failed =
-                    reader_.LoadGameFile(name, ahead.open(slot), kMaxGames - table_.count())) {
+                    reader_.LoadGameFile(name, std::move(opened), kMaxGames - table_.count())) {
                 TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             const int before = table_.count();
+            gamesBefore += reader_.recordCount();
             EndRunIf(IndexGames(table_, reader_, *position_, notices_));
             notices_.recordInto(nullptr);
             file.gamesIndexed = table_.count() - before;
@@ -184,12 +217,13 @@ class AnalysisRun {
             file.leftOut.noMoves = counts.noMoveOne;
             reader_.ReleaseGameFile();
         }
+        progress.finish(CurrentConsole());
     }
 
     // The run needs at least one indexed game.
     void announceIndexedGames() {
         if (table_.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         console.writeLine();
         console.writeLine(" " + std::to_string(table_.count()) + " games indexed");
     }
@@ -197,7 +231,7 @@ class AnalysisRun {
     // The game set over the indexed games, then the halfmove-by-halfmove matching.
     void matchGames() {
         set_ = CreateGameSet(1, table_.count());
-        CurrentConsole().writeLine();
+        PhaseConsole().writeLine();
         MatchHalfmoves(table_, set_, *position_, notices_);
         // The games that stood on the key line's positions, while their texts are whole.
         if (wantsResult()) keyPositions_ = CountKeyLinePositions(table_, *position_);
@@ -210,17 +244,19 @@ class AnalysisRun {
             if (wantsResult()) buildQuietStopSummary();
             return;
         }
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         Result<std::vector<StopRecord>, std::string> records =
             BuildStopRecords(table_, set_, settings_);
         if (!records) TerminatingError(records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
+            // A notice: shown even when the phase lines are not.
             Beep();
-            console.writeLine();
-            console.writeLine(
+            Console& notice = CurrentConsole();
+            notice.writeLine();
+            notice.writeLine(
                 " There were no games found matching the line. To have at least one hit,");
-            console.writeLine(
+            notice.writeLine(
                 " include the Line file as one of the entries in the list of search files.");
             return;
         }
@@ -245,7 +281,7 @@ class AnalysisRun {
 
     // Cut, sort and merge the matched games.
     void buildVariations() {
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
         variations_ = BuildVariationTable(table_);
@@ -253,7 +289,7 @@ class AnalysisRun {
 
     // The key line's summary lines are marked, then the selected reports written.
     void writeReports() {
-        Console& console = CurrentConsole();
+        Console& console = PhaseConsole();
         if (table_.keyEntry > 0) MarkKeyLineSummary(summary_, table_);
         if (wants(kLineReportBit)) {
             EndProgramIf(WriteLineReport(table_, variations_, settings_));
@@ -272,24 +308,35 @@ class AnalysisRun {
 
     // The JSON and the map, from one model of the result.
     void writeResult() {
-        Console& console = CurrentConsole();
-        const AnalysisModel model =
-            BuildAnalysisModel({settings_, table_, summary_, keyPositions_, summaryFens_, files_});
+        Console& console = PhaseConsole();
+        const AnalysisModel model = BuildAnalysisModel(
+            {settings_, outputs_.settings, table_, summary_, keyPositions_, summaryFens_, files_});
         const std::string json = ResultJsonText(model);
         if (!outputs_.jsonFile.empty()) {
-            EndProgramIf(WriteResultFile(outputs_.jsonFile, json));
+            EndProgramIf(WriteResultFile(outputs_.jsonFile, json, outputs_.jsonFile == "-"));
+            console.writeLine();
             console.writeLine(" JSON file " + outputs_.jsonFile + " created");
         }
         if (!outputs_.mapFile.empty()) {
-            EndProgramIf(WriteResultFile(outputs_.mapFile, ResultMapPage(model, json)));
+            EndProgramIf(WriteResultFile(outputs_.mapFile, ResultMapPage(model, json),
+                                         outputs_.mapFile == "-"));
+            console.writeLine();
             console.writeLine(" Map file " + outputs_.mapFile + " created");
         }
     }
 
-    // The run's objects go; " Done... " waits for Enter and the window closes.
+    // The run's objects go; " Done... " waits for Enter and the window closes. A front-end
+    // that waits for nobody ends the line there.
     [[noreturn]] void finish() {
         position_.reset();
         reporter_.reset();
+        if (!CurrentConsole().interaction().waitsForEnter) {
+            Console& console = PhaseConsole();
+            console.writeLine();
+            console.writeLine(" Done...");
+            console.flush();
+            EndProgram(kExitNormal, WindowEnd::Closed);
+        }
         Console& console = CurrentConsole();
         console.writeLine();
         console.write(" Done... ");
@@ -335,6 +382,11 @@ void TerminateRun(const RunFailure& failure) {
     console.writeLine(" " + failure.text);
     if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
     console.writeLine();
+    if (!console.interaction().waitsForEnter) {
+        console.writeLine(" Program Terminating.");
+        console.flush();
+        EndProgram(kExitFailedRun, WindowEnd::Closed);
+    }
     console.write(" Program Terminating. Press Enter... ");
     console.flush();
     ReadAnswer(kMaxText, kExitFailedRun);
@@ -369,6 +421,7 @@ void RunAnalysis() {
 }
 
 int RunProgram(Console& console) {
+    console.setInteraction(Interaction::Dialogue());
     ConsoleBinding binding(console);
     try {
         RunAnalysis();
@@ -382,6 +435,11 @@ int RunProgram(Console& console) {
         return end.exitCode;
     }
     return kExitNormal;
+}
+
+int RunProgram(Console& console, const std::vector<std::string>& args) {
+    if (args.empty()) return RunProgram(console);
+    return RunCommandLine(console, args);
 }
 
 }  // namespace korva

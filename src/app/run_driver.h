@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "reports/analysis_model.h"
 #include "run/run_failure.h"
 
 namespace korva {
@@ -19,9 +21,11 @@ void ShowBanner();
 // The whole run. Never returns: it ends through ProgramEnd.
 [[noreturn]] void RunAnalysis();
 // Where the result goes besides the reports: as JSON, as the map page; empty for neither.
+// A name "-" is standard output. settings are what the result tells of the run's own.
 struct ResultOutputs {
     std::string jsonFile;
     std::string mapFile;
+    ResultSettings settings;
 };
 
 // The run after the settings step (key line, indexing, matching, variations, reports,
@@ -37,5 +41,8 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases);
 
 // Runs the program on the given console and gives its exit code.
 int RunProgram(Console& console);
+// The same for the arguments after the program's name: with none, the dialogue as above;
+// with any, one run from the command line.
+int RunProgram(Console& console, const std::vector<std::string>& args);
 
 }  // namespace korva

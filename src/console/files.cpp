@@ -248,6 +248,14 @@ Result<OutputFile, Failure> OutputFile::Open(const std::string& name, WriteMode 
                       std::move(opening.restoreFd), opening.restoreLength);
 }
 
+Result<OutputFile, Failure> OutputFile::StandardOutput(const SinkWrapper& wrap) {
+    Descriptor fd(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!fd.valid()) return Fail(Failure{true, errno});
+    std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(std::move(fd));
+    if (wrap) sink = wrap(std::move(sink));
+    return OutputFile(std::move(sink), {}, {}, Descriptor(), 0);
+}
+
 OutputFile::OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
                        Descriptor restoreFd, long long restoreLength)
     : sink_(std::move(sink)),

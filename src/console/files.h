@@ -67,6 +67,10 @@ class OutputFile {
     static Result<OutputFile, Failure> Open(const std::string& name, WriteMode mode,
                                             const SinkWrapper& wrap = {});
 
+    // Standard output, written in place (a copy of its descriptor, closed at the close); what
+    // a failed write leaves there stays.
+    static Result<OutputFile, Failure> StandardOutput(const SinkWrapper& wrap = {});
+
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
     ~OutputFile();

@@ -4,9 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace korva {
+
+namespace {
+std::atomic<int64_t> g_bytesRead{0};
+
+long Counted(ssize_t n) {
+    if (n > 0) g_bytesRead.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
+    return static_cast<long>(n);
+}
+}  // namespace
+
+int64_t InputFile::BytesReadByAll() {
+    return g_bytesRead.load(std::memory_order_relaxed);
+}
 
 Result<InputFile, int> InputFile::Open(const std::string& name) {
     if (name.find('\0') != std::string::npos) return Fail(ENOENT);
@@ -51,7 +65,7 @@ long InputFile::read(char* to, std::size_t room) {
     if (cancelled()) return -1;
     for (;;) {
         const ssize_t n = ::read(fd_.get(), to, room);
-        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+        if (n >= 0 || errno != EINTR) return Counted(n);
     }
 }
 
@@ -59,7 +73,7 @@ long InputFile::readAt(int64_t offset, char* to, std::size_t room) {
     if (cancelled()) return -1;
     for (;;) {
         const ssize_t n = ::pread(fd_.get(), to, room, static_cast<off_t>(offset));
-        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+        if (n >= 0 || errno != EINTR) return Counted(n);
     }
 }
 

@@ -44,6 +44,10 @@ class InputFile {
     // The size of a regular file when it was opened.
     int64_t size() const { return size_; }
 
+    // The bytes every input file of the program has read so far, on any thread (what a
+    // progress line shows).
+    static int64_t BytesReadByAll();
+
   private:
     InputFile(Descriptor fd, bool regular, int64_t size)
         : fd_(std::move(fd)), regular_(regular), size_(size) {}

@@ -6,8 +6,9 @@
 namespace korva {
 
 void ConsoleNotices::show(const Notice& notice) {
-    if (notice.beep) Beep();
     Console& console = CurrentConsole();
+    if (notice.progress && !console.interaction().phaseLines) return;
+    if (notice.beep) Beep();
     for (const std::string& line : notice.lines) console.writeLine(line);
     if (notice.waitForEnter) PressEnterToContinue();
 }

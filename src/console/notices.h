@@ -12,6 +12,7 @@ struct Notice {
     bool beep = false;               // the bell before the lines
     std::vector<std::string> lines;  // each shown as one console line
     bool waitForEnter = false;       // " Press Enter to continue... " after the lines
+    bool progress = false;           // tells how far the run has come (a phase line)
 };
 
 class NoticeSink {
@@ -20,7 +21,8 @@ class NoticeSink {
     virtual void show(const Notice& notice) = 0;
 };
 
-// Shows each notice on the current console, as it comes.
+// Shows each notice on the current console, as it comes; a progress notice only when the
+// front-end wants phase lines.
 class ConsoleNotices final : public NoticeSink {
   public:
     void show(const Notice& notice) override;

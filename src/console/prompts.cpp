@@ -11,7 +11,8 @@ void SetUpConsole() {
 }
 
 void Beep() {
-    CurrentConsole().beep();
+    Console& console = CurrentConsole();
+    if (console.interaction().bell) console.beep();
 }
 
 void WritePrompt(std::string_view prompt) {
@@ -36,6 +37,7 @@ bool AskYesNo() {
 }
 
 void PressEnterToContinue() {
+    if (!CurrentConsole().interaction().waitsForEnter) return;
     CurrentConsole().writeLine();
     WritePrompt(" Press Enter to continue... ");
     ReadAnswer(kMaxText);

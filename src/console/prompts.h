@@ -9,7 +9,7 @@ namespace korva {
 
 // Sets the console window up (title, place, size) before anything is written.
 void SetUpConsole();
-// Writes the bell character and flushes.
+// Writes the bell character and flushes, when the front-end allows the bell.
 void Beep();
 // Writes a prompt without a line end and flushes, so that the user types on its line.
 void WritePrompt(std::string_view prompt);
@@ -18,7 +18,8 @@ std::string ReadCollapsedAnswer(std::string_view prompt, std::size_t maxChars);
 // Reads a line (3 characters kept): empty is no, "Q"/"q" quits the program, "Y"/"y" is yes,
 // anything else no.
 bool AskYesNo();
-// An empty line, " Press Enter to continue... ", and a wait for Enter.
+// An empty line, " Press Enter to continue... ", and a wait for Enter; nothing when the
+// front-end waits for nobody.
 void PressEnterToContinue();
 
 // The underwrite field editor: shows the value under its label and lets the user overwrite

@@ -25,6 +25,12 @@ void TerminalConsole::write(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+void TerminalConsole::writeError(std::string_view text) {
+    if (text.empty()) return;
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void TerminalConsole::flush() {
     std::fflush(stdout);
 }

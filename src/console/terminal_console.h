@@ -14,6 +14,7 @@ class TerminalConsole : public Console {
     TerminalConsole();
 
     void write(std::string_view text) override;
+    void writeError(std::string_view text) override;
     void flush() override;
     std::optional<std::string> readLine(std::size_t maxChars) override;
 

@@ -30,6 +30,7 @@ void TerminatingError(std::string_view rawMessage) {
     console.write("Terminating Error: ");
     console.write(message);
     console.writeLine();
+    if (!console.interaction().waitsForEnter) EndProgram(kExitFailedRun, WindowEnd::Inactive);
     WritePrompt("Press Enter to Halt...");
     std::string answer = ReadAnswer(5, kExitFailedRun);
     if (answer.empty()) EndProgram(kExitFailedRun, WindowEnd::Inactive);

@@ -70,6 +70,7 @@ AnalysisModel BuildAnalysisModel(const ModelInputs& in) {
                       });
     }
     m.perspective = PerspectiveName(in.settings.perspective);
+    m.settings = in.resultSettings;
     m.files = in.files;
 
     Position position;

@@ -15,20 +15,26 @@
 
 namespace korva {
 
+// The settings of a run that only the command line gives (the dialogue's runs keep these
+// defaults: the classic limits, a bad move ends the run, every variation listed).
+struct ResultSettings {
+    std::string limits = "classic";
+    bool strict = true;
+    int64_t minGames = 1;
+    std::optional<std::string> player;
+    std::optional<std::string> color;
+    std::optional<int64_t> minElo;
+    std::optional<int64_t> maxElo;
+    std::optional<std::string> since;
+    std::optional<std::string> until;
+    std::optional<std::vector<std::string>> speed;
+};
+
 struct AnalysisModel {
     struct KeyPosition {
         int halfmove = 0;
         std::string fen;
         int64_t games = 0;
-    };
-    struct Filters {
-        std::optional<std::string> player;
-        std::optional<std::string> color;
-        std::optional<int64_t> minElo;
-        std::optional<int64_t> maxElo;
-        std::optional<std::string> since;
-        std::optional<std::string> until;
-        std::optional<std::vector<std::string>> speed;
     };
     struct LeftOut {
         int64_t tooLong = 0;
@@ -80,10 +86,7 @@ struct AnalysisModel {
     std::vector<std::string> keyHalfmoveTokens;
 
     std::string perspective = "both";
-    std::string limits = "classic";
-    bool strict = true;
-    int64_t minGames = 1;
-    Filters filters;
+    ResultSettings settings;
 
     std::vector<SearchFile> files;
     int64_t gamesIndexed = 0;
@@ -100,6 +103,7 @@ struct AnalysisModel {
 // texts) and the search files as they were read.
 struct ModelInputs {
     const Settings& settings;
+    const ResultSettings& resultSettings;
     const GameTable& table;  // after the variation table was built
     const StopSummary& summary;
     const std::vector<KeyLinePosition>& keyPositions;

@@ -19,7 +19,8 @@ std::size_t DecimalWidth(int16_t value) {
 std::optional<std::string> WriteLineReport(const GameTable& table, const VariationResults& results,
                                            const Settings& settings, const SinkWrapper& wrap) {
     Result<ReportFile, std::string> opened =
-        ReportFile::Open(settings.lineReportFile, settings.appendReports != 0, wrap);
+        ReportFile::Open(settings.lineReportFile, settings.appendReports != 0, wrap,
+                         settings.lineReportToStandardOutput);
     if (!opened) return opened.error();
     ReportFile& file = opened.value();
     file.writeLine();

@@ -16,9 +16,11 @@ std::string CouldNotWrite(const std::string& name, int code) {
 }  // namespace
 
 Result<ReportFile, std::string> ReportFile::Open(const std::string& name, bool append,
-                                                 const SinkWrapper& wrap) {
+                                                 const SinkWrapper& wrap, bool toStandardOutput) {
     Result<OutputFile, OutputFile::Failure> file =
-        OutputFile::Open(name, append ? WriteMode::kAppend : WriteMode::kReplace, wrap);
+        toStandardOutput
+            ? OutputFile::StandardOutput(wrap)
+            : OutputFile::Open(name, append ? WriteMode::kAppend : WriteMode::kReplace, wrap);
     if (!file) {
         const OutputFile::Failure& failure = file.error();
         return Fail(failure.atOpen ? name : CouldNotWrite(name, failure.code));

@@ -16,8 +16,10 @@ class ReportFile {
   public:
     // The file, or the message for a file that cannot be opened (its name) or whose writing
     // is refused ("I/O Result : NNN Could not write NAME").
+    // With toStandardOutput the report goes to standard output in place, under its name.
     static Result<ReportFile, std::string> Open(const std::string& name, bool append,
-                                                const SinkWrapper& wrap = {});
+                                                const SinkWrapper& wrap = {},
+                                                bool toStandardOutput = false);
 
     // False, and nothing written, once a write has failed.
     bool writeLine(std::string_view text = {});

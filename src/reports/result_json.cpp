@@ -60,11 +60,11 @@ Json Key(const AnalysisModel& m) {
 Json SettingsOf(const AnalysisModel& m) {
     Json s = Json::object();
     s["perspective"] = m.perspective;
-    s["limits"] = m.limits;
-    s["strict"] = m.strict;
-    s["min_games"] = m.minGames;
+    s["limits"] = m.settings.limits;
+    s["strict"] = m.settings.strict;
+    s["min_games"] = m.settings.minGames;
     Json f = Json::object();
-    const AnalysisModel::Filters& filters = m.filters;
+    const ResultSettings& filters = m.settings;
     f["player"] = OrNullText(filters.player);
     f["color"] = OrNullText(filters.color);
     f["min_elo"] = OrNull(filters.minElo);
@@ -172,8 +172,8 @@ std::string ResultJsonText(const AnalysisModel& m) {
 }
 
 std::optional<std::string> WriteResultFile(const std::string& name, std::string_view text,
-                                           const SinkWrapper& wrap) {
-    Result<ReportFile, std::string> opened = ReportFile::Open(name, false, wrap);
+                                           bool toStandardOutput, const SinkWrapper& wrap) {
+    Result<ReportFile, std::string> opened = ReportFile::Open(name, false, wrap, toStandardOutput);
     if (!opened) return opened.error();
     ReportFile& file = opened.value();
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);

@@ -15,8 +15,10 @@ namespace korva {
 std::string ResultJsonText(const AnalysisModel& model);
 
 // Writes text to the named file as the reports are written (a new file through a temporary
-// file and a rename, every write checked); the message the run ends with when it cannot.
+// file and a rename, every write checked), or with toStandardOutput to standard output in
+// place; the message the run ends with when it cannot.
 std::optional<std::string> WriteResultFile(const std::string& name, std::string_view text,
+                                           bool toStandardOutput = false,
                                            const SinkWrapper& wrap = {});
 
 }  // namespace korva

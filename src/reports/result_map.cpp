@@ -401,7 +401,8 @@ class MapWriter {
             "<header>\n<h1>Move orders into " + Escape(MovesText(m_.keyHalfmoveTokens)) + "</h1>\n";
         h += "<p>Key line from <b>" + Escape(m_.keyFile) +
              "</b>: " + HtmlValue("key.halfmoves", m_.keyHalfmoves) +
-             " halfmoves. Perspective: " + m_.perspective + ". Limits: " + m_.limits + ".</p>\n";
+             " halfmoves. Perspective: " + m_.perspective + ". Limits: " + m_.settings.limits +
+             ".</p>\n";
         h += "<p>" + HtmlValue("totals.games_indexed", m_.gamesIndexed) + " games indexed from ";
         for (std::size_t i = 0; i < m_.files.size(); ++i) {
             if (i > 0) h += ", ";

@@ -95,7 +95,8 @@ void TabbedReportWriter::write(ReportFile& file) {
 std::optional<std::string> WriteTabbedReport(const GameTable& table, const StopSummary& summary,
                                              const Settings& settings, const SinkWrapper& wrap) {
     Result<ReportFile, std::string> opened =
-        ReportFile::Open(settings.tabbedReportFile, settings.appendReports != 0, wrap);
+        ReportFile::Open(settings.tabbedReportFile, settings.appendReports != 0, wrap,
+                         settings.tabbedReportToStandardOutput);
     if (!opened) return opened.error();
     TabbedReportWriter(table, summary).write(opened.value());
     return opened.value().close();

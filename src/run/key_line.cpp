@@ -36,10 +36,17 @@ std::string LineNumberText(int64_t lines) {
 
 }  // namespace
 
+OpenedText OpenLineKeyText(const Settings& settings) {
+    if (!settings.keyText) return OpenGameText(settings.lineKeyFile);
+    OpenedText opened;
+    opened.source = std::make_unique<MemorySource>(*settings.keyText);
+    return opened;
+}
+
 std::optional<RunFailure> LoadKeyLine(const Settings& settings, GameTable& table,
                                       Position& position) {
     const std::string& name = settings.lineKeyFile;
-    OpenedText opened = OpenGameText(name);
+    OpenedText opened = OpenLineKeyText(settings);
     if (!opened.source) return RunFailure{("Could not open " + name).substr(0, kMaxText), ""};
     // Only the first game is ever read, and the file is closed as soon as it is.
     GameRecord record;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "gametext/byte_source.h"
 #include "run/game_table.h"
 #include "run/run_failure.h"
 #include "settings/settings.h"
@@ -11,6 +12,10 @@
 namespace korva {
 
 class Position;
+
+// The Line Key file opened for reading: the key line's text when the settings give it as
+// text, else the file of that name.
+OpenedText OpenLineKeyText(const Settings& settings);
 
 // Reads and replays the key line; the failure when it cannot be read or replayed.
 std::optional<RunFailure> LoadKeyLine(const Settings& settings, GameTable& table,

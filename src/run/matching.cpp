@@ -248,7 +248,7 @@ void MatchHalfmoves(GameTable& table, GameSet& set, Position& position, NoticeSi
     matcher.indexTargets();
     matcher.prepare();
     for (int h = table.keyHalfmoves; h >= 1; --h) {
-        progress.show({false, {" Working on Halfmove " + std::to_string(h)}});
+        progress.show({false, {" Working on Halfmove " + std::to_string(h)}, false, true});
         matcher.matchHalfmove(h, set);
         table.snapshots.clear();
         if (h == 1) break;

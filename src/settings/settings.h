@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "settings/version.h"
@@ -29,6 +30,14 @@ struct Settings {
     std::string tabbedReportFile;
     std::string reservedFile;
     std::array<std::string, kSearchSlots> searchFiles;
+
+    // What only a run from the command line sets; the dialogue leaves each as it is here.
+    // A report written to standard output (named "-"), in place.
+    bool lineReportToStandardOutput = false;
+    bool tabbedReportToStandardOutput = false;
+    // The key line given as text: read as the Line Key file lineKeyFile would be, wherever
+    // that file is read (the key line, and a search slot of the same name).
+    std::optional<std::string> keyText;
 };
 
 }  // namespace korva

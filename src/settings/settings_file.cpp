@@ -183,9 +183,9 @@ bool DecodeSettings(std::string_view rawLine, Settings& settings) {
     return true;
 }
 
-bool LoadSettings(Settings& settings) {
+bool LoadSettings(Settings& settings, const std::string& name) {
     std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(kSettingsFileName, ec);
+    const std::uintmax_t size = std::filesystem::file_size(name, ec);
     if (ec) return false;
 
     bool current = false;
@@ -194,7 +194,7 @@ bool LoadSettings(Settings& settings) {
         int errorCode = 0;
         // Never more than one byte past the longest current file: a file that has grown
         // since its size was taken is obsolete without being read.
-        if (!ReadWholeFile(kSettingsFileName, bytes, errorCode, kMaxFileSize + 1)) return false;
+        if (!ReadWholeFile(name, bytes, errorCode, kMaxFileSize + 1)) return false;
         if (bytes.size() < size) TerminatingError("INI logic #7399");
         if (bytes.size() <= kMaxFileSize) {
             std::string_view text(bytes.data(), bytes.size() - kLineEndSize);

@@ -48,9 +48,10 @@ std::optional<std::string> EncodeSettings(SettingsImage& image);
 // when the line does not expand to exactly 915 characters.
 bool DecodeSettings(std::string_view line, Settings& settings);
 
-// Reads KORVA.Ini in the working directory: true when it was read, is current and was decoded
-// into the record. A missing, damaged or obsolete file leaves the record as it was.
-bool LoadSettings(Settings& settings);
+// Reads KORVA.Ini in the working directory (or the settings file of that format named): true
+// when it was read, is current and was decoded into the record. A missing, damaged or obsolete
+// file leaves the record as it was.
+bool LoadSettings(Settings& settings, const std::string& name = kSettingsFileName);
 // Writes KORVA.Ini in the working directory, replacing the old file only once the new one is
 // complete. Reports no failure: when writing fails, the old file stays.
 void SaveSettings(const Settings& settings);

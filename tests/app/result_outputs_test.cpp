@@ -40,11 +40,11 @@ struct ResultRun {
 
 TEST(ResultOutputs, WrittenAfterTheReportsEachWithItsLine) {
     ResultRun r;
-    r.run({"result.json", "map.html"});
+    r.run({"result.json", "map.html", {}});
     EXPECT_EQ(r.exitCode, 0);
     const std::string& out = r.console.output();
     const std::string tail =
-        " Analysis file LineRpt2.txt created\n JSON file result.json created\n"
+        " Analysis file LineRpt2.txt created\n\n JSON file result.json created\n\n"
         " Map file map.html created\n\n Done... ";
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -80,7 +80,7 @@ TEST(ResultOutputs, TheSummaryAndTheNoticesWithoutTheTabbedReport) {
     r.settings.reports = kLineReportBit;
     TempWorkDir::WriteFile("Worked.txt", Fixture("Worked.txt") + "\n[Event \"x\"]\n\nabc *\n");
     r.console = ScriptedConsole({"", ""});
-    r.run({"result.json", ""});
+    r.run({"result.json", "", {}});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.console.output().find("Stop recs"), std::string::npos);
     const nlohmann::json data = nlohmann::json::parse(ReadFile("result.json"));
@@ -97,13 +97,13 @@ TEST(ResultOutputs, TheSummaryAndTheNoticesWithoutTheTabbedReport) {
 // the report's message and leaves nothing behind.
 TEST(ResultOutputs, OnlyARunThatReachesItsEndWritesThem) {
     ResultRun failed("Missing.txt");
-    failed.run({"result.json", "map.html"});
+    failed.run({"result.json", "map.html", {}});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists("result.json"));
     EXPECT_FALSE(std::filesystem::exists("map.html"));
 
     ResultRun unwritable;
-    unwritable.run({"no/such/folder/result.json", "map.html"});
+    unwritable.run({"no/such/folder/result.json", "map.html", {}});
     EXPECT_NE(unwritable.exitCode, 0);
     EXPECT_NE(unwritable.console.output().find("no/such/folder/result.json"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("map.html"));

@@ -732,15 +732,15 @@ std::vector<Row> Rows() {
 
 class BadInputTest : public ::testing::TestWithParam<Row> {};
 
-TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
-    const Row& row = GetParam();
+// The row's working directory: its folders, files, permissions and KORVA.Ini. The reason to
+// skip the row on this machine, if any.
+std::optional<std::string> Prepare(const Row& row, const e2e::TempDir& dir) {
     if ((!row.unreadable.empty() || !row.locked.empty()) && geteuid() == 0) {
-        GTEST_SKIP() << "file permissions do not apply to root";
+        return "file permissions do not apply to root";
     }
     if (row.ini.find("/dev/full") != std::string::npos && !fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
+        return "no /dev/full on this system";
     }
-    e2e::TempDir dir;
     for (const std::string& name : row.dirs) fs::create_directory(dir.path() / name);
     for (const auto& [name, bytes] : row.files) dir.write(name, bytes);
     if (row.bigFiles) {
@@ -753,13 +753,24 @@ TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
         fs::permissions(dir.path() / name, fs::perms::owner_write, fs::perm_options::remove);
     }
     dir.write(kSettingsFileName, row.ini);
+    return std::nullopt;
+}
+
+void Unlock(const Row& row, const e2e::TempDir& dir) {
+    for (const std::string& name : row.locked) {
+        fs::permissions(dir.path() / name, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
+    const Row& row = GetParam();
+    e2e::TempDir dir;
+    if (std::optional<std::string> skip = Prepare(row, dir)) GTEST_SKIP() << *skip;
     std::string input;
     for (const std::string& line : row.input) input += line + "\n";
 
     const e2e::RunResult result = e2e::RunProgramIn(dir, input);
-    for (const std::string& name : row.locked) {
-        fs::permissions(dir.path() / name, fs::perms::owner_write, fs::perm_options::add);
-    }
+    Unlock(row, dir);
     const std::string banner = e2e::BannerText();
     ASSERT_TRUE(result.output.starts_with(banner)) << result.output;
     const std::string text =
@@ -784,7 +795,61 @@ TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
     }
 }
 
+// The same row from the command line, "--ini KORVA.Ini --limits classic --strict", where the
+// dialogue accepts its settings unchanged: the same report files, the same exit code (1 for a
+// fatal-error window, which nobody is asked to close) and the console text on standard error
+// without prompts.
+// KORVA.Ini is never written from the command line.
+class BadInputFromTheCommandLine : public ::testing::TestWithParam<Row> {};
+
+TEST_P(BadInputFromTheCommandLine, GivesTheDialoguesReportsWithItsSettingsFile) {
+    const Row& row = GetParam();
+    const auto reportsAfter = [&row](const std::vector<std::string>& args, const std::string& input,
+                                     e2e::RunResult& result) {
+        e2e::TempDir dir;
+        if (Prepare(row, dir)) return std::vector<std::string>{};
+        result = args.empty() ? e2e::RunProgramIn(dir, input) : e2e::RunCommandIn(dir, args);
+        Unlock(row, dir);
+        std::vector<std::string> files = {dir.read(kSettingsFileName)};
+        for (const auto& [name, bytes] : row.outputs) files.push_back(dir.read(name));
+        for (const auto& [name, bytes] : row.outputStarts) files.push_back(dir.read(name));
+        for (const char* name : {"LineRpt1.txt", "LineRpt2.txt"}) files.push_back(dir.read(name));
+        return files;
+    };
+    std::string input;
+    for (const std::string& line : row.input) input += line + "\n";
+    e2e::RunResult dialogue;
+    const std::vector<std::string> dialogueFiles = reportsAfter({}, input, dialogue);
+    if (dialogueFiles.empty()) GTEST_SKIP() << *Prepare(row, e2e::TempDir());
+    e2e::RunResult line;
+    const std::vector<std::string> lineFiles =
+        reportsAfter({"--ini", kSettingsFileName, "--limits", "classic", "--strict"}, "", line);
+    EXPECT_EQ(line.exitCode, dialogue.exitCode == 0 ? 0 : 1);
+    EXPECT_EQ(line.output, "");
+    EXPECT_EQ(line.errors, e2e::WithoutPrompts(e2e::AfterSettingsMenu(dialogue.output)));
+    ASSERT_FALSE(lineFiles.empty());
+    EXPECT_EQ(lineFiles.front(), row.ini);
+    EXPECT_EQ(std::vector(lineFiles.begin() + 1, lineFiles.end()),
+              std::vector(dialogueFiles.begin() + 1, dialogueFiles.end()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(Rows()),
+                         [](const auto& row) { return row.param.name; });
+
+// The rows in which the dialogue runs on KORVA.Ini as it lies there (current, and accepted
+// unchanged at the menu).
+std::vector<Row> RowsOnTheirSettingsFile() {
+    std::vector<Row> rows;
+    for (Row& row : Rows()) {
+        if (row.menu && !row.input.empty() && row.input.front().empty()) {
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BadInputFromTheCommandLine,
+                         ::testing::ValuesIn(RowsOnTheirSettingsFile()),
                          [](const auto& row) { return row.param.name; });
 
 // ---------------------------------------------------------------------------------------

@@ -41,9 +41,11 @@ bool TempDir::exists(const std::string& name) const {
     return std::filesystem::exists(path_ / name);
 }
 
-RunResult RunProgramIn(const TempDir& dir, const std::string& input,
-                       const std::map<std::string, std::string>& extraEnv,
-                       const std::string& program) {
+namespace {
+
+RunResult RunWithArgs(const TempDir& dir, const std::string& input,
+                      const std::map<std::string, std::string>& extraEnv,
+                      const std::string& program, const std::vector<std::string>& args) {
     // Input, output and errors go through files in the directory, so that no pipe can fill
     // up while the other side waits.
     const std::filesystem::path in = dir.path() / ".stdin";
@@ -63,7 +65,12 @@ RunResult RunProgramIn(const TempDir& dir, const std::string& input,
         dup2(fdOut, 1);
         dup2(fdErr, 2);
         for (const auto& [name, value] : extraEnv) setenv(name.c_str(), value.c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<std::string> words = args;
+        words.insert(words.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -78,6 +85,20 @@ RunResult RunProgramIn(const TempDir& dir, const std::string& input,
     std::filesystem::remove(out, ec);
     std::filesystem::remove(err, ec);
     return result;
+}
+
+}  // namespace
+
+RunResult RunProgramIn(const TempDir& dir, const std::string& input,
+                       const std::map<std::string, std::string>& extraEnv,
+                       const std::string& program) {
+    return RunWithArgs(dir, input, extraEnv, program, {});
+}
+
+RunResult RunCommandIn(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::string& input,
+                       const std::map<std::string, std::string>& extraEnv) {
+    return RunWithArgs(dir, input, extraEnv, KORVA_BINARY, args);
 }
 
 std::string SettingsFileBytes(const Settings& settings) {
@@ -114,6 +135,27 @@ std::string AfterSettingsMenu(const std::string& output) {
     std::size_t at = output.rfind(prompt);
     if (at == std::string::npos) return {};
     return output.substr(at + prompt.size());
+}
+
+namespace {
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with = "") {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+}
+
+}  // namespace
+
+std::string WithoutPrompts(std::string text) {
+    ReplaceAll(text, "\a");
+    ReplaceAll(text, "\n Press Enter to continue... ");
+    ReplaceAll(text, " Program Terminating. Press Enter... ", " Program Terminating.\n");
+    const std::size_t halt = text.find("Press Enter to Halt...");
+    if (halt != std::string::npos) text.resize(halt);
+    if (text.ends_with(" Done... ")) text.replace(text.size() - 9, 9, " Done...\n");
+    return text;
 }
 
 }  // namespace korva::e2e

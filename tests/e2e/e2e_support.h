@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -44,6 +45,11 @@ RunResult RunProgramIn(const TempDir& dir, const std::string& input,
                        const std::map<std::string, std::string>& extraEnv = {},
                        const std::string& program = KORVA_BINARY);
 
+// The same with arguments after the program's name: a run from the command line.
+RunResult RunCommandIn(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::string& input = "",
+                       const std::map<std::string, std::string>& extraEnv = {});
+
 // The bytes of KORVA.Ini for the record, as the settings step saves it (line end included).
 std::string SettingsFileBytes(const Settings& settings);
 
@@ -62,5 +68,10 @@ std::string BannerText();
 // change menu ("Change item number? > "), where the run's own lines begin. Empty when the
 // menu was never shown.
 std::string AfterSettingsMenu(const std::string& output);
+
+// The console text of a dialogue run as a run from the command line writes it on standard
+// error: no bell, no prompt ("Press Enter to Halt..." and the fatal-error window that may
+// follow it are cut off), and " Done... " a line of its own.
+std::string WithoutPrompts(std::string text);
 
 }  // namespace korva::e2e

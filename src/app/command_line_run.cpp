@@ -1,0 +1,204 @@
+#include "app/command_line_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/run_driver.h"
+#include "console/console.h"
+#include "console/error_channel_console.h"
+#include "console/program_end.h"
+#include "gametext/game_reader.h"
+#include "settings/settings_file.h"
+
+namespace korva {
+
+namespace {
+
+bool IsStandardStream(const std::string& name) {
+    return name == kStandardStreamName;
+}
+
+std::string InputPath(const std::string& name) {
+    return IsStandardStream(name) ? std::string(kStandardInputPath) : name;
+}
+
+// The key line's text as a Line Key file holds it: the text, and " *" when it ends in no
+// result token.
+std::string KeyFileText(const std::string& moves) {
+    std::string text = moves;
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    const std::size_t blank = text.find_last_of(" \t\r\n");
+    const std::string_view last =
+        std::string_view(text).substr(blank == std::string::npos ? 0 : blank + 1);
+    const auto& tokens = reader_detail::kResultTokens;
+    if (std::find(std::begin(tokens), std::end(tokens), last) == std::end(tokens)) text += " *";
+    return text + "\n";
+}
+
+// The options whose runs later work builds: parsed and checked, but refused until then.
+constexpr std::string_view kNotBuilt[] = {"min-games", "player", "color", "min-elo", "max-elo",
+                                          "since",     "until",  "speed", "jobs"};
+
+// Where the result goes, and the settings it tells of that only the command line gives.
+ResultOutputs ResultOutputsOf(const CommandLine& c) {
+    ResultOutputs outputs;
+    outputs.jsonFile = c.jsonFile.value_or("");
+    outputs.mapFile = c.mapFile.value_or("");
+    ResultSettings& s = outputs.settings;
+    s.limits = c.limits == Limits::kClassic ? "classic" : "none";
+    s.strict = c.strict;
+    s.minGames = c.minGames.value_or(1);
+    const GameFilters& f = c.filters;
+    s.player = f.player;
+    if (f.color) s.color = *f.color == PlayerColor::kWhite ? "white" : "black";
+    s.minElo = f.minElo;
+    s.maxElo = f.maxElo;
+    s.since = f.since;
+    s.until = f.until;
+    if (!f.speeds.empty()) s.speed = f.speeds;
+    return outputs;
+}
+
+int UsageError(Console& console, const std::string& reason) {
+    console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
+    return kExitUsage;
+}
+
+}  // namespace
+
+std::optional<std::string> NotBuiltYet(const CommandLine& options) {
+    for (const std::string& name : options.given) {
+        if (std::find(std::begin(kNotBuilt), std::end(kNotBuilt), name) != std::end(kNotBuilt)) {
+            return "--" + name + " is not built yet";
+        }
+    }
+    return std::nullopt;
+}
+
+Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
+    if (c.keyFile && c.moves) return Fail(std::string("--key and --moves cannot both be given"));
+    if (c.filters.color && !c.filters.player) return Fail(std::string("--color needs --player"));
+    if (c.filters.minElo && c.filters.maxElo && *c.filters.minElo > *c.filters.maxElo) {
+        return Fail(std::string("--min-elo is above --max-elo"));
+    }
+
+    // Standard input can be read once, and standard output take one output.
+    int inputs = 0;
+    if (c.keyFile && IsStandardStream(*c.keyFile)) inputs += c.searchKey ? 2 : 1;
+    inputs += static_cast<int>(
+        std::count_if(c.searchFiles.begin(), c.searchFiles.end(), IsStandardStream));
+    if (inputs > 1) return Fail(std::string("standard input ('-') can be read only once"));
+    int outputs = 0;
+    for (const std::optional<std::string>* output :
+         {&c.lineReport, &c.tabbedReport, &c.jsonFile, &c.mapFile}) {
+        if (*output && IsStandardStream(**output)) ++outputs;
+    }
+    if (outputs > 1) return Fail(std::string("only one output can be standard output ('-')"));
+
+    Settings s;
+    std::vector<std::string> iniSearch;
+    if (c.iniFile) {
+        if (!LoadSettings(s, *c.iniFile)) {
+            return Fail("--ini '" + *c.iniFile + "' is not a readable settings file of version " +
+                        kVersion);
+        }
+        // Its filled slots in order, as the dialogue closes the gaps between them.
+        for (const std::string& name : s.searchFiles) {
+            if (!name.empty()) iniSearch.push_back(name);
+        }
+    } else {
+        s.versionTag = kVersionTag;
+        s.perspective = kPerspectiveBoth;
+    }
+    s.reports = static_cast<int16_t>(s.reports & (kLineReportBit | kTabbedReportBit));
+
+    if (c.keyFile) {
+        s.lineKeyFile = InputPath(*c.keyFile);
+    } else if (c.moves) {
+        s.lineKeyFile = kMovesKeyName;
+        s.keyText = KeyFileText(*c.moves);
+    } else if (!c.iniFile) {
+        return Fail(std::string("no key line: give --key FILE, --moves TEXT or --ini FILE"));
+    }
+
+    // The search files named replace the settings file's list; the key line's file goes
+    // first when it is searched too.
+    std::vector<std::string> search;
+    if (!c.searchFiles.empty()) {
+        for (const std::string& name : c.searchFiles) search.push_back(InputPath(name));
+    } else {
+        search = iniSearch;
+    }
+    if (c.searchKey && (search.empty() || search.front() != s.lineKeyFile)) {
+        search.insert(search.begin(), s.lineKeyFile);
+    }
+    if (c.searchKey) s.includeKeyInSearch = 1;
+    if (search.empty()) return Fail(std::string("no search file given"));
+    if (search.size() > static_cast<std::size_t>(kSearchSlots)) {
+        // Without the classic limits a run takes any number of files; until that is built,
+        // both take the classic ten.
+        return Fail(std::string(c.limits == Limits::kClassic
+                                    ? "--limits classic takes at most 10 search files"
+                                    : "more than 10 search files need --limits none, which is "
+                                      "not built yet"));
+    }
+    s.searchFiles = {};
+    std::copy(search.begin(), search.end(), s.searchFiles.begin());
+
+    if (c.perspective) s.perspective = *c.perspective;
+    if (c.append) s.appendReports = 1;
+    if (c.lineReport) {
+        s.reports = static_cast<int16_t>(s.reports | kLineReportBit);
+        s.lineReportFile = *c.lineReport;
+        s.lineReportToStandardOutput = IsStandardStream(*c.lineReport);
+    }
+    if (c.tabbedReport) {
+        s.reports = static_cast<int16_t>(s.reports | kTabbedReportBit);
+        s.tabbedReportFile = *c.tabbedReport;
+        s.tabbedReportToStandardOutput = IsStandardStream(*c.tabbedReport);
+    }
+    if (s.reports == 0 && !c.jsonFile && !c.mapFile) {
+        s.reports = kLineReportBit;
+        s.lineReportFile = kStandardStreamName;
+        s.lineReportToStandardOutput = true;
+    }
+    if (std::optional<std::string> notBuilt = NotBuiltYet(c)) return Fail(*notBuilt);
+    return s;
+}
+
+int RunCommandLine(Console& console, const std::vector<std::string>& args) {
+    Result<ParsedCommandLine, std::string> parsed = ParseCommandLine(args);
+    if (!parsed) return UsageError(console, parsed.error());
+    switch (parsed.value().action) {
+        case ParsedCommandLine::Action::kShowHelp:
+            console.write(UsageText());
+            console.flush();
+            return kExitNormal;
+        case ParsedCommandLine::Action::kShowVersion:
+            console.write(VersionText());
+            console.flush();
+            return kExitNormal;
+        case ParsedCommandLine::Action::kRun:
+            break;
+    }
+    const CommandLine& options = parsed.value().options;
+    Result<Settings, std::string> settings = SettingsFromCommandLine(options);
+    if (!settings) return UsageError(console, settings.error());
+
+    // The progress line only on a terminal, and not with -q.
+    ErrorChannelConsole lines(console, !options.quiet && isatty(STDERR_FILENO) == 1);
+    lines.setInteraction(Interaction::CommandLine(options.quiet));
+    ConsoleBinding binding(lines);
+    try {
+        RunWithSettings(settings.value(), ResultOutputsOf(options));
+    } catch (const ProgramEnd& end) {
+        lines.flush();
+        return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;
+    }
+    return kExitNormal;
+}
+
+}  // namespace korva
