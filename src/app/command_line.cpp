@@ -166,9 +166,9 @@ std::optional<std::string> TakeOption(int value, const char* argument, CommandLi
             return fileName(c.mapFile);
         case kLimitsOption:
             if (text == "none") {
-                c.limits = Limits::kNone;
+                c.limits = LimitsChoice::kNone;
             } else if (text == "classic") {
-                c.limits = Limits::kClassic;
+                c.limits = LimitsChoice::kClassic;
             } else {
                 return invalid("none or classic");
             }

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "console/result.h"
+#include "base/result.h"
 #include "settings/settings.h"
 
 namespace korva {
 
-enum class Limits { kNone, kClassic };
+enum class LimitsChoice { kNone, kClassic };
 enum class PlayerColor { kWhite, kBlack };
 
 // The filters of the games a run indexes.
@@ -46,7 +46,7 @@ struct CommandLine {
     std::optional<std::string> iniFile;
     std::optional<std::string> jsonFile;
     std::optional<std::string> mapFile;
-    Limits limits = Limits::kNone;
+    LimitsChoice limits = LimitsChoice::kNone;
     bool strict = false;
     std::optional<int64_t> minGames;
     GameFilters filters;

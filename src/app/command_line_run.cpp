@@ -10,6 +10,7 @@
 #include "console/error_channel_console.h"
 #include "console/program_end.h"
 #include "gametext/game_reader.h"
+#include "run/run_result.h"
 #include "settings/settings_file.h"
 
 namespace korva {
@@ -48,7 +49,7 @@ ResultOutputs ResultOutputsOf(const CommandLine& c) {
     outputs.jsonFile = c.jsonFile.value_or("");
     outputs.mapFile = c.mapFile.value_or("");
     ResultSettings& s = outputs.settings;
-    s.limits = c.limits == Limits::kClassic ? "classic" : "none";
+    s.limits = c.limits == LimitsChoice::kClassic ? "classic" : "none";
     s.strict = c.strict;
     s.minGames = c.minGames.value_or(1);
     const GameFilters& f = c.filters;
@@ -140,7 +141,7 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (search.size() > static_cast<std::size_t>(kSearchSlots)) {
         // Without the classic limits a run takes any number of files; until that is built,
         // both take the classic ten.
-        return Fail(std::string(c.limits == Limits::kClassic
+        return Fail(std::string(c.limits == LimitsChoice::kClassic
                                     ? "--limits classic takes at most 10 search files"
                                     : "more than 10 search files need --limits none, which is "
                                       "not built yet"));
@@ -193,7 +194,12 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {
-        RunWithSettings(settings.value(), ResultOutputsOf(options));
+        // Until the run without limits is built, both choices keep the classic ones. Without
+        // --strict a search-file game with a bad move is left out with a notice.
+        RunRules rules;
+        rules.limits = Limits::Classic();
+        rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
+        RunWithSettings(settings.value(), rules, ResultOutputsOf(options));
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

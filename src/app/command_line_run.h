@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "console/result.h"
+#include "base/result.h"
 #include "settings/settings.h"
 
 namespace korva {

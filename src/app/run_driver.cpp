@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@
 
 #include "app/command_line_run.h"
 #include "app/reading_progress.h"
-#include "chess/broken_invariant.h"
+#include "base/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
 #include "console/error_reporter.h"
@@ -28,13 +29,7 @@
 #include "reports/result_json.h"
 #include "reports/result_map.h"
 #include "reports/tabbed_report.h"
-#include "run/game_table.h"
-#include "run/key_line.h"
-#include "run/matching.h"
-#include "run/matching_inconsistency.h"
-#include "run/result_positions.h"
-#include "run/stop_summary.h"
-#include "run/variation_table.h"
+#include "run/run_result.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
 #include "settings/version.h"
@@ -113,30 +108,34 @@ class RecordedNotices final : public NoticeSink {
 };
 
 // One analysis run after the settings step: the run-wide objects and one function a phase.
+// Each phase makes its value from the values of the phases before it, so their order is
+// that of their types; the writers read the run's result at the end.
 class AnalysisRun {
   public:
-    AnalysisRun(const Settings& settings, const ResultOutputs& outputs)
-        : settings_(settings), outputs_(outputs) {
-        // The table, then the error reporter, then the position in its initial state.
-        InitGameTable(table_);
+    AnalysisRun(const Settings& settings, const RunRules& rules, const ResultOutputs& outputs)
+        : settings_(settings), rules_(rules), outputs_(outputs) {
+        // The error reporter, then the position in its initial state.
         reporter_ = std::make_unique<ErrorReporter>();
         position_ = std::make_unique<Position>();
     }
 
     [[noreturn]] void run() {
         RunPhases(*reporter_, [this] {
-            loadKeyLine();
+            KeyLine key = loadKeyLine();
             clock_.lap("key line");
-            indexSearchFiles();
+            IndexedGames games = indexSearchFiles(key);
             clock_.lap("indexing");
-            announceIndexedGames();
-            matchGames();
+            announceIndexedGames(games);
+            Matches matches = matchGames(key, games);
             clock_.lap("matching");
-            buildStopRecords();
+            StopSummary summary = buildStopSummary(games, matches);
             clock_.lap("stops");
-            buildVariations();
+            Variations variations = buildVariations(key, games, matches);
             clock_.lap("variations");
-            writeReports();
+            summary = MarkKeyLineSummary(std::move(summary), games, variations);
+            const RunResult result{std::move(key), std::move(games), std::move(matches),
+                                   std::move(summary), std::move(variations)};
+            writeReports(result);
             clock_.lap("reports");
             clock_.total();
         });
@@ -150,8 +149,10 @@ class AnalysisRun {
         return settings_.appendReports ? "appended" : "created";
     }
     // A phase that failed ends the run with its failure.
-    static void EndRunIf(const std::optional<RunFailure>& failure) {
-        if (failure) TerminateRun(*failure);
+    template <typename T>
+    static T ValueOrEndRun(Result<T, RunFailure> result) {
+        if (!result) TerminateRun(result.error());
+        return std::move(result.value());
     }
     // A report that could not be written ends the program there, with its message.
     static void EndProgramIf(const std::optional<std::string>& message) {
@@ -159,15 +160,21 @@ class AnalysisRun {
     }
 
     // The key line. From here on every replay stops at the key line's length.
-    void loadKeyLine() { EndRunIf(LoadKeyLine(settings_, table_, *position_)); }
+    KeyLine loadKeyLine() {
+        return ValueOrEndRun(
+            LoadKeyLine(settings_.lineKeyFile, OpenLineKeyText(settings_), *position_));
+    }
 
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
-    void indexSearchFiles() {
+    IndexedGames indexSearchFiles(const KeyLine& key) {
         Console& console = PhaseConsole();
+        const Limits& limits = rules_.limits;
         std::vector<std::string> names;
         for (const std::string& name : settings_.searchFiles) {
-            if (name.empty()) break;
+            if (name.empty() || names.size() >= static_cast<std::size_t>(limits.searchFiles)) {
+                break;
+            }
             names.push_back(name);
         }
         // A slot that reads the key line given as text is no file to read ahead.
@@ -178,6 +185,7 @@ class AnalysisRun {
         for (std::string& name : files) {
             if (isKeyText(name)) name.clear();
         }
+        IndexedGames games;
         // The compressed files among them are decoded ahead on workers while the ones before
         // them are read; each is still read here at its turn, and the workers stop when the
         // run leaves here, however it leaves.
@@ -186,13 +194,18 @@ class AnalysisRun {
         int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
-            table_.currentFile = name.substr(0, kMaxFileName);
-            AnalysisModel::SearchFile& file = files_.emplace_back();
-            file.name = name;
-            notices_.recordInto(&file.notices);
+            AnalysisModel::SearchFile& record = files_.emplace_back();
+            record.name = name;
+            notices_.recordInto(&record.notices);
             console.writeLine();
             console.writeLine(" Loading games from " + name);
-            // IndexGames takes games only while the table has room.
+            // The Line Key file is never left out for a bad move.
+            const BadGamePolicy policy =
+                name == settings_.lineKeyFile ? BadGamePolicy::EndRun : rules_.badGames;
+            // The indexing takes games only while the run has room; a game left out takes
+            // none, so then every game of the file may be needed.
+            const int64_t room = IndexingRoom(games, limits);
+            const int64_t keep = policy == BadGamePolicy::LeaveOut ? limits.gamesPerFile : room;
             OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
             if (opened.source) {
                 opened.source = std::make_unique<ProgressSource>(
@@ -200,53 +213,52 @@ class AnalysisRun {
                         progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
                     });
             }
-            if (std::optional<std::string> failed =
-                    reader_.LoadGameFile(name, std::move(opened), kMaxGames - table_.count())) {
+            if (std::optional<std::string> failed = reader_.LoadGameFile(
+                    name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
+                    limits.gamesPerFile)) {
                 TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
-            const int before = table_.count();
             gamesBefore += reader_.recordCount();
-            EndRunIf(IndexGames(table_, reader_, *position_, notices_));
+            IndexedFile indexed = ValueOrEndRun(
+                IndexGames(key, reader_, name, room, limits, policy, *position_, notices_));
             notices_.recordInto(nullptr);
-            file.gamesIndexed = table_.count() - before;
             const GameReader::ReadCounts& counts = reader_.readCounts();
-            file.gamesRead = counts.delimited;
-            file.leftOut.tooLong = counts.tooLong;
-            file.leftOut.setUp = counts.setUp;
-            file.leftOut.noMoves = counts.noMoveOne;
+            record.gamesRead = counts.delimited;
+            record.gamesIndexed = static_cast<int64_t>(indexed.games.size());
+            record.leftOut.tooLong = counts.tooLong;
+            record.leftOut.setUp = counts.setUp;
+            record.leftOut.noMoves = counts.noMoveOne;
+            record.leftOut.badMove = static_cast<int64_t>(indexed.leftOut.size());
+            games.add(std::move(indexed));
             reader_.ReleaseGameFile();
         }
         progress.finish(CurrentConsole());
+        return games;
     }
 
     // The run needs at least one indexed game.
-    void announceIndexedGames() {
-        if (table_.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
+    void announceIndexedGames(const IndexedGames& games) {
+        if (games.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
         Console& console = PhaseConsole();
         console.writeLine();
-        console.writeLine(" " + std::to_string(table_.count()) + " games indexed");
+        console.writeLine(" " + std::to_string(games.count()) + " games indexed");
     }
 
-    // The game set over the indexed games, then the halfmove-by-halfmove matching.
-    void matchGames() {
-        set_ = CreateGameSet(1, table_.count());
+    // The halfmove-by-halfmove matching.
+    Matches matchGames(const KeyLine& key, const IndexedGames& games) {
         PhaseConsole().writeLine();
-        MatchHalfmoves(table_, set_, *position_, notices_);
-        // The games that stood on the key line's positions, while their texts are whole.
-        if (wantsResult()) keyPositions_ = CountKeyLinePositions(table_, *position_);
+        return MatchHalfmoves(key, games, *position_, notices_);
     }
 
     // Stop records and summary, for the Tabbed report and the result; only the Tabbed report
     // shows them on the console.
-    void buildStopRecords() {
-        if (!wants(kTabbedReportBit)) {
-            if (wantsResult()) buildQuietStopSummary();
-            return;
-        }
+    StopSummary buildStopSummary(const IndexedGames& games, const Matches& matches) {
+        if (!wants(kTabbedReportBit))
+            return wantsResult() ? quietStopSummary(games, matches) : StopSummary{};
         Console& console = PhaseConsole();
-        Result<std::vector<StopRecord>, std::string> records =
-            BuildStopRecords(table_, set_, settings_);
+        Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(
+            games, matches, static_cast<Perspective>(settings_.perspective), rules_.limits);
         if (!records) TerminatingError(records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
@@ -258,59 +270,62 @@ class AnalysisRun {
                 " There were no games found matching the line. To have at least one hit,");
             notice.writeLine(
                 " include the Line file as one of the entries in the list of search files.");
-            return;
+            return {};
         }
-        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        Result<StopSummary, std::string> summary =
+            BuildStopSummary(std::move(records.value()), rules_.limits);
         if (!summary) TerminatingError(summary.error());
-        summary_ = std::move(summary.value());
-        if (wantsResult()) summaryFens_ = SummaryLineFens(summary_, table_, *position_);
         console.write(" Stop summary recs = ");
-        console.write(std::to_string(summary_.lines.size()));
+        console.write(std::to_string(summary.value().lines.size()));
         console.writeLine();
+        return std::move(summary.value());
     }
 
-    void buildQuietStopSummary() {
-        Result<std::vector<StopRecord>, std::string> records =
-            BuildStopRecords(table_, set_, settings_);
+    StopSummary quietStopSummary(const IndexedGames& games, const Matches& matches) {
+        Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(
+            games, matches, static_cast<Perspective>(settings_.perspective), rules_.limits);
         if (!records) TerminatingError(records.error());
-        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        Result<StopSummary, std::string> summary =
+            BuildStopSummary(std::move(records.value()), rules_.limits);
         if (!summary) TerminatingError(summary.error());
-        summary_ = std::move(summary.value());
-        summaryFens_ = SummaryLineFens(summary_, table_, *position_);
+        return std::move(summary.value());
     }
 
     // Cut, sort and merge the matched games.
-    void buildVariations() {
+    Variations buildVariations(const KeyLine& key, const IndexedGames& games,
+                               const Matches& matches) {
         Console& console = PhaseConsole();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
-        variations_ = BuildVariationTable(table_);
+        return BuildVariations(key, games, matches);
     }
 
-    // The key line's summary lines are marked, then the selected reports written.
-    void writeReports() {
+    // The selected reports.
+    void writeReports(const RunResult& result) {
         Console& console = PhaseConsole();
-        if (table_.keyEntry > 0) MarkKeyLineSummary(summary_, table_);
+        const bool append = settings_.appendReports != 0;
         if (wants(kLineReportBit)) {
-            EndProgramIf(WriteLineReport(table_, variations_, settings_));
+            EndProgramIf(WriteLineReport(
+                result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Report file " + settings_.lineReportFile + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
-            EndProgramIf(WriteTabbedReport(table_, summary_, settings_));
+            EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append,
+                                                    settings_.tabbedReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
                               createdOrAppended());
         }
-        if (wantsResult()) writeResult();
+        if (wantsResult()) writeResult(result);
     }
 
     // The JSON and the map, from one model of the result.
-    void writeResult() {
+    void writeResult(const RunResult& result) {
         Console& console = PhaseConsole();
-        const AnalysisModel model = BuildAnalysisModel(
-            {settings_, outputs_.settings, table_, summary_, keyPositions_, summaryFens_, files_});
+        const AnalysisModel model =
+            BuildAnalysisModel({settings_, outputs_.settings, result, files_});
         const std::string json = ResultJsonText(model);
         if (!outputs_.jsonFile.empty()) {
             EndProgramIf(WriteResultFile(outputs_.jsonFile, json, outputs_.jsonFile == "-"));
@@ -345,21 +360,20 @@ class AnalysisRun {
         QuitProgram();
     }
 
+    // The reader's keep is an int: a run without limits asks for every game of a file.
+    static constexpr int64_t kAnyCount = std::numeric_limits<int>::max();
+
     const Settings& settings_;
+    const RunRules rules_;
     const ResultOutputs outputs_;
     PhaseClock clock_;
     // The one way the reader and the phases below the driver reach the console.
     RecordedNotices notices_;
-    GameTable table_;
+    // The search files as they were read, for the result.
+    std::vector<AnalysisModel::SearchFile> files_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
     GameReader reader_{notices_};
-    GameSet set_;
-    StopSummary summary_;
-    VariationResults variations_;
-    std::vector<AnalysisModel::SearchFile> files_;
-    std::vector<KeyLinePosition> keyPositions_;
-    std::vector<std::string> summaryFens_;
 };
 
 }  // namespace
@@ -398,17 +412,23 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
         phases();
     } catch (const BrokenInvariant& broken) {
         reporter.Report(broken.codedMessage(), broken.number(), broken.reference());
-    } catch (const MatchingInconsistency& inconsistency) {
+    } catch (const InvariantError& inconsistency) {
+        // A MatchingInconsistency, or a text routine asked what it cannot answer.
         TerminatingError(inconsistency.what());
     }
 }
 
 void RunWithSettings(const Settings& settings) {
-    RunWithSettings(settings, ResultOutputs{});
+    RunWithSettings(settings, RunRules{});
 }
 
-void RunWithSettings(const Settings& settings, const ResultOutputs& outputs) {
-    AnalysisRun run(settings, outputs);
+void RunWithSettings(const Settings& settings, const RunRules& rules) {
+    RunWithSettings(settings, rules, ResultOutputs{});
+}
+
+void RunWithSettings(const Settings& settings, const RunRules& rules,
+                     const ResultOutputs& outputs) {
+    AnalysisRun run(settings, rules, outputs);
     run.run();
 }
 

@@ -8,6 +8,7 @@
 
 #include "reports/analysis_model.h"
 #include "run/run_failure.h"
+#include "run/run_result.h"
 
 namespace korva {
 
@@ -20,23 +21,29 @@ void ShowBanner();
 [[noreturn]] void TerminateRun(const RunFailure& failure);
 // The whole run. Never returns: it ends through ProgramEnd.
 [[noreturn]] void RunAnalysis();
-// Where the result goes besides the reports: as JSON, as the map page; empty for neither.
-// A name "-" is standard output. settings are what the result tells of the run's own.
+// The run after the settings step (key line, indexing, matching, variations, reports,
+// " Done... "), on a settings record that is already final. Never returns.
+[[noreturn]] void RunWithSettings(const Settings& settings);
+// The same with the run's limits and its treatment of bad games (RunWithSettings alone takes
+// the classic limits and ends the run on a bad move).
+[[noreturn]] void RunWithSettings(const Settings& settings, const RunRules& rules);
+
+// Where the result goes besides the reports: as JSON, as the map page; empty for neither, "-"
+// for standard output. settings are what the result tells of the run's own.
 struct ResultOutputs {
     std::string jsonFile;
     std::string mapFile;
     ResultSettings settings;
 };
-
-// The run after the settings step (key line, indexing, matching, variations, reports,
-// " Done... "), on a settings record that is already final. Never returns.
-[[noreturn]] void RunWithSettings(const Settings& settings);
-[[noreturn]] void RunWithSettings(const Settings& settings, const ResultOutputs& outputs);
+// The same, with the result written where outputs say once the reports are.
+[[noreturn]] void RunWithSettings(const Settings& settings, const RunRules& rules,
+                                  const ResultOutputs& outputs);
 
 // Runs the phases of an analysis run. A broken invariant that the chess rules or the move
 // notation find on the way ends the run through the error reporter, with its line for the
 // coded message, the number and the reference ("Fatal Error: Logic Error #0999 5019"); an
-// inconsistency the matching finds ends it through TerminatingError with its message.
+// inconsistency the matching finds (any other InvariantError) ends it through
+// TerminatingError with its message.
 void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases);
 
 // Runs the program on the given console and gives its exit code.

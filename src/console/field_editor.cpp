@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "console/prompts.h"
+#include "console/termination.h"
 #include "console/text_util.h"
 
 namespace korva {
@@ -100,6 +101,8 @@ bool FilePrompt(std::string_view label, std::string& name, bool& changed) {
         name.assign(1, '*');
         return true;
     }
+    // A name the file test cannot take ("*x") ends the program.
+    if (!IsWellFormedFileName(name)) TerminatingError("***bad file name");
     if (FileExists(name)) return true;
 
     Console& console = CurrentConsole();

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "console/descriptor.h"
-#include "console/result.h"
 
 namespace korva {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/result.h"
 #include "console/descriptor.h"
-#include "console/result.h"
 
 namespace korva {
 

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "console/termination.h"
+#include "base/broken_invariant.h"
 
 namespace korva {
 
@@ -61,10 +61,6 @@ void CollapseIfNeeded(std::string& s) {
     if (!IsCollapsed(s)) CollapseSpaces(s);
 }
 
-void CollapseSpacesP(std::string& s) {
-    CollapseInPlace(s);
-}
-
 void TrimRight(std::string& s) {
     std::size_t n = s.size();
     while (n > 0 && s[n - 1] == ' ') --n;
@@ -92,43 +88,6 @@ std::string GetWord(std::string_view s, int n) {
     std::size_t end = blank < 0 ? work.size() : static_cast<std::size_t>(blank - 1);
     const auto start = static_cast<std::size_t>(from - 1);
     return work.substr(start, end - start);
-}
-
-std::string GetWordP(char sep, std::string_view source, int n, std::size_t maxLen) {
-    // The text ends at its first zero byte, as a zero-terminated text would.
-    std::size_t length = std::min(source.size(), source.find('\0'));
-    bool inQuotes = false;
-    int fields = 0;
-    long lastEnd = -1;
-    long prevEnd = -1;
-    bool found = false;
-    for (std::size_t k = 0; k <= length; ++k) {
-        char c = k < length ? source[k] : '\0';
-        if (c == '"') inQuotes = !inQuotes;
-        if ((c == sep || c == '\0') && !inQuotes) {
-            ++fields;
-            prevEnd = lastEnd;
-            lastEnd = static_cast<long>(k);
-        }
-        if (fields == n) {
-            found = true;
-            break;
-        }
-        if (c == '\0') break;
-    }
-    if (!found) return {};
-    // The field lies strictly between prevEnd and lastEnd.
-    long b = prevEnd;
-    long e = lastEnd;
-    if (e - b - 1 == 1 && source[static_cast<std::size_t>(b + 1)] == '"') return {};
-    if (b + 1 >= 0 && b + 1 < e && source[static_cast<std::size_t>(b + 1)] == '"') {
-        ++b;
-        --e;
-        if (e <= b + 1) TerminatingError("GetWordP logic #101");
-    }
-    if (e < b + 1) TerminatingError("GetWordP logic #102");
-    std::size_t count = static_cast<std::size_t>(e - b - 1);
-    return std::string(source.substr(static_cast<std::size_t>(b + 1), std::min(count, maxLen)));
 }
 
 void AppendText(std::string& dest, std::string_view source) {
@@ -188,19 +147,6 @@ std::string FormatZeroPadded(int16_t v, int width) {
     return text;
 }
 
-std::string ToTextP(std::string_view source, std::size_t m) {
-    std::size_t length = std::min(source.size(), source.find('\0'));
-    return std::string(source.substr(0, std::min({length, m, kMaxText})));
-}
-
-std::string CopyFromP(std::string_view source, long first, long last) {
-    if (last < first || first < 0) return {};
-    std::size_t from = static_cast<std::size_t>(first);
-    if (from >= source.size()) return {};
-    std::size_t count = std::min(static_cast<std::size_t>(last - first + 1), kMaxText);
-    return std::string(source.substr(from, count));
-}
-
 bool StartsWith(std::string_view prefix, std::string_view s) {
     if (prefix.size() > 31) prefix = prefix.substr(0, 31);
     if (prefix.empty() || prefix.size() > s.size()) return false;
@@ -224,25 +170,13 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::strin
     return true;
 }
 
-bool ReplaceFirstP(std::string_view newText, std::string_view oldText, std::string& t,
-                   std::string* work) {
-    std::size_t at = t.find(oldText);
-    if (oldText.empty() || at == std::string::npos) return false;
-    if (newText.size() > oldText.size()) {
-        if (work == nullptr) TerminatingError("pgmr err 2846; 2nd nil");
-        work->assign(t, 0, at);
-        work->append(newText);
-        work->append(t, at + oldText.size(), std::string::npos);
-        t.swap(*work);
-        return true;
-    }
-    t.replace(at, oldText.size(), newText);
-    return true;
+bool IsWellFormedFileName(std::string_view name) {
+    return !name.empty() && name[0] != ' ' && name[0] != '*';
 }
 
 bool FileExists(std::string_view rawName) {
     std::string name(rawName.substr(0, std::min(rawName.size(), kMaxFileName)));
-    if (name.empty() || name[0] == ' ' || name[0] == '*') TerminatingError("***bad file name");
+    if (!IsWellFormedFileName(name)) throw InvariantError("***bad file name");
     if (name.find('\0') != std::string::npos) return false;
     bool pattern = name.find_first_of("*?", 1) != std::string::npos;
     if (!pattern) return IsOrdinaryVisibleFile(name.c_str());

@@ -19,8 +19,6 @@ bool IsCollapsed(std::string_view s);
 // Tabs become blanks, blanks at both ends go, every run of blanks becomes one blank.
 void CollapseSpaces(std::string& s);
 void CollapseIfNeeded(std::string& s);
-// The same on a long text.
-void CollapseSpacesP(std::string& s);
 // Drops trailing blanks (not tabs).
 void TrimRight(std::string& s);
 
@@ -31,11 +29,6 @@ int PosFrom(char c, int start, std::string_view s);
 // The n-th blank-separated word (from 1) of s, collapsed first when needed; empty when there
 // is no such word.
 std::string GetWord(std::string_view s, int n);
-
-// The n-th field of a long text, fields separated by sep; a field in double quotes may hold
-// the separator and is given without its quotes. At most maxLen characters. Ends the run
-// with "GetWordP logic #101" or "GetWordP logic #102" on the broken cases.
-std::string GetWordP(char sep, std::string_view source, int n, std::size_t maxLen);
 
 void AppendText(std::string& dest, std::string_view source);
 void AppendChar(std::string& dest, char c);
@@ -49,12 +42,6 @@ int32_t TextToIntOr0(std::string_view s);
 // -005); a number that does not fit gives width asterisks.
 std::string FormatZeroPadded(int16_t v, int width);
 
-// The first m characters of a long text (up to its end), at most 255.
-std::string ToTextP(std::string_view source, std::size_t m);
-// The characters from offset first to offset last inclusive, at most 255; empty when last
-// lies before first.
-std::string CopyFromP(std::string_view source, long first, long last);
-
 inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -64,14 +51,12 @@ bool StartsWith(std::string_view prefix, std::string_view s);
 // Replaces the first occurrence of oldText in a short text. A replacement that would never
 // end when repeated on a full text sets the text to "***programmer error***" and gives false.
 bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::string& t);
-// The same on a long text. A growing replacement needs a work area; without one the run ends
-// with "pgmr err 2846; 2nd nil".
-bool ReplaceFirstP(std::string_view newText, std::string_view oldText, std::string& t,
-                   std::string* work);
-
+// Whether FileExists can be asked about the name: not empty, and beginning with neither a
+// blank nor "*".
+bool IsWellFormedFileName(std::string_view name);
 // True when an ordinary, not hidden file of that name exists (names holding "*" or "?"
-// after their first character match like a shell pattern). An empty name, or one beginning
-// with a blank or "*", ends the run with "***bad file name".
+// after their first character match like a shell pattern). A name that is not well formed
+// is a broken invariant of the caller: InvariantError("***bad file name") is thrown.
 bool FileExists(std::string_view name);
 
 }  // namespace korva

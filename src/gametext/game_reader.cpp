@@ -98,8 +98,8 @@ long FindMoveOne(std::string_view text, ReaderPaths paths) {
         const char after = at(p + 2);
         if (after == ' ' || after == '\t') {
             std::string scratch(text.substr(p, 30));
-            CollapseSpacesP(scratch);
-            ReplaceFirstP(".", ". ", scratch, nullptr);
+            CollapseSpaces(scratch);
+            ReplaceFirst(".", ". ", scratch);
             return scratch.size() > 1 && (scratch[1] == ' ' || scratch[1] == '.') &&
                    LooksLikeMoveOne(scratch, text, p);
         }
@@ -231,7 +231,7 @@ struct GatheredLine {
 // line, so deleting every blank next to a period line by line gives the same bytes as
 // replacing " ." and then ". " over the whole game text.
 
-// Any line, written at out: squeezed as CollapseSpacesP squeezes (tabs are blanks, no blank
+// Any line, written at out: squeezed as CollapseSpaces squeezes (tabs are blanks, no blank
 // at either end, one blank for every run), counted (cut: the line was cut at 65,533
 // characters), then normalised. The last word is looked at in out, so it is good until the
 // next write there.
@@ -450,6 +450,7 @@ namespace {
 struct Gathered {
     ReadFailure reason = kReadNone;
     bool atEnd = false;
+    int64_t firstLine = 0;  // the line of the game's first character that is no blank
     std::size_t length = 0;
     int32_t moveStart = 0;
     int32_t moveLength = 0;
@@ -485,6 +486,7 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
         }
         fenTag |= BeginsWithFenTag(std::string_view(text + length, line.written));
         length += line.written;
+        if (g.firstLine == 0 && line.squeezedLength > 0) g.firstLine = file.linesRead();
         const bool end = file.atEnd();
         if (!end && line.squeezedLength == 0) continue;
         tokenLength = line.lastChar == ']' ? 0 : MatchResultToken(line.lastWord);
@@ -574,7 +576,7 @@ std::string CouldNotOpen(int errorCode, const std::string& name) {
 }  // namespace
 
 void GameReader::gameError(int64_t lineCounter, std::string_view what) {
-    const int16_t records = recordCount();
+    const int32_t records = recordCount();
     notices_->show({false,
                     {"",
                      "Error in game text at or about Line " + std::to_string(lineCounter) +
@@ -590,24 +592,30 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     results_.clear();
     results_.reserve(moveTexts_.capacity());
     counts_ = ReadCounts{};
+    places_.clear();
+    places_.reserve(moveTexts_.capacity());
     count_ = 0;
+    int64_t delimited = 0;  // every game delimited in the file, whatever became of it
     bool atEnd = false;
     int setUpGames = 0;
     for (;;) {
         const Gathered g = GatherGame(file, buffers_, true);
         switch (g.reason) {
             case kReadNone:
+                ++delimited;
                 // The game's text is needed no longer than this: its moves are all it leaves.
                 if (count_ < keep) {
                     moveTexts_.push_back(MoveTextOf(
                         std::string_view(buffers_.gameText.data(), g.length),
                         buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
                     results_.push_back(g.result);
+                    places_.push_back(GamePlace{delimited, g.firstLine});
                 }
                 ++count_;
                 ++counts_.delimited;
                 break;
             case kReadTooLong:
+                ++delimited;
                 gameError(file.linesRead(), "Too much game text preceding terminator");
                 ++counts_.delimited;
                 ++counts_.tooLong;
@@ -616,11 +624,13 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
                 notices_->show({false, {"", "Non-blank text follows last game"}, true});
                 break;
             case kReadNoMoveOne:
+                ++delimited;
                 gameError(file.linesRead(), "Move 1 not found");
                 ++counts_.delimited;
                 ++counts_.noMoveOne;
                 break;
             case kReadSetUpPosition:
+                ++delimited;
                 ++setUpGames;
                 ++counts_.delimited;
                 ++counts_.setUp;
@@ -661,7 +671,7 @@ std::optional<std::string> GameReader::LoadGameFile(const std::string& name, int
 }
 
 std::optional<std::string> GameReader::LoadGameFile(const std::string& name, OpenedText opened,
-                                                    int keep) {
+                                                    int keep, int limit) {
     ReleaseGameFile();
     if (!opened.source) return CouldNotOpen(opened.errorCode, name);
     // The file stays open while its games are read, and only as far as they are needed.
@@ -670,7 +680,7 @@ std::optional<std::string> GameReader::LoadGameFile(const std::string& name, Ope
         if (file.readFailed()) return CouldNotOpen(file.errorCode(), name);
         return Limited("File " + name + " does not hold any games");
     }
-    const bool any = ReadGames(file, kMaxGamesPerFile, keep);
+    const bool any = ReadGames(file, limit, keep);
     if (file.readFailed()) {
         // A read that failed is a file that could not be read, whatever came before it.
         ReleaseGameFile();
@@ -683,6 +693,7 @@ std::optional<std::string> GameReader::LoadGameFile(const std::string& name, Ope
 void GameReader::ReleaseGameFile() {
     std::vector<std::string>().swap(moveTexts_);
     std::vector<GameResult>().swap(results_);
+    std::vector<GamePlace>().swap(places_);
     count_ = 0;
 }
 

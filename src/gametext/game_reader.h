@@ -33,6 +33,13 @@ struct GameRecord {
     GameResult result = GameResult::kUnknown;  // as the result token that ended it says
 };
 
+// Where a game stands in its file: its number among the games delimited there (a game that
+// was skipped, too long or without move 1 counts too) and the line its text begins on.
+struct GamePlace {
+    int64_t number = 0;
+    int64_t line = 0;
+};
+
 // ReadGame's reasons for giving no game.
 enum ReadFailure : int {
     kReadNone = 0,           // a game was read
@@ -92,7 +99,8 @@ class GameReader {
     std::optional<std::string> LoadGameFile(const std::string& name, int keep = kMaxGamesPerFile);
     // The same for the file name already opened (by OpenGameText, or as read ahead).
     std::optional<std::string> LoadGameFile(const std::string& name, OpenedText opened,
-                                            int keep = kMaxGamesPerFile);
+                                            int keep = kMaxGamesPerFile,
+                                            int limit = kMaxGamesPerFile);
     // Reads the games of an open file into the index (at most limit), giving its notices to
     // the sink. Every game is read and counted, but only the first keep have their move texts
     // built and held: the caller asks for no other. Games from a set-up position are skipped
@@ -100,7 +108,6 @@ class GameReader {
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
 
-    int16_t recordCount() const { return count_; }
     // The result of record number (1 to recordCount); unknown past keep.
     GameResult resultOf(int number) const {
         const auto i = static_cast<std::size_t>(number - 1);
@@ -115,6 +122,12 @@ class GameReader {
         int64_t setUp = 0;
     };
     const ReadCounts& readCounts() const { return counts_; }
+    int32_t recordCount() const { return count_; }
+    // Where record number (1 to recordCount, among the first keep) stands in its file.
+    GamePlace placeOf(int32_t number) const {
+        const auto i = static_cast<std::size_t>(number - 1);
+        return i < places_.size() ? places_[i] : GamePlace{};
+    }
     // The moveText of record number (1 to recordCount), handed over: the index keeps none
     // after it, and a second call gives an empty text (as does a record past keep).
     std::string ExtractMoveText(int number) {
@@ -130,7 +143,8 @@ class GameReader {
     std::vector<std::string> moveTexts_;
     std::vector<GameResult> results_;
     ReadCounts counts_;
-    int16_t count_ = 0;
+    std::vector<GamePlace> places_;
+    int32_t count_ = 0;
     ReaderBuffers buffers_;
 };
 

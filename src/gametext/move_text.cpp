@@ -42,7 +42,7 @@ void StripCommentsAndGlyphs(std::string& m) {
             glyph = true;
         }
     }
-    CollapseSpacesP(m);
+    CollapseSpaces(m);
 }
 
 // The en-passant remark written "e.p.": the normalisation and the move-number removal would

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "gametext/byte_words.h"
@@ -59,6 +60,11 @@ class MoveTokenCursor {
     // Its number in the text, from 1.
     uint32_t number() const { return number_; }
     bool remarkLike() const { return IsEnPassantRemark(token_); }
+    // The one rule of what makes a halfmove: a token that played is one; a token that did not
+    // play is one (the bad move that ends a replay) unless it begins like a remark, which is
+    // passed over. A walk that does not play the text again gives whether the replay played
+    // the token (a token that begins like a remark and played is noted by its number).
+    bool isHalfmove(bool played) const { return played || !remarkLike(); }
     // Where the rest of the text begins: past the current token's blank, or the text's end.
     std::size_t end() const { return std::min(at_, text_.size()); }
 
@@ -67,6 +73,33 @@ class MoveTokenCursor {
     std::string_view token_;
     std::size_t at_ = 0;
     uint32_t number_ = 0;
+};
+
+// Walks the halfmoves of a move text that was replayed before: the tokens that count as
+// halfmoves, as the replay counted them. playedRemarks holds, in increasing order, the
+// numbers of the tokens that begin like a remark and were played.
+class HalfmoveCursor {
+  public:
+    HalfmoveCursor(std::string_view text, std::span<const uint32_t> playedRemarks)
+        : tokens_(text), played_(playedRemarks) {}
+
+    // Moves to the next halfmove's token; false once the text is used up.
+    bool next() {
+        while (tokens_.next()) {
+            const uint32_t number = tokens_.number();
+            while (passed_ < played_.size() && played_[passed_] < number) ++passed_;
+            const bool played = passed_ < played_.size() && played_[passed_] == number;
+            if (tokens_.isHalfmove(played)) return true;
+        }
+        return false;
+    }
+    std::string_view token() const { return tokens_.token(); }
+    std::size_t end() const { return tokens_.end(); }
+
+  private:
+    MoveTokenCursor tokens_;
+    std::span<const uint32_t> played_;
+    std::size_t passed_ = 0;  // the first of played_ not yet passed
 };
 
 }  // namespace korva

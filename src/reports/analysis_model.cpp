@@ -3,6 +3,7 @@
 #include "chess/fen.h"
 #include "chess/position.h"
 #include "console/text_util.h"
+#include "run/result_positions.h"
 
 namespace korva {
 
@@ -19,10 +20,10 @@ const char* PerspectiveName(uint8_t perspective) {
     }
 }
 
-AnalysisModel::Variation VariationOf(const GameEntry& entry, bool keyEntry, Position& position) {
+AnalysisModel::Variation VariationOf(const Variation& entry, bool keyEntry, Position& position) {
     AnalysisModel::Variation v;
-    v.moves = MoveTokens(entry.moveText);
-    v.joinsAt = entry.matchDepth;
+    v.moves = MoveTokens(entry.moves);
+    v.joinsAt = entry.joinsAt;
     v.total = entry.totalCount;
     v.exact = entry.exactCount;
     v.keyEntry = keyEntry;
@@ -30,8 +31,8 @@ AnalysisModel::Variation VariationOf(const GameEntry& entry, bool keyEntry, Posi
     position.reset();
     v.fens.push_back(FenOf(position));
     v.halfmoveTokens.emplace_back();
-    WalkHalfmoves(entry.moveText, position, entry.matchDepth,
-                  [&v](int, const Position& p, std::string_view token) {
+    WalkHalfmoves(entry.moves, position, entry.joinsAt,
+                  [&v](int32_t, const Position& p, std::string_view token) {
                       v.fens.push_back(FenOf(p));
                       v.halfmoveTokens.emplace_back(token);
                   });
@@ -54,42 +55,44 @@ std::vector<std::string> MoveTokens(std::string_view text) {
 
 AnalysisModel BuildAnalysisModel(const ModelInputs& in) {
     AnalysisModel m;
-    const GameTable& table = in.table;
+    const RunResult& r = in.result;
+    Position position;
     m.keyFile = in.settings.lineKeyFile;
-    m.keyMoves = MoveTokens(table.keyText);
-    m.keyHalfmoves = table.keyHalfmoves;
-    for (const KeyLinePosition& p : in.keyPositions)
+    m.keyMoves = MoveTokens(r.keyLine.moveText);
+    m.keyHalfmoves = r.keyLine.halfmoves;
+    for (const KeyLinePosition& p : CountKeyLinePositions(r.keyLine, r.games, position)) {
         m.positions.push_back({p.halfmove, p.fen, p.games});
-    if (!m.positions.empty()) m.keyFen = m.positions.back().fen;
-    {
-        Position line;
-        m.keyHalfmoveTokens.emplace_back();
-        WalkHalfmoves(table.keyText, line, table.keyHalfmoves,
-                      [&m](int, const Position&, std::string_view token) {
-                          m.keyHalfmoveTokens.emplace_back(token);
-                      });
     }
+    if (!m.positions.empty()) m.keyFen = m.positions.back().fen;
+    position.reset();
+    m.keyHalfmoveTokens.emplace_back();
+    WalkHalfmoves(r.keyLine.moveText, position, r.keyLine.halfmoves,
+                  [&m](int32_t, const Position&, std::string_view token) {
+                      m.keyHalfmoveTokens.emplace_back(token);
+                  });
     m.perspective = PerspectiveName(in.settings.perspective);
     m.settings = in.resultSettings;
     m.files = in.files;
 
-    Position position;
-    m.gamesIndexed = table.count();
-    for (int i = 1; i <= table.count(); ++i) {
-        const GameEntry& entry = table.game(i);
-        if (entry.matchDepth > 0) ++m.gamesMatched;
-        if (entry.matchDepth > 0 && entry.matchDepth == table.keyHalfmoves) ++m.gamesAtLineEnd;
-        if (entry.moveText.empty()) continue;
-        m.variations.push_back(VariationOf(entry, i == table.keyEntry, position));
+    m.gamesIndexed = r.games.count();
+    for (int64_t i = 1; i <= r.games.count(); ++i) {
+        if (!r.matches.matched(i)) continue;
+        ++m.gamesMatched;
+        if (r.matches.depthOf(i) == r.keyLine.halfmoves) ++m.gamesAtLineEnd;
+    }
+    for (std::size_t i = 0; i < r.variations.entries.size(); ++i) {
+        m.variations.push_back(
+            VariationOf(r.variations.entries[i], r.variations.isKeyEntry(i), position));
     }
 
-    for (std::size_t j = 0; j < in.summary.lines.size(); ++j) {
-        const SummaryLine& line = in.summary.lines[j];
+    const std::vector<std::string> fens = SummaryLineFens(r.summary, r.games, position);
+    for (std::size_t j = 0; j < r.summary.lines.size(); ++j) {
+        const SummaryLine& line = r.summary.lines[j];
         AnalysisModel::SummaryEntry s;
         s.label = GetWord(line.lineText, 1);
         s.halfmove = line.depth + 1;
         s.moveNumber = HalfmoveNumberText(line.depth + 1);
-        s.fen = j < in.summaryFens.size() ? in.summaryFens[j] : std::string();
+        s.fen = fens[j];
         s.onKeyLine = line.lineText.size() >= 3 && line.lineText[2] == '*';
         for (const StopSlot& slot : line.slots) {
             if (slot.departure.empty()) continue;

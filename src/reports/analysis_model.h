@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "gametext/game_result.h"
-#include "run/game_table.h"
-#include "run/result_positions.h"
-#include "run/stop_summary.h"
+#include "run/run_result.h"
 #include "settings/settings.h"
 
 namespace korva {
@@ -98,20 +96,18 @@ struct AnalysisModel {
     std::vector<SummaryEntry> summary;
 };
 
-// What the run gathered for the model besides the table and the summary: the key line's
-// positions and the summary lines' FENs (both taken before the variation table cut the move
-// texts) and the search files as they were read.
+// What the model is made of: the run's settings and result, and the search files as they
+// were read (the reader's counts and notices, which the result does not keep).
 struct ModelInputs {
     const Settings& settings;
     const ResultSettings& resultSettings;
-    const GameTable& table;  // after the variation table was built
-    const StopSummary& summary;
-    const std::vector<KeyLinePosition>& keyPositions;
-    const std::vector<std::string>& summaryFens;
+    const RunResult& result;
     const std::vector<AnalysisModel::SearchFile>& files;
 };
 
-// The one function that turns the run's state into the model.
+// The one function that turns the run's result into the model. It replays the games that
+// stood on the key line's positions, to count them, and the key line and the variations, for
+// their positions.
 AnalysisModel BuildAnalysisModel(const ModelInputs& inputs);
 
 // The tokens of a move text ("e4 c5 " gives "e4", "c5").

@@ -7,10 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "console/files.h"
-#include "console/result.h"
 
 namespace korva {
+
+// Where a report goes: the file's name, and whether it is appended to or written anew.
+struct ReportTarget {
+    std::string name;
+    bool append = false;
+    bool toStandardOutput = false;  // written to standard output in place, under its name
+};
 
 class ReportFile {
   public:
@@ -20,6 +27,10 @@ class ReportFile {
     static Result<ReportFile, std::string> Open(const std::string& name, bool append,
                                                 const SinkWrapper& wrap = {},
                                                 bool toStandardOutput = false);
+    static Result<ReportFile, std::string> Open(const ReportTarget& target,
+                                                const SinkWrapper& wrap = {}) {
+        return Open(target.name, target.append, wrap, target.toStandardOutput);
+    }
 
     // False, and nothing written, once a write has failed.
     bool writeLine(std::string_view text = {});

@@ -96,7 +96,7 @@ Json Files(const AnalysisModel& m) {
     return files;
 }
 
-Json Variations(const AnalysisModel& m) {
+Json VariationList(const AnalysisModel& m) {
     Json list = Json::array();
     for (const AnalysisModel::Variation& v : m.variations) {
         Json e = Json::object();
@@ -148,7 +148,7 @@ std::string ResultJsonText(const AnalysisModel& m) {
     totals["games_matched"] = m.gamesMatched;
     totals["games_at_line_end"] = m.gamesAtLineEnd;
     root["totals"] = std::move(totals);
-    root["variations"] = Variations(m);
+    root["variations"] = VariationList(m);
     Json left = Json::object();
     left["variations"] = m.leftOutVariations;
     left["games"] = m.leftOutVariationGames;

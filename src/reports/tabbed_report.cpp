@@ -7,18 +7,17 @@
 
 namespace korva {
 
-std::string SummaryLabel(const GameTable& table, const StopSummary& summary, int i, int k) {
-    const int j = FindSummaryLine(summary, table.game(i), k);
+std::string SummaryLabel(const RunResult& result, const Variation& variation, int32_t k) {
+    const int64_t j = FindSummaryLine(result.summary, result.games.game(variation.game), k);
     if (j < 0) return {};
-    return "(" + GetWord(summary.lines[static_cast<std::size_t>(j)].lineText, 1) + ")";
+    return "(" + GetWord(result.summary.lines[static_cast<std::size_t>(j)].lineText, 1) + ")";
 }
 
 void TabbedReportWriter::writeHeader(ReportFile& file) const {
-    const GameTable& table = table_;
-    const int moves = (table.keyHalfmoves + 1) / 2;
+    const int32_t moves = (result_.keyLine.halfmoves + 1) / 2;
     std::string numbers;
     std::string dashes;
-    for (int m = 1; m <= moves; ++m) {
+    for (int32_t m = 1; m <= moves; ++m) {
         AppendText(numbers, std::to_string(m));
         AppendText(numbers, ".");
         AppendText(dashes, "-------- ");
@@ -39,28 +38,26 @@ void TabbedReportWriter::writeHeader(ReportFile& file) const {
 }
 
 void TabbedReportWriter::write(ReportFile& file) {
-    const GameTable& table = table_;
-    int n = 0;
+    const Variations& variations = result_.variations;
     file.writeLine();
-    for (const SummaryLine& line : summary_.lines) file.writeLine(line.lineText);
+    for (const SummaryLine& line : result_.summary.lines) file.writeLine(line.lineText);
     file.writeLine();
     headerAtBottom_ = false;
     writeHeader(file);
 
     std::string row;
     std::string labels;
-    for (int i = 1; i <= table.count() && !file.failed(); ++i) {
-        const GameEntry& entry = table.game(i);
-        if (entry.moveText.empty()) continue;
-        ++n;
+    const std::size_t n = variations.entries.size();
+    for (std::size_t i = 0; i < n && !file.failed(); ++i) {
+        const Variation& entry = variations.entries[i];
         // The moves, each followed by a tab, the key line's entry marked with "*" after its
         // first move, and the counter.
         row.clear();
         bool first = true;
-        for (char c : entry.moveText) {
+        for (char c : entry.moves) {
             if (c != ' ') {
                 row += c;
-            } else if (first && i == table.keyEntry) {
+            } else if (first && variations.isKeyEntry(i)) {
                 row += "*\t";
             } else {
                 row += '\t';
@@ -76,12 +73,12 @@ void TabbedReportWriter::write(ReportFile& file) {
         // Under halfmove k's tab the label of the position reached after it, which thus
         // stands in the column of the variation's next move.
         labels.clear();
-        for (int k = 1; k <= entry.matchDepth && labels.size() < kMaxText; ++k) {
+        for (int32_t k = 1; k <= entry.joinsAt && labels.size() < kMaxText; ++k) {
             AppendChar(labels, '\t');
-            AppendText(labels, SummaryLabel(table, summary_, i, k));
+            AppendText(labels, SummaryLabel(result_, entry, k));
         }
 
-        file.writeLine(RunningNumberText(n));
+        file.writeLine(RunningNumberText(static_cast<int64_t>(i) + 1));
         file.writeLine(row);
         file.writeLine(labels);
     }
@@ -92,13 +89,11 @@ void TabbedReportWriter::write(ReportFile& file) {
     }
 }
 
-std::optional<std::string> WriteTabbedReport(const GameTable& table, const StopSummary& summary,
-                                             const Settings& settings, const SinkWrapper& wrap) {
-    Result<ReportFile, std::string> opened =
-        ReportFile::Open(settings.tabbedReportFile, settings.appendReports != 0, wrap,
-                         settings.tabbedReportToStandardOutput);
+std::optional<std::string> WriteTabbedReport(const RunResult& result, const ReportTarget& target,
+                                             const SinkWrapper& wrap) {
+    Result<ReportFile, std::string> opened = ReportFile::Open(target, wrap);
     if (!opened) return opened.error();
-    TabbedReportWriter(table, summary).write(opened.value());
+    TabbedReportWriter(result).write(opened.value());
     return opened.value().close();
 }
 

@@ -7,20 +7,18 @@
 
 #include "console/files.h"
 #include "reports/report_file.h"
-#include "run/game_table.h"
-#include "run/stop_summary.h"
-#include "settings/settings.h"
+#include "run/run_result.h"
 
 namespace korva {
 
-// "(b)" for summary line b, or empty when the position of entry i after halfmove k has none.
-std::string SummaryLabel(const GameTable& table, const StopSummary& summary, int i, int k);
+// "(b)" for summary line b, or empty when the position of the variation after halfmove k
+// has none.
+std::string SummaryLabel(const RunResult& result, const Variation& variation, int32_t k);
 
-// Writes the report from the table and the summary, which it only reads.
+// Writes the report from the run's result, which it only reads.
 class TabbedReportWriter {
   public:
-    TabbedReportWriter(const GameTable& table, const StopSummary& summary)
-        : table_(table), summary_(summary) {}
+    explicit TabbedReportWriter(const RunResult& result) : result_(result) {}
 
     void write(ReportFile& file);
     // The move numbers over their dashes; below the variations the dashes come first.
@@ -29,15 +27,13 @@ class TabbedReportWriter {
     bool headerAtBottom() const { return headerAtBottom_; }
 
   private:
-    const GameTable& table_;
-    const StopSummary& summary_;
+    const RunResult& result_;
     bool headerAtBottom_ = false;
 };
 
 // Writes the whole report file; the message the run ends with when the file cannot be opened
 // or written (see ReportFile). wrap, when given, takes the file's writes (tests).
-std::optional<std::string> WriteTabbedReport(const GameTable& table, const StopSummary& summary,
-                                             const Settings& settings,
+std::optional<std::string> WriteTabbedReport(const RunResult& result, const ReportTarget& target,
                                              const SinkWrapper& wrap = {});
 
 }  // namespace korva

@@ -1,15 +1,16 @@
-// How a move text is read halfmove by halfmove outside a replay: the label of a halfmove in
-// messages, where the first n halfmoves of a text end, and the token of a halfmove.
+#include "run/halfmove_text.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "chess/move_error.h"
+#include "console/text_util.h"
 #include "gametext/move_tokens.h"
-#include "run/game_table.h"
 
 namespace korva {
 
-std::string MoveLabel(int i, std::string_view token) {
+std::string MoveLabel(int32_t i, std::string_view token) {
     std::string label = "(";
     if (i % 2 != 0) {
         label += std::to_string(i / 2 + 1);
@@ -23,49 +24,32 @@ std::string MoveLabel(int i, std::string_view token) {
     return label;
 }
 
-namespace {
-
-// Walks the tokens of a text that count as halfmoves, calling found(token, end) for each,
-// with the token cut to 8 characters and the end past its blank, until found returns true.
-template <typename Found>
-void ForEachHalfmove(std::string_view text, std::span<const uint32_t> remarkLikeMoves,
-                     Found found) {
-    std::size_t next = 0;  // the first of remarkLikeMoves not yet passed
-    MoveTokenCursor tokens(text);
-    while (tokens.next()) {
-        const uint32_t number = tokens.number();
-        while (next < remarkLikeMoves.size() && remarkLikeMoves[next] < number) ++next;
-        const bool played = next < remarkLikeMoves.size() && remarkLikeMoves[next] == number;
-        // A token is cut to 8 characters before it is played, and only then tested.
-        if ((played || !tokens.remarkLike()) && found(tokens.token(), tokens.end())) return;
-    }
+std::string BadMoveText(int32_t i, std::string_view token, int code) {
+    std::string message = MoveLabel(i, token) + "bad move : ";
+    message += moveErrorText(code);
+    if (message.size() > kMaxText) message.resize(kMaxText);
+    return message;
 }
 
-}  // namespace
-
-std::size_t HalfmovePrefixLength(std::string_view text, int n,
+std::size_t HalfmovePrefixLength(std::string_view text, int32_t n,
                                  std::span<const uint32_t> remarkLikeMoves) {
     if (n <= 0) return 0;
-    int counted = 0;
-    std::size_t length = text.size();
-    ForEachHalfmove(text, remarkLikeMoves, [&](std::string_view, std::size_t end) {
-        if (++counted < n) return false;
-        length = end;
-        return true;
-    });
-    return length;
+    int32_t counted = 0;
+    HalfmoveCursor halfmoves(text, remarkLikeMoves);
+    while (halfmoves.next()) {
+        if (++counted == n) return halfmoves.end();
+    }
+    return text.size();
 }
 
-std::string_view HalfmoveToken(std::string_view text, int h,
+std::string_view HalfmoveToken(std::string_view text, int32_t h,
                                std::span<const uint32_t> remarkLikeMoves) {
-    int counted = 0;
-    std::string_view found;
-    ForEachHalfmove(text, remarkLikeMoves, [&](std::string_view token, std::size_t) {
-        if (++counted < h) return false;
-        found = token;
-        return true;
-    });
-    return found;
+    int32_t counted = 0;
+    HalfmoveCursor halfmoves(text, remarkLikeMoves);
+    while (halfmoves.next()) {
+        if (++counted >= h) return halfmoves.token();
+    }
+    return {};
 }
 
 }  // namespace korva

@@ -1,10 +1,14 @@
 #include "run/key_line.h"
 
+#include <memory>
 #include <string>
 
+#include "chess/position.h"
 #include "console/text_util.h"
 #include "gametext/byte_source.h"
 #include "gametext/game_reader.h"
+#include "gametext/halfmove_player.h"
+#include "run/halfmove_text.h"
 
 namespace korva {
 
@@ -43,11 +47,30 @@ OpenedText OpenLineKeyText(const Settings& settings) {
     return opened;
 }
 
-std::optional<RunFailure> LoadKeyLine(const Settings& settings, GameTable& table,
-                                      Position& position) {
-    const std::string& name = settings.lineKeyFile;
-    OpenedText opened = OpenLineKeyText(settings);
-    if (!opened.source) return RunFailure{("Could not open " + name).substr(0, kMaxText), ""};
+Result<KeyLine, std::string> ReplayKeyLine(std::string_view moveText, Position& position) {
+    HalfmovePlayer player(moveText, position);
+    for (;;) {
+        const HalfmovePlayer::Step step = player.next();
+        if (step == HalfmovePlayer::Step::End) break;
+        if (step == HalfmovePlayer::Step::BadMove) {
+            return Fail(BadMoveText(player.halfmoves(), player.token(), player.error()));
+        }
+    }
+    KeyLine key;
+    key.moveText = std::string(moveText);
+    key.halfmoves = player.halfmoves();
+    key.finalPosition.key = position.positionKey();
+    position.copyImage(key.finalPosition.image, true);
+    return key;
+}
+
+Result<KeyLine, RunFailure> LoadKeyLine(const std::string& name, Position& position) {
+    return LoadKeyLine(name, OpenGameText(name), position);
+}
+
+Result<KeyLine, RunFailure> LoadKeyLine(const std::string& name, OpenedText opened,
+                                        Position& position) {
+    if (!opened.source) return Fail(RunFailure{("Could not open " + name).substr(0, kMaxText), ""});
     // Only the first game is ever read, and the file is closed as soon as it is.
     GameRecord record;
     {
@@ -57,24 +80,20 @@ std::optional<RunFailure> LoadKeyLine(const Settings& settings, GameTable& table
         ReadGameResult read = ReadGame(file, buffers);
         if (!read.game) {
             if (file.readFailed()) {
-                return RunFailure{("Could not open " + name).substr(0, kMaxText), ""};
+                return Fail(RunFailure{("Could not open " + name).substr(0, kMaxText), ""});
             }
-            return RunFailure{("Error (" + name + " line #" + LineNumberText(read.lines) + "). ")
-                                  .substr(0, kMaxText),
-                              ReasonText(read.reason)};
+            return Fail(
+                RunFailure{("Error (" + name + " line #" + LineNumberText(read.lines) + "). ")
+                               .substr(0, kMaxText),
+                           ReasonText(read.reason)});
         }
         record = std::move(*read.game);
     }
-    std::string moveText = ExtractMoveText(record);
-    table.keyText = moveText;
-    Result<KeyLineReplay, std::string> replay = ReplayKeyLine(moveText, position);
+    Result<KeyLine, std::string> replay = ReplayKeyLine(ExtractMoveText(record), position);
     if (!replay) {
-        return RunFailure{replay.error(), ("Error occurred in " + name).substr(0, kMaxText)};
+        return Fail(RunFailure{replay.error(), ("Error occurred in " + name).substr(0, kMaxText)});
     }
-    // From here on every replay stops at the key line's length.
-    table.keyHalfmoves = replay.value().halfmoves;
-    table.snapshots.push_back(replay.value().finalPosition);
-    return std::nullopt;
+    return std::move(replay.value());
 }
 
 }  // namespace korva

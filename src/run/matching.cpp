@@ -6,9 +6,9 @@
 
 #include "chess/position.h"
 #include "console/notices.h"
-#include "gametext/move_notation.h"
-#include "gametext/move_tokens.h"
+#include "gametext/halfmove_player.h"
 #include "run/matching_inconsistency.h"
+#include "run/packed_image.h"
 
 namespace korva {
 
@@ -16,6 +16,8 @@ namespace {
 
 constexpr int32_t kNone = -1;
 constexpr std::size_t kFlatKeyBudget = std::size_t{16} << 20;
+// Room for the targets of one halfmove before the list first grows.
+constexpr std::size_t kReservedTargets = 1000;
 
 // The targets of one halfmove by their position key, so that a game is compared only with
 // the targets that share its key. Each key's chain runs in list order.
@@ -61,98 +63,156 @@ class TargetIndex {
 };
 
 // Replays a text from the initial position up to halfmove a, calling afterHalfmove(i) after
-// each halfmove i made (an en-passant remark makes none). Gives whether halfmove a was
-// reached.
+// each halfmove i made. Gives whether halfmove a was reached.
 template <typename AfterHalfmove>
-bool PlayTo(int a, std::string_view text, Position& position, AfterHalfmove afterHalfmove) {
+bool PlayTo(int32_t a, std::string_view text, Position& position, AfterHalfmove afterHalfmove) {
     position.reset();
-    int i = 0;
-    MoveTokenCursor tokens(text);
-    while (i != a && tokens.next()) {
-        ++i;
-        if (ApplyMoveToken(position, tokens.token()) == kNoMoveError) {
-            afterHalfmove(i);
-        } else {
-            if (!tokens.remarkLike()) throw MatchingInconsistency("Logic 7021");
-            --i;  // a remark, not a halfmove
+    HalfmovePlayer player(text, position);
+    while (player.halfmoves() != a) {
+        const HalfmovePlayer::Step step = player.next();
+        if (step == HalfmovePlayer::Step::End) break;
+        if (step == HalfmovePlayer::Step::BadMove) throw MatchingInconsistency("Logic 7021");
+        afterHalfmove(player.halfmoves());
+    }
+    return player.halfmoves() == a;
+}
+
+// The targets of halfmove a from the games that isMatched takes, in their order: the list
+// grows as far as the positions require; no target is ever dropped. boardAfter(i, image)
+// gives game i's board after halfmove a.
+template <typename IsMatched, typename BoardAfter>
+void CollectInto(std::vector<PositionSnapshot>& targets, TargetIndex& index, int32_t a,
+                 const IndexedGames& games, IsMatched isMatched, BoardAfter boardAfter) {
+    targets.clear();
+    index.clear();
+    PositionSnapshot snapshot;
+    for (int64_t i = 1; i <= games.count(); ++i) {
+        if (!isMatched(i)) continue;
+        if (!boardAfter(i, snapshot.image)) throw MatchingInconsistency("Logic 7732");
+        // Equal images have equal keys, so only the targets with this key can be equal.
+        snapshot.key = games.game(i).keyAt(a);
+        bool known = false;
+        for (int32_t t = index.first(snapshot.key); t != kNone; t = index.next(t)) {
+            if (CompareBoardImages(snapshot.image, targets[static_cast<std::size_t>(t)].image) ==
+                0) {
+                known = true;
+                break;
+            }
         }
+        if (known) continue;
+        targets.push_back(snapshot);
+        index.add(snapshot.key, static_cast<int32_t>(targets.size() - 1));
     }
-    return i == a;
 }
 
-// The board (marks cleared) of a matched game after halfmove a: the packed image kept by the
-// replay that confirmed its match, else a replay. False when the game does not reach a.
-bool BoardAfter(const GameEntry& game, int a, Position& position, BoardImage& image) {
-    if (a <= game.storedImages()) {
-        UnpackBoardImage(&game.packedImages[static_cast<std::size_t>(a - 1) * kPackedImageSize],
-                         image);
-        return true;
-    }
-    uint16_t key = 0;
-    return ReplayToHalfmove(ReplayWants::Image, a, game.moveText, position, key, image);
-}
+}  // namespace
 
-// The matching state of one run of MatchHalfmoves: the table, the set and the index of the
-// current targets.
-struct Matcher {
-    GameTable& table;
+// The matching state: the games, the current targets and their index, the match depths and
+// the packed boards kept of the matched games.
+struct HalfmoveMatching::State {
+    const IndexedGames& games;
     Position& position;
+    std::size_t imageBudget;
+    std::vector<PositionSnapshot> targets;
     TargetIndex index;
+    GameSet set;
+    std::vector<int32_t> depths;
+    // The packed board images after halfmoves 1, 2, ... of a matched game, kPackedImageSize
+    // bytes each: kept by the replay that confirmed the match, so that collecting the
+    // targets of the earlier halfmoves needs no further replay of the game.
+    std::vector<std::vector<uint8_t>> packed;
     std::vector<uint8_t> scratch;  // the packed boards of the game being confirmed
     std::size_t kept = 0;          // bytes of packed boards kept in all
     // The games' halfmoves and keys side by side, halfmove by halfmove (flatKeys[h * count +
     // j - 1]), so that the pass over all games at one halfmove reads memory in order. The
     // keys are copied only while they take at most kFlatKeyBudget bytes.
-    std::vector<int16_t> reach;
+    std::vector<int32_t> reach;
     std::vector<uint16_t> flatKeys;
 
-    void prepare() {
-        const std::size_t n = static_cast<std::size_t>(table.count());
-        const std::size_t depth = static_cast<std::size_t>(table.keyHalfmoves) + 1;
+    State(const KeyLine& key, const IndexedGames& indexed, Position& at, std::size_t budget)
+        : games(indexed),
+          position(at),
+          imageBudget(budget),
+          set(CreateGameSet(1, static_cast<int32_t>(indexed.count()))),
+          depths(static_cast<std::size_t>(indexed.count()), 0),
+          packed(static_cast<std::size_t>(indexed.count())) {
+        targets.reserve(kReservedTargets);
+        targets.push_back(key.finalPosition);
+        indexTargets();
+        prepare(key.halfmoves);
+    }
+
+    void prepare(int32_t keyHalfmoves) {
+        const std::size_t n = static_cast<std::size_t>(games.count());
+        const std::size_t depth = static_cast<std::size_t>(keyHalfmoves) + 1;
         reach.resize(n);
-        for (std::size_t j = 0; j < n; ++j) reach[j] = table.games[j]->halfmoves;
+        for (std::size_t j = 0; j < n; ++j) reach[j] = games.games[j].halfmoves;
         if (depth * n * sizeof(uint16_t) > kFlatKeyBudget) return;
         flatKeys.assign(depth * n, 0);
         for (std::size_t j = 0; j < n; ++j) {
-            const std::vector<uint16_t>& keys = table.games[j]->positionKeys;
+            const std::vector<uint16_t>& keys = games.games[j].positionKeys;
             for (std::size_t h = 1; h < keys.size(); ++h) flatKeys[h * n + j] = keys[h];
         }
     }
 
+    int storedImages(int64_t j) const {
+        return static_cast<int>(packed[static_cast<std::size_t>(j - 1)].size() / kPackedImageSize);
+    }
+
+    // The board (marks cleared) of matched game j after halfmove a: the packed image kept by
+    // the replay that confirmed its match, else a replay. False when the game does not reach a.
+    bool boardAfter(int64_t j, int32_t a, BoardImage& image) {
+        if (a <= storedImages(j)) {
+            UnpackBoardImage(&packed[static_cast<std::size_t>(j - 1)]
+                                    [static_cast<std::size_t>(a - 1) * kPackedImageSize],
+                             image);
+            return true;
+        }
+        uint16_t key = 0;
+        return ReplayToHalfmove(ReplayWants::Image, a, games.game(j).moveText, position, key,
+                                image);
+    }
+
     // Every game not yet matched is tried at halfmove h.
-    void matchHalfmove(int h, GameSet& set) {
-        const int n = table.count();
-        for (int j = 1; j <= n; ++j) {
-            if (InGameSet(set, j) || reach[static_cast<std::size_t>(j - 1)] < h) continue;
+    std::vector<int64_t> matchHalfmove(int32_t h) {
+        std::vector<int64_t> matched;
+        const int64_t n = games.count();
+        for (int64_t j = 1; j <= n; ++j) {
+            if (InGameSet(set, static_cast<int32_t>(j)) ||
+                reach[static_cast<std::size_t>(j - 1)] < h)
+                continue;
             const uint16_t key =
                 flatKeys.empty()
-                    ? table.game(j).keyAt(h)
+                    ? games.game(j).keyAt(h)
                     : flatKeys[static_cast<std::size_t>(h) * static_cast<std::size_t>(n) +
                                static_cast<std::size_t>(j - 1)];
-            if (index.has(key) && matchAt(h, j)) AddToGameSet(set, j);
+            if (index.has(key) && matchAt(h, j)) {
+                AddToGameSet(set, static_cast<int32_t>(j));
+                matched.push_back(j);
+            }
         }
+        return matched;
     }
 
     void indexTargets() {
         index.clear();
-        for (std::size_t i = 0; i < table.snapshots.size(); ++i) {
-            index.add(table.snapshots[i].key, static_cast<int32_t>(i));
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            index.add(targets[i].key, static_cast<int32_t>(i));
         }
     }
 
-    bool matchAt(int h, int j) {
-        GameEntry& game = table.game(j);
+    bool matchAt(int32_t h, int64_t j) {
+        const GameEntry& game = games.game(j);
         if (game.halfmoves < h) return false;
         // The key comparison rejects almost every game; only on equal keys is the game
         // replayed (once, however many targets share the key) and its board compared.
         int32_t t = index.first(game.keyAt(h));
         if (t == kNone) return false;
-        const bool keep =
-            kept + static_cast<std::size_t>(h - 1) * kPackedImageSize <= table.imageBudget;
+        const bool keep = kept + static_cast<std::size_t>(h - 1) * kPackedImageSize <= imageBudget;
         bool packable = keep;
         scratch.clear();
         BoardImage image;
-        bool reached = PlayTo(h, game.moveText, position, [&](int i) {
+        bool reached = PlayTo(h, game.moveText, position, [&](int32_t i) {
             if (!packable || i >= h) return;
             position.copyImage(image, true);
             std::size_t at = scratch.size();
@@ -162,12 +222,11 @@ struct Matcher {
         if (!reached) throw MatchingInconsistency("Logic 2054");
         position.copyImage(image, true);
         for (; t != kNone; t = index.next(t)) {
-            if (CompareBoardImages(table.snapshots[static_cast<std::size_t>(t)].image, image) ==
-                0) {
-                game.matchDepth = static_cast<int16_t>(h);
+            if (CompareBoardImages(targets[static_cast<std::size_t>(t)].image, image) == 0) {
+                depths[static_cast<std::size_t>(j - 1)] = h;
                 // Every earlier halfmove's board of this game is a target candidate later on.
                 if (packable) {
-                    game.packedImages.assign(scratch.begin(), scratch.end());
+                    packed[static_cast<std::size_t>(j - 1)].assign(scratch.begin(), scratch.end());
                     kept += scratch.size();
                 }
                 return true;
@@ -176,33 +235,35 @@ struct Matcher {
         return false;
     }
 
-    // The list grows as far as the positions require; no target is ever dropped.
-    void collect(int a, const GameSet& set) {
-        index.clear();
-        PositionSnapshot snapshot;
-        for (int i = 1; i <= table.count(); ++i) {
-            if (!InGameSet(set, i)) continue;
-            const GameEntry& game = table.game(i);
-            if (!BoardAfter(game, a, position, snapshot.image))
-                throw MatchingInconsistency("Logic 7732");
-            // Equal images have equal keys, so only the targets with this key can be equal.
-            snapshot.key = game.keyAt(a);
-            bool known = false;
-            for (int32_t t = index.first(snapshot.key); t != kNone; t = index.next(t)) {
-                if (CompareBoardImages(snapshot.image,
-                                       table.snapshots[static_cast<std::size_t>(t)].image) == 0) {
-                    known = true;
-                    break;
-                }
-            }
-            if (known) continue;
-            table.snapshots.push_back(snapshot);
-            index.add(snapshot.key, static_cast<int32_t>(table.snapshots.size() - 1));
-        }
+    void collect(int32_t a) {
+        CollectInto(
+            targets, index, a, games,
+            [this](int64_t i) { return InGameSet(set, static_cast<int32_t>(i)); },
+            [this, a](int64_t i, BoardImage& image) { return boardAfter(i, a, image); });
     }
 };
 
-}  // namespace
+HalfmoveMatching::HalfmoveMatching(const KeyLine& key, const IndexedGames& games,
+                                   Position& position, std::size_t imageBudget)
+    : state_(std::make_unique<State>(key, games, position, imageBudget)) {}
+
+HalfmoveMatching::~HalfmoveMatching() = default;
+
+std::vector<int64_t> HalfmoveMatching::matchAt(int32_t h) {
+    return state_->matchHalfmove(h);
+}
+
+void HalfmoveMatching::collectTargets(int32_t a) {
+    state_->collect(a);
+}
+
+const std::vector<PositionSnapshot>& HalfmoveMatching::targets() const {
+    return state_->targets;
+}
+
+Matches HalfmoveMatching::matches() const {
+    return Matches{state_->depths};
+}
 
 int16_t CompareBoardImages(const BoardImage& a, const BoardImage& b) {
     for (std::size_t i = 0; i < kImageSize; ++i) {
@@ -214,15 +275,15 @@ int16_t CompareBoardImages(const BoardImage& a, const BoardImage& b) {
     return 0;
 }
 
-bool ReplayToHalfmove(ReplayWants what, int a, std::string_view text, Position& position,
+bool ReplayToHalfmove(ReplayWants what, int32_t a, std::string_view text, Position& position,
                       uint16_t& key, BoardImage& image) {
-    bool reached = PlayTo(a, text, position, [](int) {});
+    bool reached = PlayTo(a, text, position, [](int32_t) {});
     if (what != ReplayWants::Image) key = position.positionKey();
     if (what != ReplayWants::Key) position.copyImage(image, true);
     return reached;
 }
 
-bool SameBoardAt(int h, const BoardImage& target, std::string_view text, Position& position) {
+bool SameBoardAt(int32_t h, const BoardImage& target, std::string_view text, Position& position) {
     uint16_t key = 0;
     BoardImage image;
     if (!ReplayToHalfmove(ReplayWants::Image, h, text, position, key, image)) {
@@ -231,31 +292,30 @@ bool SameBoardAt(int h, const BoardImage& target, std::string_view text, Positio
     return CompareBoardImages(target, image) == 0;
 }
 
-bool MatchAt(int h, int j, GameTable& table, Position& position) {
-    Matcher matcher{table, position, {}, {}, 0, {}, {}};
-    matcher.indexTargets();
-    return matcher.matchAt(h, j);
+std::vector<PositionSnapshot> CollectTargets(int32_t a, const IndexedGames& games,
+                                             const Matches& matches, Position& position) {
+    std::vector<PositionSnapshot> targets;
+    TargetIndex index;
+    CollectInto(
+        targets, index, a, games, [&](int64_t i) { return matches.matched(i); },
+        [&](int64_t i, BoardImage& image) {
+            uint16_t key = 0;
+            return ReplayToHalfmove(ReplayWants::Image, a, games.game(i).moveText, position, key,
+                                    image);
+        });
+    return targets;
 }
 
-void CollectSnapshots(int a, const GameSet& set, GameTable& table, Position& position) {
-    table.snapshots.clear();
-    Matcher matcher{table, position, {}, {}, 0, {}, {}};
-    matcher.collect(a, set);
-}
-
-void MatchHalfmoves(GameTable& table, GameSet& set, Position& position, NoticeSink& progress) {
-    Matcher matcher{table, position, {}, {}, 0, {}, {}};
-    matcher.indexTargets();
-    matcher.prepare();
-    for (int h = table.keyHalfmoves; h >= 1; --h) {
+Matches MatchHalfmoves(const KeyLine& key, const IndexedGames& games, Position& position,
+                       NoticeSink& progress, std::size_t imageBudget) {
+    HalfmoveMatching matching(key, games, position, imageBudget);
+    for (int32_t h = key.halfmoves; h >= 1; --h) {
         progress.show({false, {" Working on Halfmove " + std::to_string(h)}, false, true});
-        matcher.matchHalfmove(h, set);
-        table.snapshots.clear();
+        matching.matchAt(h);
         if (h == 1) break;
-        matcher.collect(h - 1, set);
+        matching.collectTargets(h - 1);
     }
-    table.snapshots.clear();
-    table.snapshots.shrink_to_fit();
+    return matching.matches();
 }
 
 }  // namespace korva

@@ -1,8 +1,6 @@
-// Board images packed into 32 bytes: what indexing keeps of every game so that the matching
-// can compare boards without replaying the games.
-#include <cstdint>
+#include "run/packed_image.h"
 
-#include "run/game_table.h"
+#include <cstdint>
 
 namespace korva {
 

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "console/text_util.h"
+#include "run/halfmove_text.h"
 #include "run/quicksort.h"
+#include "run/variation_table.h"
 
 namespace korva {
 
@@ -17,29 +19,29 @@ bool SameRecord(const StopRecord& a, const StopRecord& b) {
            a.keyAfterDeparture == b.keyAfterDeparture;
 }
 
-char SummaryLabelChar(int n) {
+char SummaryLabelChar(std::size_t n) {
     if (n <= 26) return static_cast<char>('a' + n - 1);
     if (n <= 35) return static_cast<char>('1' + n - 27);
     return static_cast<char>('A' + n - 36);
 }
 
 // Opens the next summary line for the position record r left from; false when the summary
-// already holds kMaxSummaryLines lines.
-bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
-    if (lines.size() + 1 > static_cast<std::size_t>(kMaxSummaryLines)) return false;
+// already holds maxLines lines.
+bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r, int32_t maxLines) {
+    if (lines.size() + 1 > static_cast<std::size_t>(maxLines)) return false;
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
     line.firstGame = r.game;
-    line.lineText.assign(1, SummaryLabelChar(static_cast<int>(lines.size())));
+    line.lineText.assign(1, SummaryLabelChar(lines.size()));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
     line.slots.push_back(StopSlot{r.departureMove, 0, {}});
     return true;
 }
 
-std::string TooManyLines() {
-    return "Max stop summary lines exceed " + FormatZeroPadded(kMaxSummaryLines, 3);
+std::string TooManyLines(int32_t maxLines) {
+    return "Max stop summary lines exceed " + FormatZeroPadded(static_cast<int16_t>(maxLines), 3);
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -60,28 +62,29 @@ void FormatSummaryLine(SummaryLine& line) {
 
 }  // namespace
 
-Result<std::vector<StopRecord>, std::string> BuildStopRecords(const GameTable& table,
-                                                              const GameSet& set,
-                                                              const Settings& settings) {
+Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
+                                                              const Matches& matches,
+                                                              Perspective perspective,
+                                                              const Limits& limits) {
     std::vector<StopRecord> records;
-    records.reserve(kMaxStopRecords);
-    for (int i = 1; i <= table.count(); ++i) {
-        if (!InGameSet(set, i)) continue;
-        const GameEntry& entry = table.game(i);
-        const int h = entry.matchDepth;
+    records.reserve(static_cast<std::size_t>(std::min<int64_t>(limits.games, games.count())));
+    for (int64_t i = 1; i <= games.count(); ++i) {
+        if (!matches.matched(i)) continue;
+        const GameEntry& entry = games.game(i);
+        const int32_t h = matches.depthOf(i);
         // Only a game replayed past the point where it matched has left the line there.
-        if (h < 1 || h >= entry.halfmoves) continue;
+        if (h >= entry.halfmoves) continue;
         // White's perspective looks at Black's departures (halfmove h + 1 even), Black's at
         // White's.
-        const bool taken = settings.perspective == kPerspectiveBoth ||
-                           (settings.perspective == kPerspectiveWhite && h % 2 == 1) ||
-                           (settings.perspective == kPerspectiveBlack && h % 2 == 0);
+        const bool taken = perspective == kPerspectiveBoth ||
+                           (perspective == kPerspectiveWhite && h % 2 == 1) ||
+                           (perspective == kPerspectiveBlack && h % 2 == 0);
         if (!taken) continue;
-        if (records.size() + 1 > static_cast<std::size_t>(kMaxStopRecords)) {
+        if (records.size() + 1 > static_cast<std::size_t>(limits.games)) {
             return Fail(std::string("Remote alt stop moves exceed max"));
         }
         StopRecord& record = records.emplace_back();
-        record.depth = static_cast<int16_t>(h);
+        record.depth = h;
         record.keyAtDepth = entry.keyAt(h);
         record.keyAfterDeparture = entry.keyAt(h + 1);
         // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
@@ -99,7 +102,8 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return a.keyAfterDeparture < b.keyAfterDeparture;
 }
 
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records) {
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
+                                                  const Limits& limits) {
     StopSummary summary;
     summary.records = std::move(records);
     const std::vector<StopRecord>& sorted = summary.records;
@@ -109,7 +113,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     // Among equal records the one the sort puts first gives the slot its move text.
     Quicksort(summary.records, 1, count,
               [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
-    lines.reserve(kMaxSummaryLines);
+    lines.reserve(static_cast<std::size_t>(std::min(limits.summaryLines, 64)));
 
     // One summary line per position left from (depth and key), one slot per distinct
     // departure from it, counting the records of each.
@@ -118,12 +122,10 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     };
     int i = 1;
     const StopRecord* r = &at(1);
-    int n = 0;
-    OpenSummaryLine(lines, *r);
+    int64_t n = 0;
+    OpenSummaryLine(lines, *r, limits.summaryLines);
     // The current slot is always the last one of the last line.
-    auto setPlayed = [&lines](int played) {
-        lines.back().slots.back().played = static_cast<int16_t>(played);
-    };
+    auto setPlayed = [&lines](int64_t played) { lines.back().slots.back().played = played; };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
             lines.back().slots.back().results.add(at(i).result);
@@ -143,7 +145,9 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
             // A new position: a new line; the record is counted in the next round.
             r = &at(i);
             n = 0;
-            if (!OpenSummaryLine(lines, *r)) return Fail(TooManyLines());
+            if (!OpenSummaryLine(lines, *r, limits.summaryLines)) {
+                return Fail(TooManyLines(limits.summaryLines));
+            }
         }
     }
     // When the final record opened a slot of its own, the loop ended before counting it.
@@ -153,30 +157,33 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     return summary;
 }
 
-int FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int k) {
-    // There are at most 61 lines, so a scan is enough.
+int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k) {
+    // With the classic 61 lines at most, a scan is enough.
     const uint16_t key = entry.keyAt(k);
-    const int count = static_cast<int>(summary.lines.size());
-    for (int j = 0; j < count; ++j) {
+    const auto count = static_cast<int64_t>(summary.lines.size());
+    for (int64_t j = 0; j < count; ++j) {
         const SummaryLine& line = summary.lines[static_cast<std::size_t>(j)];
         if (line.depth == k && line.keyAtDepth == key) return j;
     }
     return -1;
 }
 
-void MarkKeyLineSummary(StopSummary& summary, const GameTable& table) {
-    if (table.keyEntry < 1 || table.keyEntry > table.count()) return;
-    const GameEntry& entry = table.game(table.keyEntry);
-    for (int k = 1; k <= entry.matchDepth; ++k) {
-        const int j = FindSummaryLine(summary, entry, k);
+StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
+                               const Variations& variations) {
+    if (!variations.keyEntry) return summary;
+    const Variation& own = variations.entries[*variations.keyEntry];
+    const GameEntry& entry = games.game(own.game);
+    for (int32_t k = 1; k <= own.joinsAt; ++k) {
+        const int64_t j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;
         // " - " becomes " * ": the position lies on the key line.
         std::string& text = summary.lines[static_cast<std::size_t>(j)].lineText;
         if (text.size() >= 3) text[2] = '*';
     }
+    return summary;
 }
 
-std::string HalfmoveNumberText(int m) {
+std::string HalfmoveNumberText(int32_t m) {
     std::string text = std::to_string((m - 1) / 2 + 1);
     text += m % 2 == 1 ? "." : "...";
     return text;

@@ -1,65 +1,71 @@
 #include "run/variation_table.h"
 
+#include <numeric>
+
+#include "run/halfmove_text.h"
 #include "run/quicksort.h"
 
 namespace korva {
 
-void TruncateMoveText(std::string& text, int n, std::span<const uint32_t> remarkLikeMoves) {
+void TruncateMoveText(std::string& text, int32_t n, std::span<const uint32_t> remarkLikeMoves) {
     // Halfmoves are counted, not tokens: an en-passant remark inside the kept part stays and
     // does not shorten it.
     text.resize(HalfmovePrefixLength(text, n, remarkLikeMoves));
 }
 
-bool TextLess(const GameEntry& a, const GameEntry& b) {
-    // char_traits<char> compares bytes as unsigned values, as a zero-terminated comparison
-    // does; move texts hold no zero byte.
-    return a.moveText < b.moveText;
-}
+Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const Matches& matches) {
+    Variations result;
+    const int64_t count = games.count();
 
-void SortEntries(GameTable& table, int lo, int hi) {
-    Quicksort(table.games, lo, hi,
-              [](const GameEntry& a, const GameEntry& b) { return TextLess(a, b); });
-}
-
-VariationResults BuildVariationTable(GameTable& table) {
-    VariationResults results;
-    const int count = table.count();
-
-    for (int j = 1; j <= count; ++j) {
-        GameEntry& entry = table.game(j);
-        TruncateMoveText(entry.moveText, entry.matchDepth, entry.remarkLikeMoves);
-        if (entry.moveText.size() > results.longestText) {
-            results.longestText = static_cast<uint16_t>(entry.moveText.size());
-        }
+    // Every game's text cut at its match depth, in the games' order; an unmatched game's is
+    // empty.
+    std::vector<Variation> cut(static_cast<std::size_t>(count));
+    for (int64_t j = 1; j <= count; ++j) {
+        const GameEntry& entry = games.game(j);
+        Variation& v = cut[static_cast<std::size_t>(j - 1)];
+        v.game = j;
+        v.joinsAt = matches.depthOf(j);
+        v.results.add(entry.result);
+        v.moves.assign(entry.moveText, 0,
+                       HalfmovePrefixLength(entry.moveText, v.joinsAt, entry.remarkLikeMoves));
+        result.longestText = std::max(result.longestText, v.moves.size());
     }
 
-    if (count > 0) SortEntries(table, 1, count);
+    // The texts in order: the places of the cut texts sorted by the program's one quicksort,
+    // which orders equal texts as it always has. char_traits<char> compares bytes as
+    // unsigned values, as a zero-terminated comparison does; move texts hold no zero byte.
+    std::vector<std::size_t> order(cut.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (count > 0) {
+        Quicksort(order, 1, static_cast<int>(count),
+                  [&cut](std::size_t a, std::size_t b) { return cut[a].moves < cut[b].moves; });
+    }
 
-    // An entry whose text lies anywhere inside the next one's text passes its counts on and
-    // drops out; along a chain of such texts the counts end in the chain's last entry.
-    for (int j = 1; j < count; ++j) {
-        GameEntry& cur = table.game(j);
-        GameEntry& next = table.game(j + 1);
-        if (cur.moveText.empty()) continue;
-        if (next.moveText.find(cur.moveText) == std::string::npos) continue;
-        next.totalCount = static_cast<int16_t>(next.totalCount + cur.totalCount);
+    // A text that lies anywhere inside the next one's text passes its counts on and drops
+    // out; along a chain of such texts the counts end in the chain's last text.
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        Variation& cur = cut[order[k]];
+        Variation& next = cut[order[k + 1]];
+        if (cur.moves.empty()) continue;
+        if (next.moves.find(cur.moves) == std::string::npos) continue;
+        next.totalCount += cur.totalCount;
         next.results += cur.results;
-        if (next.matchDepth == cur.matchDepth) {
-            next.exactCount = static_cast<int16_t>(next.exactCount + cur.exactCount);
-        }
-        cur.moveText.clear();
-        cur.moveText.shrink_to_fit();
-        if (next.totalCount > results.maxTotalCount) results.maxTotalCount = next.totalCount;
-        if (next.exactCount > results.maxExactCount) results.maxExactCount = next.exactCount;
+        if (next.joinsAt == cur.joinsAt) next.exactCount += cur.exactCount;
+        cur.moves.clear();
+        cur.moves.shrink_to_fit();
+        result.maxTotalCount = std::max(result.maxTotalCount, next.totalCount);
+        result.maxExactCount = std::max(result.maxExactCount, next.exactCount);
     }
 
-    for (int j = 1; j <= count; ++j) {
-        const std::string& text = table.game(j).moveText;
-        if (!text.empty() && table.keyText.find(text) != std::string::npos) {
-            table.keyEntry = static_cast<int16_t>(j);
+    for (std::size_t at : order) {
+        Variation& v = cut[at];
+        if (v.moves.empty()) continue;
+        if (key.moveText.find(v.moves) != std::string::npos) {
+            result.keyEntry = result.entries.size();
         }
+        result.entries.push_back(std::move(v));
     }
-    return results;
+    return result;
 }
 
 }  // namespace korva

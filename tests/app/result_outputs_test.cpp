@@ -34,7 +34,7 @@ struct ResultRun {
     }
     void run(const ResultOutputs& outputs) {
         ConsoleBinding binding(console);
-        exitCode = testing::ExitCodeOf([&] { RunWithSettings(settings, outputs); });
+        exitCode = testing::ExitCodeOf([&] { RunWithSettings(settings, RunRules{}, outputs); });
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "chess/broken_invariant.h"
@@ -91,13 +93,61 @@ TEST(RunPhases, ABrokenInvariantEndsTheRunThroughTheReporter) {
     }
 }
 
-TEST(RunPhases, AMatchingInconsistencyEndsTheRunWithItsMessage) {
-    ErrorReporter reporter;
-    const testing::ConsoleRun run = testing::RunOnConsole(
-        {""}, [&] { RunPhases(reporter, [] { throw MatchingInconsistency("Logic 7732"); }); });
-    ASSERT_TRUE(run.end.has_value());
-    EXPECT_EQ(run.end->exitCode, 1);
-    EXPECT_EQ(run.output, testing::TerminatingText("Logic 7732"));
+// Any other broken invariant (an inconsistency of the matching, a text routine asked what it
+// cannot answer) ends the run through TerminatingError with its message.
+TEST(RunPhases, AnInvariantErrorEndsTheRunWithItsMessage) {
+    const std::function<void()> throws[] = {
+        [] { throw MatchingInconsistency("Logic 7732"); },
+        [] { throw InvariantError("Logic 7732"); },
+    };
+    for (const std::function<void()>& phases : throws) {
+        ErrorReporter reporter;
+        const testing::ConsoleRun run =
+            testing::RunOnConsole({""}, [&] { RunPhases(reporter, phases); });
+        ASSERT_TRUE(run.end.has_value());
+        EXPECT_EQ(run.end->exitCode, 1);
+        EXPECT_EQ(run.output, testing::TerminatingText("Logic 7732"));
+    }
+}
+
+// With the rules that leave a bad game out, the run goes on without it; a bad game of the
+// Line Key file, searched as well, still ends the run.
+TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
+    struct Case {
+        const char* what;
+        std::string keyFile;
+        int exitCode;
+        std::string report;  // empty: none is written
+        std::string lastLines;
+    } cases[] = {
+        {"a bad game of a search file", "1. e4 e5 *\n", 0, "\n 1 {3*3} 1.e4 e5 *\n", "\n Done... "},
+        {"a bad game of the Line Key file", "1. e4 e5 *\n1. e4 Zz5 *\n", 1, "",
+         " (1...Zz5) bad move : unknown notation\n Error occurred in Key.pgn\n\n"
+         " Program Terminating. Press Enter... "},
+    };
+    for (const Case& c : cases) {
+        korva::testing::TempWorkDir dir;
+        korva::testing::TempWorkDir::WriteFile("Key.pgn", c.keyFile);
+        korva::testing::TempWorkDir::WriteFile(
+            "Games.pgn", "1. e4 e5 *\n1. d4 Zz5 *\n1. e4 e5 Nf3 *\n\n1. e4 Qxe7 *\n");
+        Settings settings;
+        settings.lineKeyFile = "Key.pgn";
+        settings.searchFiles[0] = "Key.pgn";
+        settings.searchFiles[1] = "Games.pgn";
+        settings.reports = kLineReportBit;
+        settings.lineReportFile = "Lines.txt";
+        ScriptedConsole console({""});
+        ConsoleBinding binding(console);
+        RunRules rules;
+        rules.badGames = BadGamePolicy::LeaveOut;
+        EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(settings, rules); }), c.exitCode)
+            << c.what;
+        EXPECT_TRUE(console.output().ends_with(c.lastLines)) << c.what << console.output();
+        EXPECT_EQ(std::filesystem::exists("Lines.txt"), !c.report.empty()) << c.what;
+        if (!c.report.empty()) {
+            EXPECT_EQ(ReadFile("Lines.txt"), c.report) << c.what;
+        }
+    }
 }
 
 TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {

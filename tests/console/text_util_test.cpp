@@ -4,27 +4,11 @@
 
 #include <filesystem>
 
-#include "console/program_end.h"
-#include "support/console_run.h"
+#include "base/broken_invariant.h"
 #include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
-
-using testing::TerminatingText;
-
-// Runs f on a scripted console with no input; gives the console text when f ended the
-// program (a terminating error then ends with exit code 1 at end of input).
-template <typename F>
-std::string TerminationText(F f) {
-    testing::ConsoleRun run = testing::RunOnConsole({}, f);
-    if (!run.end) {
-        ADD_FAILURE() << "the program did not end";
-        return {};
-    }
-    EXPECT_EQ(run.end->exitCode, 1);
-    return run.output;
-}
 
 TEST(Collapse, Table) {
     struct Case {
@@ -39,9 +23,6 @@ TEST(Collapse, Table) {
         CollapseSpaces(s);
         EXPECT_EQ(s, c.out) << '"' << c.in << '"';
         EXPECT_EQ(IsCollapsed(c.in), s == c.in) << '"' << c.in << '"';
-        std::string p = c.in;
-        CollapseSpacesP(p);
-        EXPECT_EQ(p, c.out);
     }
 }
 
@@ -74,25 +55,6 @@ TEST(GetWord, Table) {
     EXPECT_EQ(GetWord("  7\t Games.pgn ", 2), "Games.pgn");
     EXPECT_EQ(GetWord("", 1), "");
     EXPECT_EQ(GetWord("   ", 1), "");
-}
-
-TEST(GetWordP, FieldsAndQuotes) {
-    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3", 2, 8), "e5");
-    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3", 3, 8), "Nf3");  // the end of the text ends a field
-    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3 ", 3, 8), "Nf3");
-    EXPECT_EQ(GetWordP(' ', "e4 e5 Nf3 ", 5, 8), "");
-    EXPECT_EQ(GetWordP(' ', "a \"b c\" d", 2, 8), "b c");
-    EXPECT_EQ(GetWordP(' ', "a \"b c\" d", 3, 8), "d");
-    EXPECT_EQ(GetWordP(' ', "abcdefghijk", 1, 8), "abcdefgh");
-    EXPECT_EQ(GetWordP(' ', "a \" b", 2, 8), "");  // a lone quote opens a field that never ends
-    EXPECT_EQ(GetWordP(' ', " a", 0, 8), "");      // field 0 of a text that begins with sep
-}
-
-TEST(GetWordP, BrokenFieldsEndTheRun) {
-    EXPECT_EQ(TerminationText([] { GetWordP(' ', "e4 e5", 0, 8); }),
-              TerminatingText("GetWordP logic #102"));
-    EXPECT_EQ(TerminationText([] { GetWordP(' ', "a \"\" b", 2, 8); }),
-              TerminatingText("GetWordP logic #101"));
 }
 
 TEST(TextToIntOr0, Table) {
@@ -142,11 +104,7 @@ TEST(ShortTexts, LimitsAt255) {
     EXPECT_EQ(p.size(), 255u);
 }
 
-TEST(CopyAndStart, Table) {
-    EXPECT_EQ(ToTextP("abcdef", 3), "abc");
-    EXPECT_EQ(ToTextP(std::string(300, 'x'), 400).size(), 255u);
-    EXPECT_EQ(CopyFromP("abcdef", 1, 3), "bcd");
-    EXPECT_EQ(CopyFromP("abcdef", 3, 2), "");
+TEST(StartsWith, Table) {
     EXPECT_TRUE(StartsWith("ab", "abc"));
     EXPECT_FALSE(StartsWith("", "abc"));
     EXPECT_FALSE(StartsWith("abcd", "abc"));
@@ -164,20 +122,6 @@ TEST(ReplaceFirst, ShortTexts) {
     std::string full(255, 'a');
     EXPECT_FALSE(ReplaceFirst("aa", "a", full));
     EXPECT_EQ(full, "***programmer error***");
-}
-
-TEST(ReplaceFirstP, LongTexts) {
-    std::string t = "1 . e4 1. e5";
-    std::string work;
-    EXPECT_TRUE(ReplaceFirstP(".", " .", t, nullptr));
-    EXPECT_EQ(t, "1. e4 1. e5");
-    EXPECT_TRUE(ReplaceFirstP("0-0", "00", t = "00 x", &work));
-    EXPECT_EQ(t, "0-0 x");
-    EXPECT_EQ(TerminationText([] {
-                  std::string s = "00";
-                  ReplaceFirstP("0-0", "00", s, nullptr);
-              }),
-              TerminatingText("pgmr err 2846; 2nd nil"));
 }
 
 class FileExistsTest : public ::testing::Test {
@@ -202,11 +146,18 @@ TEST_F(FileExistsTest, OrdinaryFilesAndPatterns) {
     EXPECT_FALSE(FileExists("S*"));  // only the directory matches
 }
 
-TEST(FileExists, MalformedNamesEndTheRun) {
+// A name the file test cannot take is its caller's fault: thrown, not a false answer.
+TEST(FileExists, MalformedNamesAreABrokenInvariant) {
     for (const char* name : {"", " a.txt", "*", "*a.txt"}) {
-        EXPECT_EQ(TerminationText([&] { FileExists(name); }), TerminatingText("***bad file name"))
-            << '"' << name << '"';
+        EXPECT_FALSE(IsWellFormedFileName(name)) << '"' << name << '"';
+        try {
+            FileExists(name);
+            ADD_FAILURE() << "no invariant error for \"" << name << '"';
+        } catch (const InvariantError& error) {
+            EXPECT_STREQ(error.what(), "***bad file name");
+        }
     }
+    EXPECT_TRUE(IsWellFormedFileName("a*.txt"));
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(ResultFiles, EveryRunOfTheTableWritesThemBesideItsReports) {
         for (const e2e::TempDir* dir : {&plainDir, &resultDir}) {
             for (const auto& [name, bytes] : c.files) dir->write(name, bytes);
         }
-        const std::vector<std::string> plainArgs = WithSearchFiles(OptionsOf(c.settings), c.settings);
+        const std::vector<std::string> plainArgs =
+            WithSearchFiles(OptionsOf(c.settings), c.settings);
         std::vector<std::string> args = OptionsOf(c.settings);
         args.insert(args.end(), {"--json", "result.json", "--map", "map.html"});
         args = WithSearchFiles(args, c.settings);
@@ -88,9 +89,10 @@ TEST(ResultFiles, EveryRunOfTheTableWritesThemBesideItsReports) {
         written.push_back(Quoted((kept.path() / name).string()));
     }
     ASSERT_GT(written.size(), 5u);
-    std::string command = "/usr/bin/python3 " +
-                          Quoted(std::string(KORVA_SOURCE_DIR) + "/tests/browser/validate_json.py") +
-                          " " + Quoted(std::string(KORVA_SOURCE_DIR) + "/doc/korva-result.schema.json");
+    std::string command =
+        "/usr/bin/python3 " +
+        Quoted(std::string(KORVA_SOURCE_DIR) + "/tests/browser/validate_json.py") + " " +
+        Quoted(std::string(KORVA_SOURCE_DIR) + "/doc/korva-result.schema.json");
     for (const std::string& file : written) command += " " + file;
     EXPECT_EQ(std::system(command.c_str()), 0) << "a JSON file breaks the schema";
 }
@@ -106,8 +108,8 @@ TEST(ResultFiles, StandardOutputTakesOneOfThem) {
     ASSERT_EQ(toFile.exitCode, 0) << toFile.errors;
     EXPECT_EQ(toFile.output, "");
     EXPECT_EQ(toFile.errors, "");
-    const e2e::RunResult toOutput =
-        e2e::RunCommandIn(dir, {"-q", "-k", "Key.txt", "--json", "-", "--map", "m.html", "Games.txt"});
+    const e2e::RunResult toOutput = e2e::RunCommandIn(
+        dir, {"-q", "-k", "Key.txt", "--json", "-", "--map", "m.html", "Games.txt"});
     ASSERT_EQ(toOutput.exitCode, 0) << toOutput.errors;
     EXPECT_EQ(toOutput.output, dir.read("r.json"));
     EXPECT_FALSE(dir.exists("-"));

@@ -353,9 +353,15 @@ std::size_t OutsideBrackets(const std::string& text) {
 }
 
 // The game texts of a file of lines as the steps are written: squeeze each line with
-// CollapseSpacesP, join, count the characters outside brackets, then replace the first " ."
+// CollapseSpaces, join, count the characters outside brackets, then replace the first " ."
 // by "." while there is one and the first ". " by "." while there is one.
 std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& lines) {
+    auto replaceFirst = [](std::string& text, std::string_view from, std::string_view to) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) return false;
+        text.replace(at, from.size(), to);
+        return true;
+    };
     std::vector<std::string> games;
     std::size_t next = 0;
     for (;;) {
@@ -364,7 +370,7 @@ std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& line
             std::string line = next < lines.size() ? lines[next] : "";
             ++next;
             const bool end = next >= lines.size();
-            CollapseSpacesP(line);
+            CollapseSpaces(line);
             if (!end && line.empty()) continue;
             const bool terminator = reader_detail::TerminatorTokenLength(line) > 0;
             text += line;
@@ -372,9 +378,9 @@ std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& line
             if (OutsideBrackets(text) > kMaxGameText) break;
             if (!terminator && !end) continue;
             if (!terminator) return games;
-            while (ReplaceFirstP(".", " .", text, nullptr)) {
+            while (replaceFirst(text, " .", ".")) {
             }
-            while (ReplaceFirstP(".", ". ", text, nullptr)) {
+            while (replaceFirst(text, ". ", ".")) {
             }
             if (reader_detail::FindMoveOne(text) >= 0) games.push_back(text);
             if (end) return games;

@@ -93,7 +93,7 @@ std::string ReferenceMoveText(std::string m) {
                 glyph = true;
             }
         }
-        CollapseSpacesP(m);
+        CollapseSpaces(m);
     }
     if (!m.empty()) m[0] = ' ';
     // The words of m, each looked at once.
@@ -144,7 +144,7 @@ std::string ReferenceMoveText(std::string m) {
         if (i < m.size()) unmarked += m[i];
     }
     m = unmarked;
-    CollapseSpacesP(m);
+    CollapseSpaces(m);
     return m + " ";
 }
 

@@ -1,6 +1,7 @@
-# The layer check on two small trees of two layers, high using low: when a header of low
-# includes one of high, the configure step fails and names the file and the include; with
-# the include taken out, the same tree configures.
+# The layer check on small trees of two layers, high using low: when a header of low
+# includes one of high, directly or by a path that climbs with "../", the configure step
+# fails and names the file and the include; with the include taken out, the same tree
+# configures.
 #   cmake -DLAYERS=<cmake/KorvaLayers.cmake> -DWORK=<scratch folder> -P layer_check_test.cmake
 
 function(make_tree dir include_line)
@@ -31,6 +32,18 @@ endif()
 if(NOT err MATCHES "src/low/low.h: #include \"high/high.h\" reaches up from layer low to layer high")
   message(FATAL_ERROR "the failure does not name the file and the include: ${err}")
 endif()
+
+# A climbing path is refused wherever it would lead, even to a header the layer may use.
+foreach(climb "../high/high.h" "low/../high/high.h" "../low/low.h")
+  make_tree(${WORK}/climb "#include \"${climb}\"")
+  configure(${WORK}/climb rc err)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "the include \"${climb}\" configured")
+  endif()
+  if(NOT err MATCHES "src/low/low.h: #include \"${climb}\" climbs with \"../\"")
+    message(FATAL_ERROR "the failure does not name the climbing include ${climb}: ${err}")
+  endif()
+endforeach()
 
 make_tree(${WORK}/down "")
 configure(${WORK}/down rc err)

@@ -13,27 +13,30 @@ class LineReportTest : public ReportFilesTest {
   protected:
     void SetUp() override {
         ReportFilesTest::SetUp();
-        settings_.lineReportFile = PathOf("Lines.txt");
+        target_.name = PathOf("Lines.txt");
     }
-    std::string Write(const VariationResults& results) {
-        WriteLineReport(table_, results, settings_);
-        return ReadFile(settings_.lineReportFile);
+    // Writes the report with the merge's largest counts as given.
+    std::string Write(int64_t maxTotal, int64_t maxExact) {
+        SetMaxCounts(result_, maxTotal, maxExact);
+        WriteLineReport(result_, target_);
+        return ReadFile(target_.name);
     }
-    GameTable table_;
-    Settings settings_;
+    RunResult result_;
+    ReportTarget target_;
 };
 
 // The four variations of the key line 1.e4 c5 2.Nf3 d6 3.d4, among entries that were merged
 // away or never matched (their texts are empty): the key entry is counted among them.
 TEST_F(LineReportTest, WorkedExample) {
-    SetEntries(table_, {{""},
-                        {"Nf3 c5 e4 d6 d4 ", 2, 2},
-                        {""},
-                        {"Nf3 d6 e4 c5 d4 ", 1, 1},
-                        {"e4 c5 Nf3 d6 d4 ", 12, 10},
-                        {"e4 d6 Nf3 c5 ", 1, 1}});
-    table_.keyEntry = 5;
-    EXPECT_EQ(Write({16, 12, 10}),
+    SetEntries(result_,
+               {{""},
+                {"Nf3 c5 e4 d6 d4 ", 2, 2},
+                {""},
+                {"Nf3 d6 e4 c5 d4 ", 1, 1},
+                {"e4 c5 Nf3 d6 d4 ", 12, 10},
+                {"e4 d6 Nf3 c5 ", 1, 1}},
+               5);
+    EXPECT_EQ(Write(12, 10),
               "\n"
               " 1   {2/2} 1.Nf3 c5 e4 d6 d4 *\n"
               " 2   {1/1} 1.Nf3 d6 e4 c5 d4 *\n"
@@ -42,14 +45,14 @@ TEST_F(LineReportTest, WorkedExample) {
 }
 
 TEST_F(LineReportTest, NoSurvivingEntryGivesTheEmptyLineOnly) {
-    SetEntries(table_, {{""}, {""}});
-    EXPECT_EQ(Write({0, 0, 0}), "\n");
+    SetEntries(result_, {{""}, {""}});
+    EXPECT_EQ(Write(0, 0), "\n");
 }
 
 // No merge: both maxima 0, so the counter field is five wide and every {1/1} fills it.
 TEST_F(LineReportTest, NoMergeGivesTheNarrowestCounterField) {
-    SetEntries(table_, {{"d4 "}, {"e4 "}});
-    EXPECT_EQ(Write({3, 0, 0}),
+    SetEntries(result_, {{"d4 "}, {"e4 "}});
+    EXPECT_EQ(Write(0, 0),
               "\n"
               " 1 {1/1} 1.d4 *\n"
               " 2 {1/1} 1.e4 *\n");
@@ -57,9 +60,8 @@ TEST_F(LineReportTest, NoMergeGivesTheNarrowestCounterField) {
 
 // The running number counts the printed lines modulo 100.
 TEST_F(LineReportTest, RunningNumbersWrapAtOneHundred) {
-    table_.games.clear();
-    for (int i = 0; i < 101; ++i) AddEntry(table_, {"e4 "});
-    std::string report = Write({3, 0, 0});
+    for (int i = 0; i < 101; ++i) AddEntry(result_, {"e4 "});
+    std::string report = Write(0, 0);
     EXPECT_NE(report.find("\n 9 {1/1} 1.e4 *\n10 {1/1}"), std::string::npos);
     EXPECT_NE(report.find("\n99 {1/1} 1.e4 *\n 0 {1/1} 1.e4 *\n 1 {1/1} 1.e4 *\n"),
               std::string::npos);
@@ -84,8 +86,8 @@ TEST_F(LineReportTest, LongLinesAreCutAt255) {
         {"ab " + sevens.substr(0, 240), "abcdefg *", 255},
     };
     for (const Case& c : cases) {
-        SetEntries(table_, {{c.moves}});
-        std::string report = Write({static_cast<uint16_t>(c.moves.size()), 0, 0});
+        SetEntries(result_, {{c.moves}});
+        std::string report = Write(0, 0);
         ASSERT_EQ(report.substr(0, 12), "\n 1 {1/1} 1.");
         ASSERT_EQ(report.back(), '\n');
         std::string line = report.substr(1, report.size() - 2);
@@ -95,26 +97,24 @@ TEST_F(LineReportTest, LongLinesAreCutAt255) {
 }
 
 TEST_F(LineReportTest, AppendingAddsAfterTheContentAndCreatingReplacesIt) {
-    SetEntries(table_, {{"e4 "}});
-    WriteFile(settings_.lineReportFile, "earlier\n");
-    settings_.appendReports = 1;
-    EXPECT_EQ(Write({3, 0, 0}), "earlier\n\n 1 {1/1} 1.e4 *\n");
-    EXPECT_EQ(Write({3, 0, 0}), "earlier\n\n 1 {1/1} 1.e4 *\n\n 1 {1/1} 1.e4 *\n");
-    settings_.appendReports = 0;
-    EXPECT_EQ(Write({3, 0, 0}), "\n 1 {1/1} 1.e4 *\n");
+    SetEntries(result_, {{"e4 "}});
+    WriteFile(target_.name, "earlier\n");
+    target_.append = true;
+    EXPECT_EQ(Write(0, 0), "earlier\n\n 1 {1/1} 1.e4 *\n");
+    EXPECT_EQ(Write(0, 0), "earlier\n\n 1 {1/1} 1.e4 *\n\n 1 {1/1} 1.e4 *\n");
+    target_.append = false;
+    EXPECT_EQ(Write(0, 0), "\n 1 {1/1} 1.e4 *\n");
 }
 
 // A report file that cannot be opened fails with its name; nothing is created.
 TEST_F(LineReportTest, UnopenableFileFailsWithItsName) {
-    SetEntries(table_, {{"e4 "}});
+    SetEntries(result_, {{"e4 "}});
     struct Case {
         std::string name;
-        uint8_t append;
-    } cases[] = {{PathOf("Missing.txt"), 1}, {PathOf("no-such-dir/Lines.txt"), 0}};
+        bool append;
+    } cases[] = {{PathOf("Missing.txt"), true}, {PathOf("no-such-dir/Lines.txt"), false}};
     for (const Case& c : cases) {
-        settings_.lineReportFile = c.name;
-        settings_.appendReports = c.append;
-        EXPECT_EQ(WriteLineReport(table_, {3, 0, 0}, settings_), c.name);
+        EXPECT_EQ(WriteLineReport(result_, {c.name, c.append}), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }

@@ -76,25 +76,22 @@ class ReportFailureTest : public ReportFilesTest {};
 // The writer fails with the code and the name, the sink is asked for nothing after the failure,
 // and the folder holds exactly what it held before, byte for byte.
 TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
-    GameTable table;
-    table.keyHalfmoves = 4;
+    RunResult result;
+    result.keyLine.halfmoves = 4;
     // Well over 100,000 bytes in either report: several buffers of 64 KiB.
-    table.games.clear();
     for (int i = 0; i < 2000; ++i) {
         AddEntry(
-            table,
+            result,
             {"e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O ", 1, 1, 4, {1, 2, 3, 4}});
     }
-    const VariationResults results{60, 0, 0};
     const std::string old = "the report of an earlier run\n";
-    // The size of each report written whole, from the same table.
-    Settings whole;
-    whole.lineReportFile = PathOf("WholeLines.txt");
-    whole.tabbedReportFile = PathOf("WholeTabbed.txt");
-    ASSERT_EQ(WriteLineReport(table, results, whole), std::nullopt);
-    ASSERT_EQ(WriteTabbedReport(table, StopSummary{}, whole), std::nullopt);
-    const std::size_t wholeSize[2] = {ReadFile(whole.lineReportFile).size(),
-                                      ReadFile(whole.tabbedReportFile).size()};
+    // The size of each report written whole, from the same result.
+    const ReportTarget wholeLines{PathOf("WholeLines.txt"), false};
+    const ReportTarget wholeTabbed{PathOf("WholeTabbed.txt"), false};
+    ASSERT_EQ(WriteLineReport(result, wholeLines), std::nullopt);
+    ASSERT_EQ(WriteTabbedReport(result, wholeTabbed), std::nullopt);
+    const std::size_t wholeSize[2] = {ReadFile(wholeLines.name).size(),
+                                      ReadFile(wholeTabbed.name).size()};
     ASSERT_GT(std::min(wholeSize[0], wholeSize[1]), 100000u);
 
     enum class Old { kReplaced, kAppended, kNone };
@@ -130,16 +127,13 @@ TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
         if (c.old != Old::kNone) WriteFile(name, old);
         const std::vector<std::string> before = Entries(folder);
 
-        Settings settings;
-        settings.lineReportFile = settings.tabbedReportFile = name;
-        settings.appendReports = c.old == Old::kAppended ? 1 : 0;
+        const ReportTarget target{name, c.old == Old::kAppended};
         FailingSink::Record record;
         const SinkWrapper wrap = [&](std::unique_ptr<FileSink> file) {
             return std::make_unique<FailingSink>(std::move(file), c.failAt, c.failClose, record);
         };
-        const std::optional<std::string> failed =
-            c.tabbed ? WriteTabbedReport(table, StopSummary{}, settings, wrap)
-                     : WriteLineReport(table, results, settings, wrap);
+        const std::optional<std::string> failed = c.tabbed ? WriteTabbedReport(result, target, wrap)
+                                                           : WriteLineReport(result, target, wrap);
 
         EXPECT_EQ(failed, "I/O Result : " + c.code + " Could not write " + name);
         if (c.failClose) {

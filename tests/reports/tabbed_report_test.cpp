@@ -18,55 +18,56 @@ void AddWorkedExampleSummary(StopSummary& summary) {
         {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
         {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}, {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
         {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}};
-    Result<StopSummary, std::string> built = BuildStopSummary(std::move(records));
+    Result<StopSummary, std::string> built = BuildStopSummary(std::move(records), Limits{});
     ASSERT_TRUE(built.ok());
     summary = std::move(built.value());
 }
 
 // The variations after the variation table: the first reaches position b by transposition
 // after its third halfmove, the fourth plays 2.Nf3 c5 to the key line's position after 2...d6.
-void AddWorkedExampleEntries(GameTable& table) {
-    table.keyHalfmoves = 5;
-    SetEntries(table, {{""},
-                       {"Nf3 c5 e4 d6 d4 ", 2, 2, 5, {501, 502, 103, 104, 105}},
-                       {"Nf3 d6 e4 c5 d4 ", 1, 1, 5, {501, 602, 603, 104, 105}},
-                       {""},
-                       {"e4 c5 Nf3 d6 d4 ", 12, 10, 5, {101, 102, 103, 104, 105}},
-                       {"e4 d6 Nf3 c5 ", 1, 1, 4, {101, 402, 403, 104}}});
-    table.keyEntry = 5;
+void AddWorkedExampleEntries(RunResult& result) {
+    result.keyLine.halfmoves = 5;
+    SetEntries(result,
+               {{""},
+                {"Nf3 c5 e4 d6 d4 ", 2, 2, 5, {501, 502, 103, 104, 105}},
+                {"Nf3 d6 e4 c5 d4 ", 1, 1, 5, {501, 602, 603, 104, 105}},
+                {""},
+                {"e4 c5 Nf3 d6 d4 ", 12, 10, 5, {101, 102, 103, 104, 105}},
+                {"e4 d6 Nf3 c5 ", 1, 1, 4, {101, 402, 403, 104}}},
+               5);
 }
 
 class TabbedReportTest : public ReportFilesTest {
   protected:
     void SetUp() override {
         ReportFilesTest::SetUp();
-        settings_.tabbedReportFile = PathOf("Tabbed.txt");
-        settings_.lineReportFile = PathOf("Lines.txt");
+        tabbed_.name = PathOf("Tabbed.txt");
+        lines_.name = PathOf("Lines.txt");
     }
     // Writes the report as WriteTabbedReport does, keeping what the writer tells.
     std::string Write() {
         {
-            Result<ReportFile, std::string> file =
-                ReportFile::Open(settings_.tabbedReportFile, settings_.appendReports != 0);
+            Result<ReportFile, std::string> file = ReportFile::Open(tabbed_);
             EXPECT_TRUE(file.ok());
             if (!file.ok()) return {};
-            TabbedReportWriter writer(table_, summary_);
+            TabbedReportWriter writer(result_);
             writer.write(file.value());
             EXPECT_EQ(file.value().close(), std::nullopt);
             headerAtBottom_ = writer.headerAtBottom();
         }
-        return ReadFile(settings_.tabbedReportFile);
+        return ReadFile(tabbed_.name);
     }
-    GameTable table_;
-    StopSummary summary_;
-    Settings settings_;
+    RunResult result_;
+    StopSummary& summary_ = result_.summary;
+    ReportTarget tabbed_;
+    ReportTarget lines_;
     bool headerAtBottom_ = false;
 };
 
 TEST_F(TabbedReportTest, WorkedExample) {
     AddWorkedExampleSummary(summary_);
-    AddWorkedExampleEntries(table_);
-    MarkKeyLineSummary(summary_, table_);
+    AddWorkedExampleEntries(result_);
+    summary_ = MarkKeyLineSummary(summary_, result_.games, result_.variations);
     EXPECT_EQ(Write(),
               "\n"
               "a * 1...e5 {3}\n"
@@ -89,8 +90,9 @@ TEST_F(TabbedReportTest, WorkedExample) {
     EXPECT_FALSE(headerAtBottom_);
 
     // The same variations in the Line report: only the counter marks the key line's entry.
-    WriteLineReport(table_, {16, 12, 10}, settings_);
-    EXPECT_EQ(ReadFile(settings_.lineReportFile),
+    SetMaxCounts(result_, 12, 10);
+    WriteLineReport(result_, lines_);
+    EXPECT_EQ(ReadFile(lines_.name),
               "\n"
               " 1   {2/2} 1.Nf3 c5 e4 d6 d4 *\n"
               " 2   {1/1} 1.Nf3 d6 e4 c5 d4 *\n"
@@ -103,22 +105,24 @@ TEST_F(TabbedReportTest, MarkingTouchesOnlyLinesOnTheKeyEntry) {
                       {2, 999, "b - 2.d4 {1}", {}},
                       {3, 103, "c - 2...Nc6 {5}", {}},
                       {4, 103, "d - 3.c3 {1}", {}}};
-    AddWorkedExampleEntries(table_);
-    MarkKeyLineSummary(summary_, table_);
-    MarkKeyLineSummary(summary_, table_);
+    AddWorkedExampleEntries(result_);
+    summary_ = MarkKeyLineSummary(summary_, result_.games, result_.variations);
+    summary_ = MarkKeyLineSummary(summary_, result_.games, result_.variations);
     std::string texts;
     for (const SummaryLine& line : summary_.lines) texts += line.lineText + "|";
     EXPECT_EQ(texts, "a * 1...e5 {3}|b - 2.d4 {1}|c * 2...Nc6 {5}|d - 3.c3 {1}|");
-    EXPECT_EQ(SummaryLabel(table_, summary_, 5, 1), "(a)");
-    EXPECT_EQ(SummaryLabel(table_, summary_, 5, 2), "");
-    EXPECT_EQ(SummaryLabel(table_, summary_, 2, 3), "(c)");
+    // The variations are the entries with texts: the key line's own is the third.
+    const std::vector<Variation>& variations = result_.variations.entries;
+    EXPECT_EQ(SummaryLabel(result_, variations[2], 1), "(a)");
+    EXPECT_EQ(SummaryLabel(result_, variations[2], 2), "");
+    EXPECT_EQ(SummaryLabel(result_, variations[0], 3), "(c)");
 }
 
 // Without variations the file holds the summary and the header; without stop records it
 // starts with two empty lines.
 TEST_F(TabbedReportTest, NoSurvivingEntry) {
-    table_.keyHalfmoves = 4;
-    SetEntries(table_, {{""}});
+    result_.keyLine.halfmoves = 4;
+    SetEntries(result_, {{""}});
     EXPECT_EQ(Write(), "\n\n1.\t\t2.\n-------- \t-------- \n");
     AddWorkedExampleSummary(summary_);
     EXPECT_EQ(Write(),
@@ -127,10 +131,10 @@ TEST_F(TabbedReportTest, NoSurvivingEntry) {
 
 // More than 12 variations bring the header back below them, dashes first.
 TEST_F(TabbedReportTest, HeaderAgainAfterMoreThanTwelveVariations) {
-    table_.keyHalfmoves = 1;
+    result_.keyLine.halfmoves = 1;
     for (int variations : {12, 13}) {
-        table_.games.clear();
-        for (int i = 0; i < variations; ++i) AddEntry(table_, {"e4 ", 1, 1, 1, {101}});
+        SetEntries(result_, {});
+        for (int i = 0; i < variations; ++i) AddEntry(result_, {"e4 ", 1, 1, 1, {101}});
         std::string expected = "\n\n1.\n-------- \n";
         for (int n = 1; n <= variations; ++n) {
             expected += (n < 10 ? " " : "") + std::to_string(n) + "\ne4\t{1/1}\n\t\n";
@@ -143,7 +147,7 @@ TEST_F(TabbedReportTest, HeaderAgainAfterMoreThanTwelveVariations) {
 
 // The header and label rows are cut at 255 characters; a moves row is never cut.
 TEST_F(TabbedReportTest, LongKeyLine) {
-    table_.keyHalfmoves = 300;
+    result_.keyLine.halfmoves = 300;
     std::string moves;
     std::string row;
     std::vector<uint16_t> keys;
@@ -152,7 +156,7 @@ TEST_F(TabbedReportTest, LongKeyLine) {
         row += "Nf3\t";
         keys.push_back(static_cast<uint16_t>(k));
     }
-    SetEntries(table_, {{moves, 1, 1, 300, keys}});
+    SetEntries(result_, {{moves, 1, 1, 300, keys}});
     summary_.lines = {{299, 299, "a - 150.Nf3 {1}", {}}};
     std::string header;
     for (int m = 1; m <= 150; ++m) header += std::to_string(m) + ".\t\t";
@@ -165,22 +169,20 @@ TEST_F(TabbedReportTest, LongKeyLine) {
 }
 
 TEST_F(TabbedReportTest, AppendingAndUnopenableFiles) {
-    table_.keyHalfmoves = 1;
-    SetEntries(table_, {{"e4 ", 1, 1, 1, {101}}});
-    WriteFile(settings_.tabbedReportFile, "earlier\n");
-    settings_.appendReports = 1;
+    result_.keyLine.halfmoves = 1;
+    SetEntries(result_, {{"e4 ", 1, 1, 1, {101}}});
+    WriteFile(tabbed_.name, "earlier\n");
+    tabbed_.append = true;
     EXPECT_EQ(Write(), "earlier\n\n\n1.\n-------- \n 1\ne4\t{1/1}\n\t\n");
-    settings_.appendReports = 0;
+    tabbed_.append = false;
     EXPECT_EQ(Write(), "\n\n1.\n-------- \n 1\ne4\t{1/1}\n\t\n");
 
     struct Case {
         std::string name;
-        uint8_t append;
-    } cases[] = {{PathOf("Missing.txt"), 1}, {PathOf("no-such-dir/Tabbed.txt"), 0}};
+        bool append;
+    } cases[] = {{PathOf("Missing.txt"), true}, {PathOf("no-such-dir/Tabbed.txt"), false}};
     for (const Case& c : cases) {
-        settings_.tabbedReportFile = c.name;
-        settings_.appendReports = c.append;
-        EXPECT_EQ(WriteTabbedReport(table_, summary_, settings_), c.name);
+        EXPECT_EQ(WriteTabbedReport(result_, {c.name, c.append}), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }

@@ -23,16 +23,16 @@ BoardImage BoardAfter(Position& position, const std::string& moveText) {
     return image;
 }
 
-std::vector<BoardImage> Targets(const GameTable& table) {
+std::vector<BoardImage> Targets(const HalfmoveMatching& matching) {
     std::vector<BoardImage> images;
-    for (const PositionSnapshot& s : table.snapshots) images.push_back(s.image);
+    for (const PositionSnapshot& s : matching.targets()) images.push_back(s.image);
     return images;
 }
 
 // The games of the worked example: key line e4 e5 Nf3 Nc6.
 void WorkedExample(RunBench& run) {
     run.keyLine("e4 e5 Nf3 Nc6 ");
-    run.games({
+    run.add({
         "e4 e5 Nf3 Nc6 Bb5 ",  // G1
         "Nf3 Nc6 e4 e5 Bc4 ",  // G2
         "e4 e5 Nf3 d6 d4 ",    // G3
@@ -48,88 +48,68 @@ class WorkedExampleTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         WorkedExample(run);
-        if (!GetParam()) run.table.imageBudget = 0;
+        if (!GetParam()) budget = 0;
     }
     RunBench run;
+    std::size_t budget = kMatchImageBudget;
 };
 
 TEST_P(WorkedExampleTest, TargetsAndMatchesHalfmoveByHalfmove) {
-    GameTable& table = run.table;
     Position& position = run.position;
-    GameSet set = CreateGameSet(1, table.count());
-    auto matchAll = [&](int h) {
-        std::vector<int> matched;
-        for (int j = 1; j <= table.count(); ++j) {
-            if (!InGameSet(set, j) && MatchAt(h, j, table, position)) {
-                AddToGameSet(set, j);
-                matched.push_back(j);
-            }
-        }
-        return matched;
-    };
+    HalfmoveMatching matching(run.key, run.games, position, budget);
+    using Games = std::vector<int64_t>;
+    EXPECT_EQ(Targets(matching), (std::vector<BoardImage>{run.key.finalPosition.image}));
+    EXPECT_EQ(matching.matchAt(4), (Games{1, 2}));
 
-    EXPECT_EQ(matchAll(4), (std::vector<int>{1, 2}));
+    matching.collectTargets(3);
+    EXPECT_EQ(Targets(matching), (std::vector<BoardImage>{BoardAfter(position, "e4 e5 Nf3 "),
+                                                          BoardAfter(position, "Nf3 Nc6 e4 ")}));
+    EXPECT_EQ(matching.matchAt(3), (Games{3}));
 
-    CollectSnapshots(3, set, table, position);
-    EXPECT_EQ(Targets(table), (std::vector<BoardImage>{BoardAfter(position, "e4 e5 Nf3 "),
-                                                       BoardAfter(position, "Nf3 Nc6 e4 ")}));
-    EXPECT_EQ(matchAll(3), (std::vector<int>{3}));
-
-    CollectSnapshots(2, set, table, position);
+    matching.collectTargets(2);
     // G3's position after two halfmoves equals G1's: one target.
-    EXPECT_EQ(Targets(table), (std::vector<BoardImage>{BoardAfter(position, "e4 e5 "),
-                                                       BoardAfter(position, "Nf3 Nc6 ")}));
-    EXPECT_EQ(matchAll(2), (std::vector<int>{}));
+    EXPECT_EQ(Targets(matching), (std::vector<BoardImage>{BoardAfter(position, "e4 e5 "),
+                                                          BoardAfter(position, "Nf3 Nc6 ")}));
+    EXPECT_EQ(matching.matchAt(2), (Games{}));
 
-    CollectSnapshots(1, set, table, position);
-    EXPECT_EQ(Targets(table),
+    matching.collectTargets(1);
+    EXPECT_EQ(Targets(matching),
               (std::vector<BoardImage>{BoardAfter(position, "e4 "), BoardAfter(position, "Nf3 ")}));
-    EXPECT_EQ(matchAll(1), (std::vector<int>{4}));
+    EXPECT_EQ(matching.matchAt(1), (Games{4}));
 
-    std::vector<int> depths;
-    for (int j = 1; j <= 5; ++j) depths.push_back(table.game(j).matchDepth);
-    EXPECT_EQ(depths, (std::vector<int>{4, 4, 3, 1, 0}));
+    EXPECT_EQ(matching.matches().depths, (std::vector<int32_t>{4, 4, 3, 1, 0}));
 }
 
 TEST_P(WorkedExampleTest, MatchHalfmovesRunsTheWholeLoop) {
-    GameSet set = CreateGameSet(1, run.table.count());
     run.console.clearOutput();
-    MatchHalfmoves(run.table, set, run.position, run.notices);
+    const Matches matches = MatchHalfmoves(run.key, run.games, run.position, run.notices, budget);
     EXPECT_EQ(run.console.output(),
               " Working on Halfmove 4\n Working on Halfmove 3\n Working on Halfmove 2\n"
               " Working on Halfmove 1\n");
-    std::vector<int> depths;
-    std::vector<bool> members;
-    for (int j = 1; j <= 5; ++j) {
-        depths.push_back(run.table.game(j).matchDepth);
-        members.push_back(InGameSet(set, j));
-    }
-    EXPECT_EQ(depths, (std::vector<int>{4, 4, 3, 1, 0}));
-    EXPECT_EQ(members, (std::vector<bool>{true, true, true, true, false}));
-    EXPECT_EQ(run.table.snapshotCount(), 0);
+    EXPECT_EQ(matches.depths, (std::vector<int32_t>{4, 4, 3, 1, 0}));
+    std::vector<bool> matched;
+    for (int64_t j = 1; j <= 5; ++j) matched.push_back(matches.matched(j));
+    EXPECT_EQ(matched, (std::vector<bool>{true, true, true, true, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptImagesAndReplays, WorkedExampleTest, ::testing::Bool());
 
-std::vector<int> MatchDepths(const std::string& keyLine, const std::vector<std::string>& games,
-                             std::string* console = nullptr) {
+std::vector<int32_t> MatchDepths(const std::string& keyLine, const std::vector<std::string>& games,
+                                 std::string* console = nullptr) {
     RunBench run;
     run.keyLine(keyLine);
-    run.games(games);
+    run.add(games);
     EXPECT_EQ(run.failure.text, "");
-    GameSet set = CreateGameSet(1, run.table.count());
     run.console.clearOutput();
-    MatchHalfmoves(run.table, set, run.position, run.notices);
+    const Matches matches = MatchHalfmoves(run.key, run.games, run.position, run.notices);
     if (console) *console = run.console.output();
-    std::vector<int> depths;
-    for (int j = 1; j <= run.table.count(); ++j) depths.push_back(run.table.game(j).matchDepth);
-    return depths;
+    return matches.depths;
 }
 
 TEST(MatchHalfmoves, KeyLineOfOneHalfmove) {
     std::string console;
     EXPECT_EQ(MatchDepths("e4 ", {"e4 e5 ", "d4 ", "e4 c5 Nf3 "}, &console),
-              (std::vector<int>{1, 0, 1}));
+              (std::vector<int32_t>{1, 0, 1}));
     EXPECT_EQ(console, " Working on Halfmove 1\n");
 }
 
@@ -138,48 +118,47 @@ TEST(MatchHalfmoves, PositionsAfterTheSameNumberOfHalfmoves) {
     // board after five halfmoves, not four, and never meets a target.
     EXPECT_EQ(MatchDepths("e4 e5 Nf3 Nc6 ",
                           {"e4 e5 Nf3 Nc6 ", "e3 e5 e4 Nc6 Nf3 Nf6 ", "e4 e5 Nf3 Nf6 "}),
-              (std::vector<int>{4, 0, 3}));
+              (std::vector<int32_t>{4, 0, 3}));
 }
 
 TEST(MatchHalfmoves, KeyLineEndingWithADoubleStep) {
     // The final position carries a passed-over mark (d6); images are compared with marks
     // cleared on both sides.
-    EXPECT_EQ(MatchDepths("d4 d5 ", {"d4 d5 c4 ", "d4 d6 "}), (std::vector<int>{2, 1}));
+    EXPECT_EQ(MatchDepths("d4 d5 ", {"d4 d5 c4 ", "d4 d6 "}), (std::vector<int32_t>{2, 1}));
 }
 
 TEST(MatchHalfmoves, ConsistencyFailures) {
     struct Case {
         const char* message;
-        std::function<void(RunBench&, GameSet&)> act;
+        std::function<void(RunBench&)> act;
     } cases[] = {
         {"Logic 7021",
-         [](RunBench& run, GameSet& set) {
+         [](RunBench& run) {
              // A text that no longer plays where a key matches.
-             run.table.game(1).moveText = "e4 Zz5 ";
-             MatchHalfmoves(run.table, set, run.position, run.notices);
+             run.games.games[0].moveText = "e4 Zz5 ";
+             MatchHalfmoves(run.key, run.games, run.position, run.notices);
          }},
         {"Logic 2054",
-         [](RunBench& run, GameSet& set) {
-             run.table.game(1).moveText = "e4 ";
-             MatchHalfmoves(run.table, set, run.position, run.notices);
+         [](RunBench& run) {
+             run.games.games[0].moveText = "e4 ";
+             MatchHalfmoves(run.key, run.games, run.position, run.notices);
          }},
         {"Logic 7732",
-         [](RunBench& run, GameSet& set) {
-             // A matched game whose text cannot reach the halfmove of the next targets.
-             MatchAt(2, 1, run.table, run.position);
-             AddToGameSet(set, 1);
-             run.table.game(1).packedImages.clear();
-             run.table.game(1).moveText = "";
-             CollectSnapshots(1, set, run.table, run.position);
+         [](RunBench& run) {
+             // A matched game whose text cannot reach the halfmove of the next targets (no
+             // boards kept of it, so it is replayed).
+             HalfmoveMatching matching(run.key, run.games, run.position, 0);
+             matching.matchAt(2);
+             run.games.games[0].moveText = "";
+             matching.collectTargets(1);
          }},
     };
     for (const Case& c : cases) {
         RunBench run;
         run.keyLine("e4 e5 ");
-        run.games({"e4 e5 "});
-        GameSet set = CreateGameSet(1, 1);
+        run.add({"e4 e5 "});
         try {
-            c.act(run, set);
+            c.act(run);
             ADD_FAILURE() << "no inconsistency found: " << c.message;
         } catch (const MatchingInconsistency& inconsistency) {
             EXPECT_STREQ(inconsistency.what(), c.message);
@@ -207,7 +186,7 @@ namespace {
 // Every game pushes three pawns straight ahead: White on file i, Black on file j, White on
 // file k (k differs from i), each one or two squares. White's two pushes in either order give
 // the same position, so the 3584 games hold 1792 positions after three halfmoves.
-TEST(CollectSnapshots, ManyTargetsInTheOrderOfTheirFirstGame) {
+TEST(CollectTargets, ManyTargetsInTheOrderOfTheirFirstGame) {
     RunBench run;
     run.keyLine("a3 a6 b3 ");
     std::vector<std::string> games;
@@ -225,13 +204,13 @@ TEST(CollectSnapshots, ManyTargetsInTheOrderOfTheirFirstGame) {
         }
     }
     ASSERT_EQ(games.size(), 3584u);
-    run.games(games);
+    run.add(games);
     ASSERT_EQ(run.failure.text, "");
-    ASSERT_EQ(run.table.count(), 3584);
-    GameSet set = CreateGameSet(1, run.table.count());
-    for (int j = 1; j <= run.table.count(); ++j) AddToGameSet(set, j);
-
-    CollectSnapshots(3, set, run.table, run.position);
+    ASSERT_EQ(run.games.count(), 3584);
+    // Every game counted as matched at halfmove 3.
+    const Matches matches{std::vector<int32_t>(games.size(), 3)};
+    const std::vector<PositionSnapshot> targets =
+        CollectTargets(3, run.games, matches, run.position);
 
     // The same list the plain way: replay every game, keep each board not seen before.
     std::vector<PositionSnapshot> expected;
@@ -243,10 +222,10 @@ TEST(CollectSnapshots, ManyTargetsInTheOrderOfTheirFirstGame) {
         if (!seen) expected.push_back(s);
     }
     ASSERT_EQ(expected.size(), 1792u);
-    ASSERT_EQ(run.table.snapshotCount(), 1792);
+    ASSERT_EQ(targets.size(), 1792u);
     for (std::size_t t = 0; t < expected.size(); ++t) {
-        ASSERT_EQ(run.table.snapshots[t].key, expected[t].key) << t;
-        ASSERT_EQ(run.table.snapshots[t].image, expected[t].image) << t;
+        ASSERT_EQ(targets[t].key, expected[t].key) << t;
+        ASSERT_EQ(targets[t].image, expected[t].image) << t;
     }
 }
 

@@ -10,7 +10,6 @@
 #include "run/run_test_support.h"
 #include "run/stop_summary.h"
 #include "run/variation_table.h"
-#include "settings/settings_file.h"
 
 namespace korva {
 namespace {
@@ -29,18 +28,18 @@ class ResultOfARun : public ::testing::Test {
             "1. e4 e5 2. Nf3 d6 1-0\n"
             "1. e4 c5 *\n"
             "1. e4 e5 2. Nf3 Nf6 0-1\n");
-        ASSERT_EQ(bench.table.count(), 6);
-        set = CreateGameSet(1, bench.table.count());
-        MatchHalfmoves(bench.table, set, bench.position, bench.notices);
+        ASSERT_EQ(bench.games.count(), 6);
+        matches = MatchHalfmoves(bench.key, bench.games, bench.position, bench.notices);
     }
     testing::RunBench bench;
-    GameSet set;
+    Matches matches;
 };
 
 // Each position of the line counts the games that stood there after exactly that many
 // halfmoves: the transposed game only at its end, the Sicilian only after 1.e4.
 TEST_F(ResultOfARun, KeyLinePositionsCountTheGamesThatStoodThere) {
-    const std::vector<KeyLinePosition> line = CountKeyLinePositions(bench.table, bench.position);
+    const std::vector<KeyLinePosition> line =
+        CountKeyLinePositions(bench.key, bench.games, bench.position);
     ASSERT_EQ(line.size(), 5u);
     std::vector<int64_t> games;
     for (const KeyLinePosition& p : line) games.push_back(p.games);
@@ -53,12 +52,9 @@ TEST_F(ResultOfARun, KeyLinePositionsCountTheGamesThatStoodThere) {
 // The departures carry the results of the games that left by them, the variations those of
 // every game accounted to them; the summary lines name the positions left from.
 TEST_F(ResultOfARun, ResultsFollowTheDeparturesAndTheVariations) {
-    Settings settings;
-    SetDefaultSettings(settings);
-    settings.perspective = kPerspectiveBoth;
-    auto records = BuildStopRecords(bench.table, set, settings);
+    auto records = BuildStopRecords(bench.games, matches, kPerspectiveBoth, bench.limits);
     ASSERT_TRUE(records.ok());
-    auto summary = BuildStopSummary(std::move(records.value()));
+    auto summary = BuildStopSummary(std::move(records.value()), bench.limits);
     ASSERT_TRUE(summary.ok());
     const StopSummary& s = summary.value();
     ASSERT_EQ(s.lines.size(), 2u);
@@ -68,17 +64,14 @@ TEST_F(ResultOfARun, ResultsFollowTheDeparturesAndTheVariations) {
     EXPECT_EQ(s.lines[1].slots[0].results, (ResultCounts{0, 1, 1, 0}));
     EXPECT_EQ(s.lines[1].slots[1].results, (ResultCounts{1, 0, 0, 0}));
 
-    const std::vector<std::string> fens = SummaryLineFens(s, bench.table, bench.position);
+    const std::vector<std::string> fens = SummaryLineFens(s, bench.games, bench.position);
     ASSERT_EQ(fens.size(), 2u);
     EXPECT_EQ(fens[0], "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     EXPECT_EQ(fens[1], "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 0 2");
 
-    BuildVariationTable(bench.table);
+    const Variations built = BuildVariations(bench.key, bench.games, matches);
     std::vector<std::pair<std::string, ResultCounts>> variations;
-    for (int i = 1; i <= bench.table.count(); ++i) {
-        const GameEntry& e = bench.table.game(i);
-        if (!e.moveText.empty()) variations.emplace_back(e.moveText, e.results);
-    }
+    for (const Variation& v : built.entries) variations.emplace_back(v.moves, v.results);
     ASSERT_EQ(variations.size(), 2u);
     EXPECT_EQ(variations[0].first, "Nf3 Nc6 e4 e5 ");
     EXPECT_EQ(variations[0].second, (ResultCounts{0, 0, 1, 0}));

@@ -1,6 +1,6 @@
 #pragma once
 // What the tests of the run share: a scripted console bound for the test, the run's position,
-// a game table loaded from move texts, and catching the end of the program.
+// the key line and the games indexed from move texts, and catching the end of the program.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "console/program_end.h"
 #include "console/scripted_console.h"
 #include "gametext/game_reader.h"
-#include "run/game_table.h"
+#include "run/indexed_games.h"
 #include "run/key_line.h"
 #include "run/run_failure.h"
 
@@ -32,44 +32,46 @@ inline int ExitCodeOf(const std::function<void()>& f) {
     return -100;
 }
 
-// One run's objects on a scripted console: the table starts empty, in key line mode.
+// One run's objects on a scripted console: no key line and no games yet.
 struct RunBench {
     ScriptedConsole console;
     ConsoleBinding binding{console};
     ConsoleNotices notices;  // shown on the scripted console, as the run driver shows them
     Position position;
-    GameTable table;
+    KeyLine key;
+    IndexedGames games;
     RunFailure failure;  // the last one met; empty texts while there was none
+    Limits limits = Limits::Classic();
+    BadGamePolicy policy = BadGamePolicy::EndRun;
 
-    RunBench() { InitGameTable(table); }
-
-    // Replays the key line's move text and leaves its length and final position in the
-    // table, as loading the key line does.
+    // Replays the key line's move text, as loading the key line does.
     void keyLine(const std::string& moveText) {
         position.reset();
-        table.keyText = moveText;
-        Result<KeyLineReplay, std::string> replay = ReplayKeyLine(moveText, position);
+        Result<KeyLine, std::string> replay = ReplayKeyLine(moveText, position);
         ASSERT_TRUE(replay.ok()) << "key line " << moveText << ": " << replay.error();
-        table.keyHalfmoves = replay.value().halfmoves;
-        table.snapshots.push_back(replay.value().finalPosition);
+        key = std::move(replay.value());
     }
 
     // Indexes the games of a collection text as the run does for one search file.
-    void index(const std::string& collection) {
+    void index(const std::string& collection, const std::string& name = "") {
         GameReader reader(notices);
         LineSource source(collection);
-        reader.ReadGames(source, kMaxGamesPerFile);
-        if (std::optional<RunFailure> failed = IndexGames(table, reader, position, notices)) {
-            failure = std::move(*failed);
+        reader.ReadGames(source, limits.gamesPerFile);
+        Result<IndexedFile, RunFailure> file = IndexGames(
+            key, reader, name, IndexingRoom(games, limits), limits, policy, position, notices);
+        if (file) {
+            games.add(std::move(file.value()));
+        } else {
+            failure = file.error();
         }
         reader.ReleaseGameFile();
     }
 
     // Indexes each move text as one game ("e4 e5 " becomes the game 1.e4 e5 *).
-    void games(const std::vector<std::string>& moveTexts) {
+    void add(const std::vector<std::string>& moveTexts, const std::string& name = "") {
         std::string collection;
         for (const std::string& moves : moveTexts) collection += "1." + moves + "*\n";
-        index(collection);
+        index(collection, name);
     }
 };
 

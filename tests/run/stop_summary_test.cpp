@@ -14,24 +14,20 @@ namespace {
 // after d6, 105 after d4. Departures: 1...e5 gives 201, 2...e6 301, 2...Nc6 302, 3.c3 401.
 // The games in indexing order; game 8 never matched, game 7 followed the whole line, game 4
 // left it with White's move, game 9 reached the line by another order of moves.
-void AddWorkedExampleGames(GameTable& table, GameSet& set) {
-    SetEntries(table, {{"e4 c5 Nf3 Nc6 Bb5 ", 1, 1, 3, {101, 102, 103, 302, 303}},
-                       {"e4 e5 Nf3 ", 1, 1, 1, {101, 201, 202}},
-                       {"e4 c5 Nf3 e6 d4 ", 1, 1, 3, {101, 102, 103, 301, 304}},
-                       {"e4 c5 Nf3 d6 c3 ", 1, 1, 4, {101, 102, 103, 104, 401}},
-                       {"e4 c5 Nf3 Nc6 ", 1, 1, 3, {101, 102, 103, 302}},
-                       {"e4 e5 ", 1, 1, 1, {101, 201}},
-                       {"e4 c5 Nf3 d6 d4 Nf6 ", 1, 1, 5, {101, 102, 103, 104, 105}},
-                       {"d4 d5 Nf3 ", 1, 1, 0, {501, 502, 503}},
-                       {"Nf3 c5 e4 Nc6 ", 1, 1, 3, {601, 602, 103, 302}},
-                       {"e4 c5 Nf3 Nc6 d4 ", 1, 1, 3, {101, 102, 103, 302, 305}},
-                       {"e4 e5 Nc3 ", 1, 1, 1, {101, 201, 203}},
-                       {"e4 c5 Nf3 e6 ", 1, 1, 3, {101, 102, 103, 301}},
-                       {"e4 c5 Nf3 Nc6 ", 1, 1, 3, {101, 102, 103, 302}}});
-    set = CreateGameSet(1, table.count());
-    for (int i = 1; i <= table.count(); ++i) {
-        if (i != 8) AddToGameSet(set, i);
-    }
+void AddWorkedExampleGames(RunResult& run) {
+    SetEntries(run, {{"e4 c5 Nf3 Nc6 Bb5 ", 1, 1, 3, {101, 102, 103, 302, 303}},
+                     {"e4 e5 Nf3 ", 1, 1, 1, {101, 201, 202}},
+                     {"e4 c5 Nf3 e6 d4 ", 1, 1, 3, {101, 102, 103, 301, 304}},
+                     {"e4 c5 Nf3 d6 c3 ", 1, 1, 4, {101, 102, 103, 104, 401}},
+                     {"e4 c5 Nf3 Nc6 ", 1, 1, 3, {101, 102, 103, 302}},
+                     {"e4 e5 ", 1, 1, 1, {101, 201}},
+                     {"e4 c5 Nf3 d6 d4 Nf6 ", 1, 1, 5, {101, 102, 103, 104, 105}},
+                     {"d4 d5 Nf3 ", 1, 1, 0, {501, 502, 503}},
+                     {"Nf3 c5 e4 Nc6 ", 1, 1, 3, {601, 602, 103, 302}},
+                     {"e4 c5 Nf3 Nc6 d4 ", 1, 1, 3, {101, 102, 103, 302, 305}},
+                     {"e4 e5 Nc3 ", 1, 1, 1, {101, 201, 203}},
+                     {"e4 c5 Nf3 e6 ", 1, 1, 3, {101, 102, 103, 301}},
+                     {"e4 c5 Nf3 Nc6 ", 1, 1, 3, {101, 102, 103, 302}}});
 }
 
 std::vector<std::string> LineTexts(const StopSummary& summary) {
@@ -40,26 +36,24 @@ std::vector<std::string> LineTexts(const StopSummary& summary) {
     return texts;
 }
 
-std::vector<StopRecord> Records(const GameTable& table, const GameSet& set,
-                                const Settings& settings) {
-    Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(table, set, settings);
+std::vector<StopRecord> Records(const RunResult& run, Perspective perspective = kPerspectiveWhite) {
+    Result<std::vector<StopRecord>, std::string> records =
+        BuildStopRecords(run.games, run.matches, perspective, Limits::Classic());
     EXPECT_TRUE(records.ok()) << records.error();
     return records.ok() ? records.value() : std::vector<StopRecord>{};
 }
 
 StopSummary Summarize(std::vector<StopRecord> records) {
-    Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records));
+    Result<StopSummary, std::string> summary =
+        BuildStopSummary(std::move(records), Limits::Classic());
     EXPECT_TRUE(summary.ok()) << summary.error();
     return summary.ok() ? summary.value() : StopSummary{};
 }
 
 TEST(StopSummary, WorkedExample) {
-    GameTable table;
-    GameSet set;
-    AddWorkedExampleGames(table, set);
-    Settings settings;
-    settings.perspective = kPerspectiveWhite;
-    std::vector<StopRecord> records = Records(table, set, settings);
+    RunResult run;
+    AddWorkedExampleGames(run);
+    std::vector<StopRecord> records = Records(run, kPerspectiveWhite);
     ASSERT_EQ(records.size(), 10u);
     const StopRecord& first = records[0];
     EXPECT_EQ(first.depth, 3);
@@ -80,7 +74,7 @@ TEST(StopSummary, WorkedExample) {
 
 TEST(StopSummary, PerspectiveChoosesTheSideThatLeft) {
     struct Case {
-        uint8_t perspective;
+        Perspective perspective;
         std::size_t records;
         std::vector<std::string> lines;
     } cases[] = {
@@ -89,23 +83,18 @@ TEST(StopSummary, PerspectiveChoosesTheSideThatLeft) {
         {kPerspectiveBoth, 11, {"a - 1...e5 {3}", "b - 2...Nc6 {5}, e6 {2}", "c - 3.c3 {1}"}},
     };
     for (const Case& c : cases) {
-        GameTable table;
-        GameSet set;
-        AddWorkedExampleGames(table, set);
-        Settings settings;
-        settings.perspective = c.perspective;
-        std::vector<StopRecord> records = Records(table, set, settings);
+        RunResult run;
+        AddWorkedExampleGames(run);
+        std::vector<StopRecord> records = Records(run, c.perspective);
         EXPECT_EQ(records.size(), c.records);
         EXPECT_EQ(LineTexts(Summarize(records)), c.lines) << int{c.perspective};
     }
 }
 
 TEST(StopSummary, NoRecordsNoSummary) {
-    GameTable table;
-    SetEntries(table, {{"e4 c5 ", 1, 1, 2, {101, 102}}});
-    GameSet set = CreateGameSet(1, 1);
-    AddToGameSet(set, 1);
-    EXPECT_TRUE(Records(table, set, Settings{}).empty());
+    RunResult run;
+    SetEntries(run, {{"e4 c5 ", 1, 1, 2, {101, 102}}});
+    EXPECT_TRUE(Records(run).empty());
     EXPECT_TRUE(Summarize({}).lines.empty());
 }
 
@@ -114,7 +103,7 @@ TEST(StopSummary, NoRecordsNoSummary) {
 TEST(StopSummary, DepartureIsTheTokenOfTheNextHalfmove) {
     struct Case {
         std::string moveText;
-        int16_t depth;
+        int32_t depth;
         std::string departure;
     } cases[] = {
         {"e4 d5 e5 f5 exf6 ep Nf6 ", 5, "Nf6"},
@@ -123,11 +112,9 @@ TEST(StopSummary, DepartureIsTheTokenOfTheNextHalfmove) {
         {"ep e4 e5 ", 1, "e5"},
     };
     for (const Case& c : cases) {
-        GameTable table;
-        SetEntries(table, {{c.moveText, 1, 1, c.depth, {1, 2, 3, 4, 5, 6}}});
-        GameSet set = CreateGameSet(1, 1);
-        AddToGameSet(set, 1);
-        std::vector<StopRecord> records = Records(table, set, Settings{});
+        RunResult run;
+        SetEntries(run, {{c.moveText, 1, 1, c.depth, {1, 2, 3, 4, 5, 6}}});
+        std::vector<StopRecord> records = Records(run);
         ASSERT_EQ(records.size(), 1u) << c.moveText;
         EXPECT_EQ(records[0].departureMove, c.departure) << c.moveText;
     }
@@ -204,19 +191,16 @@ TEST(StopSummary, SixtyOneLabelledLinesAndNoMore) {
     EXPECT_EQ(summary.lines[26].lineText, "1 - 1...e5 {1}");
 
     records.push_back({1, 62, 0, "e5"});
-    Result<StopSummary, std::string> full = BuildStopSummary(records);
+    Result<StopSummary, std::string> full = BuildStopSummary(records, Limits::Classic());
     ASSERT_FALSE(full.ok());
     EXPECT_EQ(full.error(), "Max stop summary lines exceed 061");
 }
 
 TEST(StopRecords, OneForEveryGameOfAFullTable) {
     // Every game of a full table leaves the line: a record each, and one summary line.
-    GameTable table;
-    for (int i = 0; i < kMaxGames; ++i) AddEntry(table, {"e4 e5 ", 1, 1, 1, {1, 2}});
-    GameSet set = CreateGameSet(1, kMaxGames);
-    for (int i = 1; i <= kMaxGames; ++i) AddToGameSet(set, i);
-    Settings settings;
-    std::vector<StopRecord> records = Records(table, set, settings);
+    RunResult run;
+    for (int i = 0; i < Limits::Classic().games; ++i) AddEntry(run, {"e4 e5 ", 1, 1, 1, {1, 2}});
+    std::vector<StopRecord> records = Records(run);
     EXPECT_EQ(records.size(), 8000u);
     EXPECT_EQ(LineTexts(Summarize(records)), std::vector<std::string>{"a - 1...e5 {8000}"});
 }

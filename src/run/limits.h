@@ -1,0 +1,27 @@
+#pragma once
+// The bounds a run keeps: the interactive program's classic ones (ten search files, 4000
+// games a file, 8000 in all, 61 summary lines), with their notices and messages, or none.
+// Every phase that has a bound takes it from here.
+
+#include <cstdint>
+#include <limits>
+
+namespace korva {
+
+struct Limits {
+    bool classic = true;
+    int32_t searchFiles = 10;
+    int32_t gamesPerFile = 4000;
+    int32_t games = 8000;
+    int32_t summaryLines = 61;
+
+    static constexpr Limits Classic() { return Limits{}; }
+    // No bound on what a run holds. The phases take it; the texts of 255 characters and the
+    // reader's guard of a game's size are not bounds of this kind and stay.
+    static constexpr Limits None() {
+        constexpr int32_t kAny = std::numeric_limits<int32_t>::max();
+        return Limits{false, kAny, kAny, kAny, kAny};
+    }
+};
+
+}  // namespace korva
