@@ -43,14 +43,15 @@ std::string KeyFileText(const std::string& moves) {
 constexpr std::string_view kNotBuilt[] = {"min-games", "player", "color", "min-elo", "max-elo",
                                           "since",     "until",  "speed", "jobs"};
 
-// Where the result goes, and the settings it tells of that only the command line gives.
-ResultOutputs ResultOutputsOf(const CommandLine& c) {
+// Where the result goes, and the settings it tells of that only the command line gives: the
+// limits and the treatment of bad games as the run applies them.
+ResultOutputs ResultOutputsOf(const CommandLine& c, const RunRules& rules) {
     ResultOutputs outputs;
     outputs.jsonFile = c.jsonFile.value_or("");
     outputs.mapFile = c.mapFile.value_or("");
     ResultSettings& s = outputs.settings;
-    s.limits = c.limits == LimitsChoice::kClassic ? "classic" : "none";
-    s.strict = c.strict;
+    s.limits = rules.limits.classic ? "classic" : "none";
+    s.strict = rules.badGames == BadGamePolicy::EndRun;
     s.minGames = c.minGames.value_or(1);
     const GameFilters& f = c.filters;
     s.player = f.player;
@@ -199,7 +200,7 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         RunRules rules;
         rules.limits = Limits::Classic();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
-        RunWithSettings(settings.value(), rules, ResultOutputsOf(options));
+        RunWithSettings(settings.value(), rules, ResultOutputsOf(options, rules));
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

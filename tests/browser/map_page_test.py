@@ -99,6 +99,25 @@ FIXTURES = [
         "perspective": "black",
     },
     {
+        "name": "classic-strict",
+        "key": {"name": "Key <1>.txt", "text": "1. e4 e5 2. Nf3 Nc6 *\n"},
+        "search": [{"name": "games.pgn", "text": transposition_games()}],
+        "perspective": "both",
+        "args": ["--limits", "classic", "--strict"],
+        "json": lambda d: d["settings"]["limits"] == "classic" and d["settings"]["strict"]
+        and d["key"]["file"].endswith("Key <1>.txt"),
+    },
+    {
+        "name": "bad-move-left-out",
+        "key": {"text": "1. e4 e5 2. Nf3 Nc6 *\n"},
+        "search": [{"name": "partie\xe9.pgn",
+                    "text": transposition_games() + "1. e4 e5 2. Q\xe9 Nc6 1-0\n"}],
+        "perspective": "both",
+        "json": lambda d: d["files"][0]["left_out"]["bad_move"] == 1
+        and d["files"][0]["games_read"] == 10 and d["files"][0]["games_indexed"] == 9
+        and "Q\u00e9" in d["files"][0]["notices"][0] and not d["settings"]["strict"],
+    },
+    {
         "name": "one-halfmove",
         "key": {"text": "1. e4 *\n"},
         "search": [{"path": "tests/fixtures/gametext/Sample1.pgn"}],
@@ -405,7 +424,7 @@ def run_fixture(args, fixture, work, schema):
     json_path = os.path.join(folder, "result.json")
     html_path = os.path.join(folder, "map.html")
     command = [args.korva, "--quiet", "--key", key, "--perspective", fixture["perspective"],
-               "--json", json_path, "--map", html_path] + search
+               "--json", json_path, "--map", html_path] + fixture.get("args", []) + ["--"] + search
     run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, cwd=folder)
     if run.returncode != 0:
         return [f"korva ended with {run.returncode}: {run.stderr.decode(errors='replace')}"]
@@ -415,6 +434,8 @@ def run_fixture(args, fixture, work, schema):
         jsonschema.validate(json.loads(json_bytes), schema)
     except jsonschema.ValidationError as error:
         problems.append(f"the JSON breaks the schema: {error.message} at {list(error.path)}")
+    if "json" in fixture and not fixture["json"](json.loads(json_bytes)):
+        problems.append("the JSON does not hold what the fixture expects")
     # The same input gives the same bytes.
     again = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, cwd=folder)
     with open(json_path, "rb") as f:
