@@ -268,8 +268,16 @@ class MapWriter {
     }
 
     std::string edges() const {
+        // A key-line edge is as wide as the games that stood where it leads, any other as the
+        // games accounted to the move orders through it.
+        auto weight = [this](const MapEdge& e) {
+            if (!e.spine) return e.games;
+            const auto h =
+                static_cast<std::size_t>(layout_.nodes[static_cast<std::size_t>(e.to)].halfmove);
+            return h < m_.positions.size() ? m_.positions[h].games : int64_t{0};
+        };
         int64_t most = 1;
-        for (const MapEdge& e : layout_.edges) most = std::max(most, e.games);
+        for (const MapEdge& e : layout_.edges) most = std::max(most, weight(e));
         std::string s = "<g id=\"edges\">\n";
         for (std::size_t i = 0; i < layout_.edges.size(); ++i) {
             const MapEdge& e = layout_.edges[i];
@@ -282,7 +290,7 @@ class MapWriter {
             const int xm = (x1 + x2) / 2;
             const double width =
                 (e.spine ? 3.0 : 1.5) +
-                12.0 * std::sqrt(static_cast<double>(e.games) / static_cast<double>(most));
+                12.0 * std::sqrt(static_cast<double>(weight(e)) / static_cast<double>(most));
             const std::string move = MoveNumber(b.halfmove) + " " + Escape(e.token);
             s += "<path class=\"edge" + std::string(e.spine ? " spine" : "") + "\" data-edge=\"" +
                  Num(static_cast<int64_t>(i)) + "\" data-halfmove=\"" + Num(b.halfmove) +
@@ -290,9 +298,9 @@ class MapWriter {
                  Num(e.games) + "\" d=\"M" + Num(x1) + " " + Num(y1) + " C" + Num(xm) + " " +
                  Num(y1) + " " + Num(xm) + " " + Num(y2) + " " + Num(x2) + " " + Num(y2) +
                  "\" stroke-width=\"" + Fixed(width) + "\"><title>" + move;
-            if (e.spine) s += " (the key line)";
-            s += ": " + Num(static_cast<int64_t>(e.variations.size())) + " move orders, " +
-                 Num(e.games) + " games";
+            if (e.spine) s += " (the key line): " + Num(weight(e)) + " games stood after it";
+            s += "; " + Num(static_cast<int64_t>(e.variations.size())) +
+                 " move orders through it, " + Num(e.games) + " games accounted to them";
             ResultCounts r;
             for (int v : e.variations) r += m_.variations[static_cast<std::size_t>(v)].results;
             if (!e.variations.empty()) s += "; " + ResultsText(r);
