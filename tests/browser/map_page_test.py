@@ -257,6 +257,21 @@ def check_page(driver, fixture, html_path, json_text, problems):
         if not node.find_elements(By.TAG_NAME, "title"):
             problems.append(f"spine node {h} has no tooltip")
 
+    # Every position has its tooltip; every text but the pieces on the small boards is at
+    # least 12 pixels high, legible at 100 % zoom.
+    untitled = driver.execute_script(
+        "return Array.from(document.querySelectorAll('g.node'))"
+        ".filter(function(n){return !n.querySelector('title');}).length;")
+    if untitled:
+        problems.append(f"{untitled} positions have no tooltip")
+    smallest = driver.execute_script(
+        "var least=1000;document.querySelectorAll('body *').forEach(function(e){"
+        "if(e.closest('.pw,.pb')||e.closest('title')||e.closest('script'))return;"
+        "var own=Array.from(e.childNodes).some(function(c){return c.nodeType===3&&c.textContent.trim();});"
+        "if(own)least=Math.min(least,parseFloat(getComputedStyle(e).fontSize));});return least;")
+    if smallest < 12:
+        problems.append(f"text of {smallest}px, below the 12px legible at 100 %")
+
     # Every number drawn is the JSON value it names.
     numbers = driver.execute_script(
         "return Array.from(document.querySelectorAll('[data-json]'))"
