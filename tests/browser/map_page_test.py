@@ -445,6 +445,8 @@ def run_fixture(args, fixture, work, schema):
         return [f"korva ended with {run.returncode}: {run.stderr.decode(errors='replace')}"]
     with open(json_path, "rb") as f:
         json_bytes = f.read()
+    with open(html_path, "rb") as f:
+        page_bytes = f.read()
     try:
         jsonschema.validate(json.loads(json_bytes), schema)
     except jsonschema.ValidationError as error:
@@ -456,6 +458,9 @@ def run_fixture(args, fixture, work, schema):
     with open(json_path, "rb") as f:
         if again.returncode != 0 or f.read() != json_bytes:
             problems.append("a second run wrote other JSON bytes")
+    with open(html_path, "rb") as f:
+        if f.read() != page_bytes:
+            problems.append("a second run wrote another page")
     return problems, html_path, json_bytes.decode("utf-8")
 
 
