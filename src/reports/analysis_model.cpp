@@ -93,7 +93,9 @@ AnalysisModel BuildAnalysisModel(const ModelInputs& in) {
         s.halfmove = line.depth + 1;
         s.moveNumber = HalfmoveNumberText(line.depth + 1);
         s.fen = fens[j];
-        s.onKeyLine = line.lineText.size() >= 3 && line.lineText[2] == '*';
+        // "a * 2...": the mark follows the label and a blank, whatever the label's length.
+        const std::size_t mark = s.label.size() + 1;
+        s.onKeyLine = line.lineText.size() > mark && line.lineText[mark] == '*';
         for (const StopSlot& slot : line.slots) {
             if (slot.departure.empty()) continue;
             s.departures.push_back({slot.departure, slot.played, slot.results});

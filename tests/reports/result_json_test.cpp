@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "chess/position.h"
 #include "reports/map_layout.h"
 #include "reports/utf8_text.h"
+#include "run/key_line.h"
 
 namespace korva {
 namespace {
@@ -218,6 +220,41 @@ TEST(LayOutMap, TheSmallestAreGroupedByTheirJoinPastTheLimit) {
     EXPECT_EQ(members, 5u);
     EXPECT_EQ(grouped, 9 + 8 + 7 + 6 + 5);
     EXPECT_EQ(layout.nodes[static_cast<std::size_t>(layout.groups[0].node)].fen, "Y9 w");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// A summary line's label and its mark, whatever the label's length ("aa *" past 61 lines).
+TEST(BuildAnalysisModel, TheMarkAfterALabelOfAnyLength) {
+    Position position;
+    Result<KeyLine, std::string> key = ReplayKeyLine("e4 ", position);
+    ASSERT_TRUE(key.ok());
+    RunResult result;
+    result.keyLine = key.value();
+    for (const char* text : {"a - 1...c5 {1}", "aa * 1...e5 {2}", "aZ - 1...d5 {3}"}) {
+        SummaryLine line;
+        line.depth = 1;
+        line.lineText = text;
+        line.slots.push_back(StopSlot{"c5", 1, {}});
+        result.summary.lines.push_back(line);
+    }
+    Settings settings;
+    const ResultSettings resultSettings;
+    const std::vector<AnalysisModel::SearchFile> files;
+    const AnalysisModel m = BuildAnalysisModel({settings, resultSettings, result, files});
+    ASSERT_EQ(m.summary.size(), 3u);
+    EXPECT_EQ(m.summary[0].label, "a");
+    EXPECT_FALSE(m.summary[0].onKeyLine);
+    EXPECT_EQ(m.summary[1].label, "aa");
+    EXPECT_TRUE(m.summary[1].onKeyLine);
+    EXPECT_FALSE(m.summary[2].onKeyLine);
+    EXPECT_EQ(m.summary[1].moveNumber, "1...");
+    EXPECT_EQ(m.positions.size(), 2u);
+    EXPECT_EQ(m.keyHalfmoveTokens, (std::vector<std::string>{"", "e4"}));
 }
 
 }  // namespace
