@@ -41,6 +41,7 @@
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 
 using namespace korva;
 
@@ -49,7 +50,7 @@ namespace {
 constexpr uint8_t kPartSeparator = 0x1E;
 constexpr std::size_t kMaxToken = 8;
 
-// Settings byte.
+// SettingsRecord byte.
 constexpr uint8_t kPerspectiveBits = 0x03;  // 0 White, 1 Black, 2 and 3 Both
 constexpr uint8_t kReportShift = 2;         // 0 both, 1 Line, 2 Tabbed, 3 none
 constexpr uint8_t kAppendBit = 0x10;
@@ -65,7 +66,7 @@ const std::string kOldLine = "Old line report\n";
 const std::string kOldTabbed = "Old tabbed report\n";
 
 struct Scenario {
-    Settings settings;
+    SettingsRecord settings;
     std::vector<std::pair<std::string, std::string>> files;
     bool oldReports = false;
 };
@@ -81,7 +82,7 @@ Scenario MakeScenario(const uint8_t* data, std::size_t size) {
             parts.back().push_back(static_cast<char>(data[i]));
         }
     }
-    Settings& st = s.settings;
+    SettingsRecord& st = s.settings;
     st.versionTag = kVersionTag;
     const int perspective = flags & kPerspectiveBits;
     st.perspective = static_cast<uint8_t>(perspective == 3 ? kPerspectiveBoth : perspective);
@@ -210,7 +211,7 @@ class AnsweringConsole : public Console {
     int reads = 0;
 };
 
-struct Variation {
+struct ModelVariation {
     std::string text;
     int depth = 0;
     int total = 1;
@@ -248,7 +249,7 @@ struct Expected {
     // of them (the first after the sort), so such lines are checked slot by slot.
     bool exact = true;
     int matched = 0;
-    std::vector<Variation> variations;  // the survivors, in report order
+    std::vector<ModelVariation> variations;  // the survivors, in report order
     int keyVariation = -1;
     std::vector<StopRec> stops;
     std::vector<Summary> summary;
@@ -268,14 +269,23 @@ std::string HalfmoveNumber(int m) {
     return std::to_string((m - 1) / 2 + 1) + (m % 2 == 1 ? "." : "...");
 }
 
+// A text from a file as the console shows it: every control character as "?".
+std::string Shown(std::string text) {
+    for (char& c : text) {
+        if ((c >= 0 && c < ' ') || c == '\x7f') c = '?';
+    }
+    return text;
+}
+
 std::string Terminate(const std::string& text, const std::string& detail = "") {
-    std::string out = "\n " + text + "\n";
-    if (!detail.empty()) out += " " + detail + "\n";
+    std::string out = "\n " + Shown(text) + "\n";
+    if (!detail.empty()) out += " " + Shown(detail) + "\n";
     return out + "\n Program Terminating. Press Enter... ";
 }
 
 std::string TerminatingErrorText(const std::string& message) {
-    return "\nTerminating Error: " + message.substr(0, kMaxText) + "\nPress Enter to Halt...";
+    return "\nTerminating Error: " + Shown(message.substr(0, kMaxText)) +
+           "\nPress Enter to Halt...";
 }
 
 class Model {
@@ -284,7 +294,7 @@ class Model {
         keys_.clear();
         Expected x;
         std::string& out = x.console;
-        const Settings& st = s.settings;
+        const SettingsRecord& st = s.settings;
 
         // The key line: the first game of the file.
         ReplayedGame key;
@@ -333,14 +343,16 @@ class Model {
             out += "\n Loading games from " + name + "\n";
             GameReader reader;
             AnsweringConsole notices;
-            std::optional<std::string> failed;
+            std::string failed;
             {
                 ConsoleBinding binding(notices);
-                failed = reader.LoadGameFile(name);
+                if (Result<void, std::string> loaded = reader.LoadGameFile(name); !loaded) {
+                    failed = loaded.error();
+                }
             }
             out += notices.output;
-            if (failed) {
-                out += Terminate(failed->substr(0, kMaxText));
+            if (!failed.empty()) {
+                out += Terminate(failed.substr(0, kMaxText));
                 x.end = EndKind::Terminated;
                 return x;
             }
@@ -445,17 +457,25 @@ class Model {
         const std::size_t width =
             std::to_string(x.maxTotal).size() + std::to_string(x.maxExact).size() + 3;
         for (std::size_t n = 0; n < x.variations.size(); ++n) {
-            const Variation& v = x.variations[n];
+            const ModelVariation& v = x.variations[n];
             std::string counter = "{" + std::to_string(v.total) +
                                   (static_cast<int>(n) == x.keyVariation ? "*" : "/") +
                                   std::to_string(v.exact) + "}";
             std::string line = RunningNumber(static_cast<int>(n) + 1) + " ";
             if (counter.size() < width) line.append(width - counter.size(), ' ');
-            line += counter + " 1." + v.text;
-            if (line.size() > kMaxText) line.resize(kMaxText);
-            while (!line.empty() && line.back() == ' ') line.pop_back();
+            line += counter + " 1.";
+            // Halfmove by halfmove, as long as " *" still fits after it.
+            std::size_t at = 0;
+            while (at < v.text.size()) {
+                const std::size_t blank = v.text.find(' ', at);
+                const std::size_t end = blank == std::string::npos ? v.text.size() : blank;
+                const std::size_t lead = line.back() == '.' ? 0 : 1;
+                if (line.size() + lead + (end - at) + 2 > kMaxText) break;
+                if (lead == 1) line += ' ';
+                line.append(v.text, at, end - at);
+                at = end + 1;
+            }
             line += " *";
-            if (line.size() > kMaxText) line.resize(kMaxText);
             report += line + "\n";
         }
         return report;
@@ -468,7 +488,7 @@ class Model {
         report += "\n";
         report += Header(x.keyHalfmoves, false);
         for (std::size_t n = 0; n < x.variations.size(); ++n) {
-            const Variation& v = x.variations[n];
+            const ModelVariation& v = x.variations[n];
             std::string row;
             bool first = true;
             for (char c : v.text) {
@@ -581,17 +601,17 @@ class Model {
     }
 
     void buildVariations(Expected& x, const std::string& keyText) {
-        std::vector<Variation> entries;
+        std::vector<ModelVariation> entries;
         for (const ReplayedGame& g : games_) {
             if (g.depth == 0) continue;
             entries.push_back({g.text.substr(0, g.ends[g.depth]), g.depth, 1, 1, &g});
         }
         // Equal texts have equal depths, so their order among themselves changes nothing.
         std::sort(entries.begin(), entries.end(),
-                  [](const Variation& a, const Variation& b) { return a.text < b.text; });
+                  [](const ModelVariation& a, const ModelVariation& b) { return a.text < b.text; });
         for (std::size_t j = 0; j + 1 < entries.size(); ++j) {
-            Variation& cur = entries[j];
-            Variation& next = entries[j + 1];
+            ModelVariation& cur = entries[j];
+            ModelVariation& next = entries[j + 1];
             if (next.text.find(cur.text) == std::string::npos) continue;
             next.total += cur.total;
             if (next.depth == cur.depth) next.exact += cur.exact;
@@ -599,7 +619,7 @@ class Model {
             x.maxTotal = std::max(x.maxTotal, next.total);
             x.maxExact = std::max(x.maxExact, next.exact);
         }
-        for (Variation& v : entries) {
+        for (ModelVariation& v : entries) {
             if (v.text.empty()) continue;
             if (keyText.find(v.text) != std::string::npos) {
                 x.keyVariation = static_cast<int>(x.variations.size());
@@ -610,7 +630,7 @@ class Model {
 
     void markSummary(Expected& x) {
         if (x.keyVariation < 0) return;
-        const Variation& v = x.variations[static_cast<std::size_t>(x.keyVariation)];
+        const ModelVariation& v = x.variations[static_cast<std::size_t>(x.keyVariation)];
         for (Summary& s : x.summary) {
             if (s.depth <= v.depth && v.game->keys[s.depth] == s.keyAt) s.marked = true;
         }
@@ -680,8 +700,14 @@ void CheckLineReportReadsBack(const std::string& report, const Expected& x) {
     GameReader reader;
     bool any = reader.ReadGames(file, kMaxGamesPerFile);
     std::vector<std::string> lines = Lines(report);
-    bool allWhole = true;  // no line was cut at 255 characters
-    for (std::size_t n = 1; n < lines.size(); ++n) allWhole &= lines[n].size() < kMaxText - 1;
+    // No line was cut to 255 characters: each holds its variation's moves whole.
+    bool allWhole = true;
+    for (std::size_t n = 1; allWhole && n < lines.size() && n <= x.variations.size(); ++n) {
+        std::string moves = x.variations[n - 1].text;
+        while (!moves.empty() && moves.back() == ' ') moves.pop_back();
+        const std::size_t start = lines[n].find("} 1.");
+        allWhole = start != std::string::npos && start + 4 + moves.size() + 2 <= kMaxText;
+    }
     if (!allWhole) return;
     if (!any && !x.variations.empty()) fuzz::Fail("the Line report holds no game");
     if (static_cast<std::size_t>(reader.recordCount()) != x.variations.size() ||
@@ -836,7 +862,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     {
         ConsoleBinding binding(console);
         try {
-            RunWithSettings(s.settings);
+            RunWithSettings(console, ToSettings(s.settings));
         } catch (const ProgramEnd& e) {
             end = e;
         }
@@ -886,7 +912,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // The counters between themselves.
     long exacts = 0;
-    for (const Variation& v : x.variations) exacts += v.exact;
+    for (const ModelVariation& v : x.variations) exacts += v.exact;
     if (exacts > x.matched) fuzz::Fail("more exact counts than games matched");
 
     const bool append = s.settings.appendReports != 0;

@@ -6,12 +6,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line_run.h"
 #include "app/reading_progress.h"
+#include "app/report_clash.h"
 #include "base/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
@@ -31,6 +33,7 @@
 #include "reports/tabbed_report.h"
 #include "run/run_result.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_menu.h"
 #include "settings/version.h"
 
@@ -40,8 +43,8 @@ namespace {
 
 const std::string kMargin(11, ' ');
 
-// Where the phase lines go: the current console, or nowhere when the front-end wants none.
-Console& PhaseConsole() {
+// Where the phase lines go: the run's console, or nowhere when the front-end wants none.
+Console& PhaseConsole(Console& console) {
     class Discarding final : public Console {
       public:
         void write(std::string_view) override {}
@@ -49,7 +52,6 @@ Console& PhaseConsole() {
         std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
     };
     static Discarding discarding;
-    Console& console = CurrentConsole();
     return console.interaction().phaseLines ? console : discarding;
 }
 
@@ -87,6 +89,7 @@ class PhaseClock {
 // for the result: its lines, each without surrounding blanks, joined by one blank.
 class RecordedNotices final : public NoticeSink {
   public:
+    explicit RecordedNotices(Console& console) : console_(console) {}
     void show(const Notice& notice) override {
         console_.show(notice);
         if (into_ == nullptr) return;
@@ -112,8 +115,9 @@ class RecordedNotices final : public NoticeSink {
 // that of their types; the writers read the run's result at the end.
 class AnalysisRun {
   public:
-    AnalysisRun(const Settings& settings, const RunRules& rules, const ResultOutputs& outputs)
-        : settings_(settings), rules_(rules), outputs_(outputs) {
+    AnalysisRun(Console& console, const Settings& settings, const RunRules& rules,
+                const ResultOutputs& outputs)
+        : console_(console), settings_(settings), rules_(rules), outputs_(outputs) {
         // The error reporter, then the position in its initial state.
         reporter_ = std::make_unique<ErrorReporter>();
         position_ = std::make_unique<Position>();
@@ -143,21 +147,21 @@ class AnalysisRun {
     }
 
   private:
-    bool wants(int16_t bit) const { return (settings_.reports & bit) != 0; }
-    bool wantsResult() const { return !outputs_.jsonFile.empty() || !outputs_.mapFile.empty(); }
     const char* createdOrAppended() const {
         return settings_.appendReports ? "appended" : "created";
     }
     // A phase that failed ends the run with its failure.
     template <typename T>
-    static T ValueOrEndRun(Result<T, RunFailure> result) {
-        if (!result) TerminateRun(result.error());
+    T ValueOrEndRun(Result<T, RunFailure> result) {
+        if (!result) TerminateRun(console_, result.error());
         return std::move(result.value());
     }
     // A report that could not be written ends the program there, with its message.
-    static void EndProgramIf(const std::optional<std::string>& message) {
-        if (message) TerminatingError(*message);
+    void EndProgramIf(const Result<void, std::string>& written) {
+        if (!written) TerminatingError(console_, written.error());
     }
+    Console& phases() { return PhaseConsole(console_); }
+    bool wantsResult() const { return !outputs_.jsonFile.empty() || !outputs_.mapFile.empty(); }
 
     // The key line. From here on every replay stops at the key line's length.
     KeyLine loadKeyLine() {
@@ -168,7 +172,7 @@ class AnalysisRun {
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
     IndexedGames indexSearchFiles(const KeyLine& key) {
-        Console& console = PhaseConsole();
+        Console& console = phases();
         const Limits& limits = rules_.limits;
         std::vector<std::string> names;
         for (const std::string& name : settings_.searchFiles) {
@@ -198,7 +202,7 @@ class AnalysisRun {
             record.name = name;
             notices_.recordInto(&record.notices);
             console.writeLine();
-            console.writeLine(" Loading games from " + name);
+            console.writeLine(" Loading games from " + Printable(name));
             // The Line Key file is never left out for a bad move.
             const BadGamePolicy policy =
                 name == settings_.lineKeyFile ? BadGamePolicy::EndRun : rules_.badGames;
@@ -210,14 +214,13 @@ class AnalysisRun {
             if (opened.source) {
                 opened.source = std::make_unique<ProgressSource>(
                     std::move(opened.source), [this, &progress, gamesBefore] {
-                        progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
+                        progress.update(console_, gamesBefore + reader_.recordCount());
                     });
             }
-            if (std::optional<std::string> failed = reader_.LoadGameFile(
-                    name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
-                    limits.gamesPerFile)) {
-                TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
-            }
+            const Result<void, std::string> loaded = reader_.LoadGameFile(
+                name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
+                limits.gamesPerFile);
+            if (!loaded) TerminateRun(console_, RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
             IndexedFile indexed = ValueOrEndRun(
@@ -233,38 +236,39 @@ class AnalysisRun {
             games.add(std::move(indexed));
             reader_.ReleaseGameFile();
         }
-        progress.finish(CurrentConsole());
+        progress.finish(console_);
         return games;
     }
 
     // The run needs at least one indexed game.
     void announceIndexedGames(const IndexedGames& games) {
-        if (games.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
-        Console& console = PhaseConsole();
+        if (games.count() == 0) TerminateRun(console_, RunFailure{"No games to analyze", ""});
+        Console& console = phases();
         console.writeLine();
         console.writeLine(" " + std::to_string(games.count()) + " games indexed");
     }
 
     // The halfmove-by-halfmove matching.
     Matches matchGames(const KeyLine& key, const IndexedGames& games) {
-        PhaseConsole().writeLine();
+        phases().writeLine();
         return MatchHalfmoves(key, games, *position_, notices_);
     }
 
     // Stop records and summary, for the Tabbed report and the result; only the Tabbed report
     // shows them on the console.
     StopSummary buildStopSummary(const IndexedGames& games, const Matches& matches) {
-        if (!wants(kTabbedReportBit))
+        if (!settings_.reports.tabbed) {
             return wantsResult() ? quietStopSummary(games, matches) : StopSummary{};
-        Console& console = PhaseConsole();
-        Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(
-            games, matches, static_cast<Perspective>(settings_.perspective), rules_.limits);
-        if (!records) TerminatingError(records.error());
+        }
+        Console& console = phases();
+        Result<std::vector<StopRecord>, std::string> records =
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+        if (!records) TerminatingError(console_, records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
             // A notice: shown even when the phase lines are not.
-            Beep();
-            Console& notice = CurrentConsole();
+            Beep(console_);
+            Console& notice = console_;
             notice.writeLine();
             notice.writeLine(
                 " There were no games found matching the line. To have at least one hit,");
@@ -274,7 +278,7 @@ class AnalysisRun {
         }
         Result<StopSummary, std::string> summary =
             BuildStopSummary(std::move(records.value()), rules_.limits);
-        if (!summary) TerminatingError(summary.error());
+        if (!summary) TerminatingError(console_, summary.error());
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary.value().lines.size()));
         console.writeLine();
@@ -282,19 +286,19 @@ class AnalysisRun {
     }
 
     StopSummary quietStopSummary(const IndexedGames& games, const Matches& matches) {
-        Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(
-            games, matches, static_cast<Perspective>(settings_.perspective), rules_.limits);
-        if (!records) TerminatingError(records.error());
+        Result<std::vector<StopRecord>, std::string> records =
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+        if (!records) TerminatingError(console_, records.error());
         Result<StopSummary, std::string> summary =
             BuildStopSummary(std::move(records.value()), rules_.limits);
-        if (!summary) TerminatingError(summary.error());
+        if (!summary) TerminatingError(console_, summary.error());
         return std::move(summary.value());
     }
 
     // Cut, sort and merge the matched games.
     Variations buildVariations(const KeyLine& key, const IndexedGames& games,
                                const Matches& matches) {
-        Console& console = PhaseConsole();
+        Console& console = phases();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
         return BuildVariations(key, games, matches);
@@ -302,20 +306,20 @@ class AnalysisRun {
 
     // The selected reports.
     void writeReports(const RunResult& result) {
-        Console& console = PhaseConsole();
-        const bool append = settings_.appendReports != 0;
-        if (wants(kLineReportBit)) {
+        Console& console = phases();
+        const bool append = settings_.appendReports;
+        if (settings_.reports.line) {
             EndProgramIf(WriteLineReport(
                 result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
             console.writeLine();
-            console.writeLine(" Report file " + settings_.lineReportFile + " " +
+            console.writeLine(" Report file " + Printable(settings_.lineReportFile) + " " +
                               createdOrAppended());
         }
-        if (wants(kTabbedReportBit)) {
+        if (settings_.reports.tabbed) {
             EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append,
                                                     settings_.tabbedReportToStandardOutput}));
             console.writeLine();
-            console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
+            console.writeLine(" Analysis file " + Printable(settings_.tabbedReportFile) + " " +
                               createdOrAppended());
         }
         if (wantsResult()) writeResult(result);
@@ -323,20 +327,21 @@ class AnalysisRun {
 
     // The JSON and the map, from one model of the result.
     void writeResult(const RunResult& result) {
-        Console& console = PhaseConsole();
+        Console& console = phases();
         const AnalysisModel model =
             BuildAnalysisModel({settings_, outputs_.settings, result, files_});
         const std::string json = ResultJsonText(model);
         if (!outputs_.jsonFile.empty()) {
-            EndProgramIf(WriteResultFile(outputs_.jsonFile, json, outputs_.jsonFile == "-"));
+            EndProgramIf(
+                WriteResultFile({outputs_.jsonFile, false, outputs_.jsonFile == "-"}, json));
             console.writeLine();
-            console.writeLine(" JSON file " + outputs_.jsonFile + " created");
+            console.writeLine(" JSON file " + Printable(outputs_.jsonFile) + " created");
         }
         if (!outputs_.mapFile.empty()) {
-            EndProgramIf(WriteResultFile(outputs_.mapFile, ResultMapPage(model, json),
-                                         outputs_.mapFile == "-"));
+            EndProgramIf(WriteResultFile({outputs_.mapFile, false, outputs_.mapFile == "-"},
+                                         ResultMapPage(model, json)));
             console.writeLine();
-            console.writeLine(" Map file " + outputs_.mapFile + " created");
+            console.writeLine(" Map file " + Printable(outputs_.mapFile) + " created");
         }
     }
 
@@ -345,30 +350,32 @@ class AnalysisRun {
     [[noreturn]] void finish() {
         position_.reset();
         reporter_.reset();
-        if (!CurrentConsole().interaction().waitsForEnter) {
-            Console& console = PhaseConsole();
+        if (!console_.interaction().waitsForEnter) {
+            Console& console = phases();
             console.writeLine();
             console.writeLine(" Done...");
             console.flush();
             EndProgram(kExitNormal, WindowEnd::Closed);
         }
-        Console& console = CurrentConsole();
+        Console& console = console_;
         console.writeLine();
         console.write(" Done... ");
         console.flush();
-        ReadAnswer(kMaxText, kExitNormal);
+        ReadAnswer(console, kMaxText, kExitNormal);
         QuitProgram();
     }
 
     // The reader's keep is an int: a run without limits asks for every game of a file.
     static constexpr int64_t kAnyCount = std::numeric_limits<int>::max();
 
+    // The console the front-end gave the run: every line of the run goes there.
+    Console& console_;
     const Settings& settings_;
     const RunRules rules_;
     const ResultOutputs outputs_;
     PhaseClock clock_;
     // The one way the reader and the phases below the driver reach the console.
-    RecordedNotices notices_;
+    RecordedNotices notices_{console_};
     // The search files as they were read, for the result.
     std::vector<AnalysisModel::SearchFile> files_;
     std::unique_ptr<ErrorReporter> reporter_;
@@ -378,8 +385,7 @@ class AnalysisRun {
 
 }  // namespace
 
-void ShowBanner() {
-    Console& console = CurrentConsole();
+void ShowBanner(Console& console) {
     console.writeLine();
     console.writeLine(kMargin + "                 " + "KORVA");
     console.writeLine(kMargin + "              Version " + kVersion);
@@ -390,11 +396,10 @@ void ShowBanner() {
     console.writeLine(kMargin + std::string(42, '_'));
 }
 
-void TerminateRun(const RunFailure& failure) {
-    Console& console = CurrentConsole();
+void TerminateRun(Console& console, const RunFailure& failure) {
     console.writeLine();
-    console.writeLine(" " + failure.text);
-    if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
+    console.writeLine(" " + Printable(failure.text));
+    if (!failure.detail.empty()) console.writeLine(" " + Printable(failure.detail));
     console.writeLine();
     if (!console.interaction().waitsForEnter) {
         console.writeLine(" Program Terminating.");
@@ -403,7 +408,7 @@ void TerminateRun(const RunFailure& failure) {
     }
     console.write(" Program Terminating. Press Enter... ");
     console.flush();
-    ReadAnswer(kMaxText, kExitFailedRun);
+    ReadAnswer(console, kMaxText, kExitFailedRun);
     EndProgram(kExitFailedRun, WindowEnd::Closed);
 }
 
@@ -418,33 +423,52 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
     }
 }
 
-void RunWithSettings(const Settings& settings) {
-    RunWithSettings(settings, RunRules{});
+void RunBeforeThePhases(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const InvariantError& broken) {
+        TerminatingError(broken.what());
+    }
 }
 
-void RunWithSettings(const Settings& settings, const RunRules& rules) {
-    RunWithSettings(settings, rules, ResultOutputs{});
+void RunWithSettings(Console& console, const Settings& settings) {
+    RunWithSettings(console, settings, RunRules{});
 }
 
-void RunWithSettings(const Settings& settings, const RunRules& rules,
+void RunWithSettings(Console& console, const Settings& settings, const RunRules& rules) {
+    RunWithSettings(console, settings, rules, ResultOutputs{});
+}
+
+void RunWithSettings(Console& console, const Settings& settings, const RunRules& rules,
                      const ResultOutputs& outputs) {
-    AnalysisRun run(settings, rules, outputs);
+    AnalysisRun run(console, settings, rules, outputs);
     run.run();
 }
 
-void RunAnalysis() {
-    SetUpConsole();
-    ShowBanner();
-    Settings settings;
-    LoadOrBuildSettings(settings);
-    RunWithSettings(settings);
+void RunAnalysis(Console& console) {
+    console.setUp();
+    ShowBanner(console);
+    SettingsRecord record;
+    RunBeforeThePhases([&] { LoadOrBuildSettings(console, record); });
+    const Settings settings = ToSettings(record);
+    // Before any file is read: no report may overwrite an input or the other report.
+    if (const std::optional<std::string> clash =
+            ClashingReport(settings, std::string(kSettingsFileName))) {
+        TerminateRun(console, RunFailure{ReportClashText(*clash), ""});
+    }
+    RunWithSettings(console, settings);
 }
 
 int RunProgram(Console& console) {
     console.setInteraction(Interaction::Dialogue());
     ConsoleBinding binding(console);
     try {
-        RunAnalysis();
+        // Memory that runs out anywhere ends the run as a terminating error, never an abort.
+        try {
+            RunAnalysis(console);
+        } catch (const std::bad_alloc&) {
+            TerminatingError(console, "Out of memory");
+        }
     } catch (const ProgramEnd& end) {
         console.flush();
         if (end.window == WindowEnd::Closed) {

@@ -171,10 +171,10 @@ std::string ResultJsonText(const AnalysisModel& m) {
     return text;
 }
 
-std::optional<std::string> WriteResultFile(const std::string& name, std::string_view text,
-                                           bool toStandardOutput, const SinkWrapper& wrap) {
-    Result<ReportFile, std::string> opened = ReportFile::Open(name, false, wrap, toStandardOutput);
-    if (!opened) return opened.error();
+Result<void, std::string> WriteResultFile(const ReportTarget& target, std::string_view text,
+                                          const SinkWrapper& wrap) {
+    Result<ReportFile, std::string> opened = ReportFile::Open(target, wrap);
+    if (!opened) return Fail(opened.error());
     ReportFile& file = opened.value();
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     file.writeLine(text);

@@ -8,17 +8,17 @@
 
 #include "console/files.h"
 #include "reports/analysis_model.h"
+#include "reports/report_file.h"
 
 namespace korva {
 
 // The whole JSON text, ending in one line end.
 std::string ResultJsonText(const AnalysisModel& model);
 
-// Writes text to the named file as the reports are written (a new file through a temporary
-// file and a rename, every write checked), or with toStandardOutput to standard output in
-// place; the message the run ends with when it cannot.
-std::optional<std::string> WriteResultFile(const std::string& name, std::string_view text,
-                                           bool toStandardOutput = false,
-                                           const SinkWrapper& wrap = {});
+// Writes text to the target as the reports are written (a new file through a temporary file
+// and a rename, every write checked, or standard output in place); the message the run ends
+// with when it cannot.
+Result<void, std::string> WriteResultFile(const ReportTarget& target, std::string_view text,
+                                          const SinkWrapper& wrap = {});
 
 }  // namespace korva

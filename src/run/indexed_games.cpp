@@ -33,15 +33,15 @@ int64_t IndexingRoom(const IndexedGames& games, const Limits& limits) {
     return std::max<int64_t>(0, int64_t{limits.games} - games.count());
 }
 
-std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
-                                      Position& position) {
+Result<void, std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
+                                     Position& position) {
     HalfmovePlayer player(text, position);
     for (;;) {
         const HalfmovePlayer::Step step = player.next();
         if (step == HalfmovePlayer::Step::End) break;
         const int32_t i = player.halfmoves();
         if (step == HalfmovePlayer::Step::BadMove) {
-            return BadMoveText(i, player.token(), player.error());
+            return Fail(BadMoveText(i, player.token(), player.error()));
         }
         // The repairs can make a move of a token that begins like a remark; the later phases
         // must count it as the halfmove it was.
@@ -52,7 +52,7 @@ std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmove
         if (i >= keyHalfmoves) break;
     }
     entry.halfmoves = player.halfmoves();
-    return std::nullopt;
+    return Success{};
 }
 
 Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reader,
@@ -83,14 +83,16 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
         entry.result = reader.resultOf(i);
         std::string moveText = reader.ExtractMoveText(i);
         position.reset();
-        if (std::optional<std::string> bad = ReplayGame(moveText, key.halfmoves, entry, position)) {
+        if (Result<void, std::string> replayed =
+                ReplayGame(moveText, key.halfmoves, entry, position);
+            !replayed) {
             if (policy == BadGamePolicy::EndRun) {
-                return Fail(RunFailure{std::move(*bad),
+                return Fail(RunFailure{replayed.error(),
                                        ("Error occurred in " + fileName).substr(0, kMaxText)});
             }
             const GamePlace place = reader.placeOf(i);
             file.leftOut.push_back(
-                LeftOutGame{fileName, place.number, place.line, std::move(*bad)});
+                LeftOutGame{fileName, place.number, place.line, replayed.error()});
             notices.show({false, {LeftOutText(file.leftOut.back())}});
             continue;
         }

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +104,7 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
 // (sized by the caller), the number replayed into halfmoves, and the tokens that look like
 // remarks but were played into remarkLikeMoves. A bad move stops the replay and gives its
 // message.
-std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
-                                      Position& position);
+Result<void, std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
+                                     Position& position);
 
 }  // namespace korva

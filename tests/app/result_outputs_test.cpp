@@ -7,6 +7,7 @@
 #include "app/run_driver.h"
 #include "run/run_cases.h"
 #include "run/run_test_support.h"
+#include "settings/settings_file.h"
 #include "support/temp_work_dir.h"
 
 namespace korva {
@@ -30,11 +31,12 @@ struct ResultRun {
     explicit ResultRun(const std::string& key = "Key4.txt") {
         TempWorkDir::WriteFile("Key4.txt", Fixture("Key4.txt"));
         TempWorkDir::WriteFile("Worked.txt", Fixture("Worked.txt"));
-        settings = testing::RunSettings(key, {"Worked.txt"});
+        settings = ToSettings(testing::RunSettings(key, {"Worked.txt"}));
     }
     void run(const ResultOutputs& outputs) {
         ConsoleBinding binding(console);
-        exitCode = testing::ExitCodeOf([&] { RunWithSettings(settings, RunRules{}, outputs); });
+        exitCode =
+            testing::ExitCodeOf([&] { RunWithSettings(console, settings, RunRules{}, outputs); });
     }
 };
 
@@ -77,7 +79,7 @@ TEST(ResultOutputs, WrittenAfterTheReportsEachWithItsLine) {
 // notices of a file are kept for it, one string each.
 TEST(ResultOutputs, TheSummaryAndTheNoticesWithoutTheTabbedReport) {
     ResultRun r;
-    r.settings.reports = kLineReportBit;
+    r.settings.reports.tabbed = false;
     TempWorkDir::WriteFile("Worked.txt", Fixture("Worked.txt") + "\n[Event \"x\"]\n\nabc *\n");
     r.console = ScriptedConsole({"", ""});
     r.run({"result.json", "", {}});

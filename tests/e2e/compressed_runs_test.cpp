@@ -48,7 +48,7 @@ RunText RunOn(const std::string& key, const std::string& name, const std::string
     e2e::TempDir dir;
     dir.write("Key.txt", key);
     dir.write(name, bytes);
-    Settings settings = e2e::MakeSettings("Key.txt", {name}, 3);
+    SettingsRecord settings = e2e::MakeSettings("Key.txt", {name}, 3);
     settings.perspective = 2;
     e2e::WriteSettingsFile(dir, settings);
     const e2e::RunResult result = e2e::RunProgramIn(dir, std::string(20, '\n'));
@@ -130,9 +130,9 @@ std::size_t ZstdBlockHeader(const std::string& frame, int n) {
     std::size_t at = 5 + (single ? 0 : 1) + dictBytes[fhd & 3] + sizeBytes[fhd >> 6];
     for (int k = 0; k < n; ++k) {
         if (at + 3 > frame.size()) throw std::out_of_range("no such block");
-        const uint32_t header = static_cast<unsigned char>(frame[at]) |
-                                static_cast<unsigned char>(frame[at + 1]) << 8 |
-                                static_cast<unsigned char>(frame[at + 2]) << 16;
+        const uint32_t header = uint32_t{static_cast<unsigned char>(frame[at])} |
+                                uint32_t{static_cast<unsigned char>(frame[at + 1])} << 8 |
+                                uint32_t{static_cast<unsigned char>(frame[at + 2])} << 16;
         const unsigned type = (header >> 1) & 3;
         at += 3 + (type == 1 ? 1 : header >> 3);
     }
@@ -220,7 +220,7 @@ RunText RunOnFiles(const std::string& key, const std::vector<SearchFile>& files,
     dir.write("Key.txt", key);
     // The Line report only: the games of these files give more stop records than the Tabbed
     // report takes.
-    Settings settings = e2e::MakeSettings("Key.txt", {}, 1);
+    SettingsRecord settings = e2e::MakeSettings("Key.txt", {}, 1);
     settings.perspective = 2;
     std::vector<std::thread> writers;
     for (std::size_t k = 0; k < files.size(); ++k) {

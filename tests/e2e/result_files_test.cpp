@@ -17,7 +17,7 @@ namespace {
 
 using testing::RunCase;
 
-std::vector<std::string> OptionsOf(const Settings& s) {
+std::vector<std::string> OptionsOf(const SettingsRecord& s) {
     std::vector<std::string> args = {"--limits", "classic", "--strict", "-k", s.lineKeyFile};
     const char* sides[] = {"white", "black", "both"};
     args.insert(args.end(), {"-p", sides[s.perspective]});
@@ -27,7 +27,7 @@ std::vector<std::string> OptionsOf(const Settings& s) {
     return args;
 }
 
-std::vector<std::string> WithSearchFiles(std::vector<std::string> args, const Settings& s) {
+std::vector<std::string> WithSearchFiles(std::vector<std::string> args, const SettingsRecord& s) {
     args.push_back("--");
     for (const std::string& name : s.searchFiles) {
         if (!name.empty()) args.push_back(name);
@@ -35,7 +35,7 @@ std::vector<std::string> WithSearchFiles(std::vector<std::string> args, const Se
     return args;
 }
 
-bool SearchesAFile(const Settings& s) {
+bool SearchesAFile(const SettingsRecord& s) {
     for (const std::string& name : s.searchFiles) {
         if (!name.empty()) return true;
     }
@@ -119,6 +119,31 @@ TEST(ResultFiles, StandardOutputTakesOneOfThem) {
     const e2e::RunResult both =
         e2e::RunCommandIn(dir, {"-k", "Key.txt", "--json", "-", "--map", "-", "Games.txt"});
     EXPECT_EQ(both.exitCode, 2);
+}
+
+// Neither may overwrite an input, a report or the other: a usage error before anything is
+// read or written.
+TEST(ResultFiles, NeitherOverwritesAnInputOrAnotherOutput) {
+    e2e::TempDir dir;
+    dir.write("Key.txt", "1. e4 e5 *\n");
+    dir.write("Games.txt", "1. e4 e5 2. Nf3 1-0\n");
+    const std::vector<std::vector<std::string>> clashes = {
+        {"--json", "Games.txt"},
+        {"--map", "Key.txt"},
+        {"--json", "r.txt", "--map", "r.txt"},
+        {"-l", "r.txt", "--map", "./r.txt"},
+    };
+    for (const std::vector<std::string>& outputs : clashes) {
+        std::vector<std::string> args = {"-k", "Key.txt"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        args.push_back("Games.txt");
+        const e2e::RunResult run = e2e::RunCommandIn(dir, args);
+        EXPECT_EQ(run.exitCode, 2) << outputs[1];
+        EXPECT_NE(run.errors.find("is also an input or the other report"), std::string::npos)
+            << run.errors;
+        EXPECT_EQ(dir.read("Games.txt"), "1. e4 e5 2. Nf3 1-0\n");
+        EXPECT_FALSE(dir.exists("r.txt"));
+    }
 }
 
 }  // namespace

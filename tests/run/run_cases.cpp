@@ -22,9 +22,9 @@ std::string Lines(int n, const std::string& line) {
 
 const std::string kKey = "Key4.txt";
 
-RunCase Case(std::string name, FileList files, Settings settings, std::vector<std::string> input,
-             std::string expected, int exitCode = 0, FileList outputs = {},
-             bool needsGapInSlots = false) {
+RunCase Case(std::string name, FileList files, SettingsRecord settings,
+             std::vector<std::string> input, std::string expected, int exitCode = 0,
+             FileList outputs = {}, bool needsGapInSlots = false) {
     RunCase c;
     c.name = std::move(name);
     c.files = std::move(files);
@@ -37,7 +37,7 @@ RunCase Case(std::string name, FileList files, Settings settings, std::vector<st
     return c;
 }
 
-Settings BothSides(Settings settings) {
+SettingsRecord BothSides(SettingsRecord settings) {
     settings.perspective = kPerspectiveBoth;
     return settings;
 }

@@ -96,9 +96,10 @@ const std::string kReportsQuestion =
 class FirstTimeSetupTest : public testing::ExampleFolderTest {
   protected:
     ConsoleRun Run(std::vector<std::string> input) {
-        return RunOnConsole(std::move(input), [this] { RunFirstTimeSetup(settings_); });
+        return RunOnConsole(std::move(input),
+                            [this] { RunFirstTimeSetup(CurrentConsole(), settings_); });
     }
-    Settings settings_;
+    SettingsRecord settings_;
 };
 
 // Enter everywhere, and n then y when Trial03.txt is reported missing.
@@ -159,7 +160,8 @@ TEST_F(FirstTimeSetupTest, TheLineFileIncludedLeavesNinePromptsFromSlotTwo) {
     EXPECT_NE(run.output.find(expectedSeries + kReportsQuestion), std::string::npos) << run.output;
     EXPECT_EQ(settings_.searchFiles[0], "LinesZ8.txt");
     for (int k = 2; k <= 10; ++k) {
-        EXPECT_EQ(settings_.searchFiles[k - 1], "Trial0" + std::to_string(k - 1) + ".txt");
+        EXPECT_EQ(settings_.searchFiles[static_cast<std::size_t>(k - 1)],
+                  "Trial0" + std::to_string(k - 1) + ".txt");
     }
 }
 
@@ -202,7 +204,7 @@ TEST_F(FirstTimeSetupTest, TheSeries) {
          4},
     };
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         std::vector<std::string> input = {"", "", ""};
         input.insert(input.end(), c.series.begin(), c.series.end());
         input.push_back("1x");
@@ -243,7 +245,7 @@ TEST_F(FirstTimeSetupTest, AnswersToTheQuestions) {
          "\n z?? (both assumed)\n"},
     };
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         std::vector<std::string> input = {"", c.include, c.perspective, "*", "1x"};
         ConsoleRun run = Run(input);
         ASSERT_FALSE(run.end.has_value()) << c.what << run.output;
@@ -276,7 +278,7 @@ TEST_F(FirstTimeSetupTest, TheReportsAnswer) {
         {"165537", static_cast<int16_t>(0x86A1), true, false, ""},
     };
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         std::vector<std::string> input = {"", "", "", "*", c.answer, "", ""};
         ConsoleRun run = Run(input);
         ASSERT_FALSE(run.end.has_value()) << c.answer;
@@ -300,7 +302,7 @@ TEST_F(FirstTimeSetupTest, AnswersAreCutAtThirtyOneCharacters) {
     };
     const Case cases[] = {{30, 0, 1, 1}, {31, 1, 2, 3}};
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         const std::string lead(c.blanks, ' ');
         ConsoleRun run = Run({"", lead + "n", lead + "b", "*", lead + "1", "", ""});
         ASSERT_FALSE(run.end.has_value()) << c.blanks << run.output;

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "support/temp_work_dir.h"
 
 namespace korva::testing {
 
 // The Line Key file included in the search, both reports, perspective Both.
-inline Settings ExampleSettings() {
-    Settings s;
+inline SettingsRecord ExampleSettings() {
+    SettingsRecord s;
     s.versionTag = "@1.5.1";
     s.includeKeyInSearch = 1;
     s.appendReports = 0;
@@ -38,7 +38,7 @@ class ExampleFolderTest : public ::testing::Test {
     TempWorkDir dir_;
 };
 
-inline void ExpectSameSettings(const Settings& a, const Settings& b) {
+inline void ExpectSameSettings(const SettingsRecord& a, const SettingsRecord& b) {
     EXPECT_EQ(a.versionTag, b.versionTag);
     EXPECT_EQ(a.includeKeyInSearch, b.includeKeyInSearch);
     EXPECT_EQ(a.appendReports, b.appendReports);
@@ -48,7 +48,9 @@ inline void ExpectSameSettings(const Settings& a, const Settings& b) {
     EXPECT_EQ(a.lineReportFile, b.lineReportFile);
     EXPECT_EQ(a.tabbedReportFile, b.tabbedReportFile);
     EXPECT_EQ(a.reservedFile, b.reservedFile);
-    for (int k = 0; k < kSearchSlots; ++k) EXPECT_EQ(a.searchFiles[k], b.searchFiles[k]) << k;
+    for (std::size_t k = 0; k < std::size_t{kSearchSlots}; ++k) {
+        EXPECT_EQ(a.searchFiles[k], b.searchFiles[k]) << k;
+    }
 }
 
 }  // namespace korva::testing
