@@ -210,7 +210,7 @@ void LoadOrBuildSettings(Console& console, SettingsRecord& settings) {
     }
     // A save that fails is told, and the run goes on with the settings as they are.
     if (const int code = SaveSettings(settings); code != 0) {
-        CurrentConsole().writeLine(
+        console.writeLine(
             " " + std::string(kSettingsFileName) +
             " could not be saved: I/O Result : " + FormatZeroPadded(static_cast<int16_t>(code), 3));
     }

@@ -966,8 +966,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(Rows()),
                          [](const auto& row) { return row.param.name; });
 
 // The rows in which the dialogue runs on KORVA.Ini as it lies there (current, and accepted
-// unchanged at the menu), but for those of file permissions, which the dialogue's rows cover
-// wherever permissions apply.
+// unchanged at the menu).
 std::vector<Row> RowsOnTheirSettingsFile() {
     std::vector<Row> rows;
     for (Row& row : Rows()) {
