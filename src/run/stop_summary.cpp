@@ -25,10 +25,11 @@ void OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
+    line.firstGame = r.game;
     line.lineText = SummaryLineLabel(static_cast<int64_t>(lines.size()));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
-    line.slots.push_back(StopSlot{r.departureMove, 0});
+    line.slots.push_back(StopSlot{r.departureMove, 0, {}});
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -77,6 +78,8 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames
         // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
         // remarks are skipped as the replay skipped them.
         record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
+        record.game = i;
+        record.result = entry.result;
     }
     return records;
 }
@@ -111,6 +114,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     auto setPlayed = [&lines](int64_t played) { lines.back().slots.back().played = played; };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
+            lines.back().slots.back().results.add(at(i).result);
             ++n;
             ++i;
         }
@@ -118,7 +122,8 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
         if (i > count) break;
         if (at(i).depth == r->depth && at(i).keyAtDepth == r->keyAtDepth) {
             // The same position, another departure: a new slot, its first record counted.
-            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0});
+            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0, {}});
+            lines.back().slots.back().results.add(at(i).result);
             r = &at(i);
             n = 1;
             ++i;

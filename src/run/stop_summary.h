@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "gametext/game_result.h"
 #include "run/indexed_games.h"
 #include "run/limits.h"
 #include "run/matching.h"
@@ -29,11 +30,14 @@ struct StopRecord {
     uint16_t keyAtDepth = 0;
     uint16_t keyAfterDeparture = 0;
     std::string departureMove;  // at most 8 characters
+    int64_t game = 0;           // the indexed game that left
+    GameResult result = GameResult::kUnknown;
 };
 
 struct StopSlot {
     std::string departure;  // at most 8 characters; empty when the slot is unused
     int64_t played = 0;
+    ResultCounts results;  // of the games that left by this departure
 };
 
 // One position from which games left the key line, with its departing moves.
@@ -42,6 +46,7 @@ struct SummaryLine {
     uint16_t keyAtDepth = 0;
     std::string lineText;  // at most 255 characters
     std::vector<StopSlot> slots;
+    int64_t firstGame = 0;  // the game of the line's first record (StopRecord::game)
 };
 
 // The summary of one run: the records it was built from (sorted) and its lines in order.

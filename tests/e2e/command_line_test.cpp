@@ -228,9 +228,7 @@ std::vector<Row> Rows() {
         Usage("BothReportsOneNewFile", with({"-l", "r.txt", "-t", "r.txt"}), clash("r.txt")));
     // Options of runs not built yet are checked, then refused by name.
     for (const auto& [option, value] :
-         std::vector<std::pair<std::string, std::string>>{{"--json", "r.json"},
-                                                          {"--map", "r.html"},
-                                                          {"--min-games", "2"},
+         std::vector<std::pair<std::string, std::string>>{{"--min-games", "2"},
                                                           {"--player", "Someone"},
                                                           {"--min-elo", "2000"},
                                                           {"--max-elo", "2800"},
