@@ -43,7 +43,28 @@ std::string KeyFileText(const std::string& moves) {
 }
 
 // The options whose runs later work builds: parsed and checked, but refused until then.
-constexpr std::string_view kNotBuilt[] = {"json", "map", "min-games", "jobs"};
+constexpr std::string_view kNotBuilt[] = {"min-games", "jobs"};
+
+// Where the result goes, and the settings it tells of that only the command line gives: the
+// limits and the treatment of bad games as the run applies them.
+ResultOutputs ResultOutputsOf(const CommandLine& c, const RunRules& rules) {
+    ResultOutputs outputs;
+    outputs.jsonFile = c.jsonFile.value_or("");
+    outputs.mapFile = c.mapFile.value_or("");
+    ResultSettings& s = outputs.settings;
+    s.limits = rules.limits.classic ? "classic" : "none";
+    s.strict = rules.badGames == BadGamePolicy::EndRun;
+    s.minGames = c.minGames.value_or(1);
+    const GameFilters& f = c.filters;
+    s.player = f.player;
+    if (f.color) s.color = *f.color == PlayerColor::kWhite ? "white" : "black";
+    s.minElo = f.minElo;
+    s.maxElo = f.maxElo;
+    s.since = f.since;
+    s.until = f.until;
+    if (!f.speeds.empty()) s.speed = f.speeds;
+    return outputs;
+}
 
 int UsageError(Console& console, const std::string& reason) {
     console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
@@ -209,8 +230,12 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         Result<GameFilter, std::string> filter = FilterFromCommandLine(options.filters);
         if (!filter) return UsageError(console, filter.error());
         // No output may overwrite an input or another output.
+        std::vector<std::string> resultFiles;
+        for (const std::optional<std::string>& name : {options.jsonFile, options.mapFile}) {
+            if (name && !IsStandardStream(*name)) resultFiles.push_back(*name);
+        }
         if (const std::optional<std::string> clash =
-                ClashingReport(settings->value(), options.iniFile)) {
+                ClashingReport(settings->value(), options.iniFile, resultFiles)) {
             return UsageError(console, ReportClashText(*clash));
         }
         // No limits unless the classic ones are asked for. Without --strict a search-file game
@@ -220,7 +245,7 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
             options.limits == LimitsChoice::kClassic ? Limits::Classic() : Limits::None();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
         rules.filter = filter.value();
-        RunWithSettings(lines, settings->value(), rules);
+        RunWithSettings(lines, settings->value(), rules, ResultOutputsOf(options, rules));
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

@@ -27,7 +27,10 @@
 #include "gametext/game_reader.h"
 #include "gametext/game_set.h"
 #include "gametext/read_ahead.h"
+#include "reports/analysis_model.h"
 #include "reports/line_report.h"
+#include "reports/result_json.h"
+#include "reports/result_map.h"
 #include "reports/tabbed_report.h"
 #include "run/run_result.h"
 #include "settings/settings.h"
@@ -83,13 +86,39 @@ class PhaseClock {
     std::chrono::steady_clock::time_point last_;
 };
 
+// Shows each notice on the console and, while a search file is being read, keeps its text
+// for the result: its lines, each without surrounding blanks, joined by one blank.
+class RecordedNotices final : public NoticeSink {
+  public:
+    explicit RecordedNotices(Console& console) : console_(console) {}
+    void show(const Notice& notice) override {
+        console_.show(notice);
+        if (into_ == nullptr) return;
+        std::string text;
+        for (const std::string& line : notice.lines) {
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (!text.empty()) text += ' ';
+            text.append(line, first, line.find_last_not_of(' ') - first + 1);
+        }
+        into_->push_back(std::move(text));
+    }
+    // Where the notices' texts go from now on; nullptr for nowhere.
+    void recordInto(std::vector<std::string>* into) { into_ = into; }
+
+  private:
+    ConsoleNotices console_;
+    std::vector<std::string>* into_ = nullptr;
+};
+
 // One analysis run after the settings step: the run-wide objects and one function a phase.
 // Each phase makes its value from the values of the phases before it, so their order is
 // that of their types; the writers read the run's result at the end.
 class AnalysisRun {
   public:
-    AnalysisRun(Console& console, const Settings& settings, const RunRules& rules)
-        : console_(console), settings_(settings), rules_(rules) {
+    AnalysisRun(Console& console, const Settings& settings, const RunRules& rules,
+                const ResultOutputs& outputs)
+        : console_(console), settings_(settings), rules_(rules), outputs_(outputs) {
         // The error reporter, then the position in its initial state.
         reporter_ = std::make_unique<ErrorReporter>();
         position_ = std::make_unique<Position>();
@@ -133,6 +162,7 @@ class AnalysisRun {
         if (!written) TerminatingError(console_, written.error());
     }
     Console& phases() { return PhaseConsole(console_); }
+    bool wantsResult() const { return !outputs_.jsonFile.empty() || !outputs_.mapFile.empty(); }
 
     // The key line. From here on every replay stops at the key line's length.
     KeyLine loadKeyLine() {
@@ -169,6 +199,9 @@ class AnalysisRun {
         int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
+            AnalysisModel::SearchFile& record = files_.emplace_back();
+            record.name = name;
+            notices_.recordInto(&record.notices);
             console.writeLine();
             console.writeLine(" Loading games from " + Printable(name));
             // The Line Key file is never left out, for a bad move or by the filters.
@@ -192,8 +225,20 @@ class AnalysisRun {
             if (!loaded) TerminateRun(console_, RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
-            games.add(ValueOrEndRun(
-                IndexGames(key, reader_, name, room, limits, policy, *position_, notices_)));
+            IndexedFile indexed = ValueOrEndRun(
+                IndexGames(key, reader_, name, room, limits, policy, *position_, notices_));
+            notices_.recordInto(nullptr);
+            const GameReader::ReadCounts& counts = reader_.readCounts();
+            record.gamesRead = counts.delimited;
+            record.gamesIndexed = static_cast<int64_t>(indexed.games.size());
+            record.leftOut.tooLong = counts.tooLong;
+            record.leftOut.setUp = counts.setUp;
+            // Games without moves and games in which move 1 was not found: neither has a
+            // move to index.
+            record.leftOut.noMoves = counts.noMoves + counts.noMoveOne;
+            record.leftOut.badMove = static_cast<int64_t>(indexed.leftOut.size());
+            record.leftOut.filtered = reader_.filteredCount();
+            games.add(std::move(indexed));
             if (rules_.filter.any()) {
                 console.writeLine(" Games left out by the filters: " +
                                   std::to_string(reader_.filteredCount()));
@@ -218,9 +263,12 @@ class AnalysisRun {
         return MatchHalfmoves(key, games, *position_, notices_);
     }
 
-    // Stop records and summary, only for the Tabbed report.
+    // Stop records and summary, for the Tabbed report and the result; only the Tabbed report
+    // shows them on the console.
     StopSummary buildStopSummary(const IndexedGames& games, const Matches& matches) {
-        if (!settings_.reports.tabbed) return {};
+        if (!settings_.reports.tabbed) {
+            return wantsResult() ? quietStopSummary(games, matches) : StopSummary{};
+        }
         Console& console = phases();
         Result<std::vector<StopRecord>, std::string> records =
             BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
@@ -243,6 +291,15 @@ class AnalysisRun {
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary.value().lines.size()));
         console.writeLine();
+        return std::move(summary.value());
+    }
+
+    StopSummary quietStopSummary(const IndexedGames& games, const Matches& matches) {
+        Result<std::vector<StopRecord>, std::string> records =
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+        if (!records) TerminatingError(console_, records.error());
+        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        if (!summary) TerminatingError(console_, summary.error());
         return std::move(summary.value());
     }
 
@@ -274,6 +331,27 @@ class AnalysisRun {
             console.writeLine(" Analysis file " + Printable(settings_.tabbedReportFile) + " " +
                               createdOrAppended());
         }
+        if (wantsResult()) writeResult(result);
+    }
+
+    // The JSON and the map, from one model of the result.
+    void writeResult(const RunResult& result) {
+        Console& console = phases();
+        const AnalysisModel model =
+            BuildAnalysisModel({settings_, outputs_.settings, result, files_});
+        const std::string json = ResultJsonText(model);
+        if (!outputs_.jsonFile.empty()) {
+            EndProgramIf(
+                WriteResultFile({outputs_.jsonFile, false, outputs_.jsonFile == "-"}, json));
+            console.writeLine();
+            console.writeLine(" JSON file " + Printable(outputs_.jsonFile) + " created");
+        }
+        if (!outputs_.mapFile.empty()) {
+            EndProgramIf(WriteResultFile({outputs_.mapFile, false, outputs_.mapFile == "-"},
+                                         ResultMapPage(model, json)));
+            console.writeLine();
+            console.writeLine(" Map file " + Printable(outputs_.mapFile) + " created");
+        }
     }
 
     // The run's objects go; " Done... " waits for Enter and the window closes. A front-end
@@ -303,9 +381,12 @@ class AnalysisRun {
     Console& console_;
     const Settings& settings_;
     const RunRules rules_;
+    const ResultOutputs outputs_;
     PhaseClock clock_;
     // The one way the reader and the phases below the driver reach the console.
-    ConsoleNotices notices_{console_};
+    RecordedNotices notices_{console_};
+    // The search files as they were read, for the result.
+    std::vector<AnalysisModel::SearchFile> files_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
     GameReader reader_{notices_};
@@ -364,7 +445,12 @@ void RunWithSettings(Console& console, const Settings& settings) {
 }
 
 void RunWithSettings(Console& console, const Settings& settings, const RunRules& rules) {
-    AnalysisRun run(console, settings, rules);
+    RunWithSettings(console, settings, rules, ResultOutputs{});
+}
+
+void RunWithSettings(Console& console, const Settings& settings, const RunRules& rules,
+                     const ResultOutputs& outputs) {
+    AnalysisRun run(console, settings, rules, outputs);
     run.run();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/analysis_model.h"
 #include "run/run_failure.h"
 
 namespace korva {
@@ -29,6 +30,17 @@ void ShowBanner(Console& console);
 // filter, each search file's indexing says how many games it left out.
 [[noreturn]] void RunWithSettings(Console& console, const Settings& settings,
                                   const RunRules& rules);
+
+// Where the result goes besides the reports: as JSON, as the map page; empty for neither, "-"
+// for standard output. settings are what the result tells of the run's own.
+struct ResultOutputs {
+    std::string jsonFile;
+    std::string mapFile;
+    ResultSettings settings;
+};
+// The same, with the result written where outputs say once the reports are.
+[[noreturn]] void RunWithSettings(Console& console, const Settings& settings, const RunRules& rules,
+                                  const ResultOutputs& outputs);
 
 // Runs the phases of an analysis run. A broken invariant that the chess rules or the move
 // notation find on the way ends the run through the error reporter, with its line for the

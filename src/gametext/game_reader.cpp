@@ -552,6 +552,7 @@ struct Gathered {
     int32_t moveStart = 0;
     int32_t moveLength = 0;
     int64_t lines = 0;  // the file's lines read, but a header line left for the next game
+    GameResult result = GameResult::kUnknown;
 };
 
 // With skipSetUpGames, a game from a set-up position gives kReadSetUpPosition.
@@ -666,6 +667,7 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
     // inside the text all the same.
     if (moveLength < 0) moveLength = 0;
     g.moveLength = static_cast<int32_t>(moveLength);
+    g.result = ClassifyResultToken(std::string_view(text + length - tokenLength, tokenLength));
     return g;
 }
 
@@ -684,6 +686,7 @@ ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers) {
         record.held = true;
         record.moveStart = g.moveStart;
         record.moveLength = g.moveLength;
+        record.result = g.result;
         result.game = std::move(record);
     }
     return result;
@@ -723,6 +726,9 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     // more games grows the index as it is read.
     moveTexts_.reserve(
         static_cast<std::size_t>(std::max(0, std::min({keep, limit, kMaxGamesPerFile}))));
+    results_.clear();
+    results_.reserve(moveTexts_.capacity());
+    counts_ = ReadCounts{};
     places_.clear();
     places_.reserve(moveTexts_.capacity());
     count_ = 0;
@@ -741,6 +747,7 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
                                      std::string_view(buffers_.gameText.data(),
                                                       static_cast<std::size_t>(g.moveStart)))) {
                     ++filtered_;
+                    ++counts_.delimited;
                     break;
                 }
                 // The game's text is needed no longer than this: its moves are all it leaves.
@@ -748,13 +755,17 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
                     moveTexts_.push_back(MoveTextOf(
                         std::string_view(buffers_.gameText.data(), g.length),
                         buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
+                    results_.push_back(g.result);
                     places_.push_back(GamePlace{delimited, g.firstLine});
                 }
                 ++count_;
+                ++counts_.delimited;
                 break;
             case kReadTooLong:
                 ++delimited;
                 gameError(g.lines, "Too much game text preceding terminator");
+                ++counts_.delimited;
+                ++counts_.tooLong;
                 break;
             case kReadNotTerminated:
                 notices_->show({false, {"", "Non-blank text follows last game"}, true});
@@ -762,14 +773,20 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
             case kReadNoMoveOne:
                 ++delimited;
                 gameError(g.lines, "Move 1 not found");
+                ++counts_.delimited;
+                ++counts_.noMoveOne;
                 break;
             case kReadSetUpPosition:
                 ++delimited;
                 ++setUpSkipped_;
+                ++counts_.delimited;
+                ++counts_.setUp;
                 break;
             case kReadNoMoves:
                 ++delimited;
                 ++noMovesSkipped_;
+                ++counts_.delimited;
+                ++counts_.noMoves;
                 break;
             default:
                 break;
@@ -834,6 +851,7 @@ Result<void, std::string> GameReader::LoadGameFile(const std::string& name, Open
 
 void GameReader::ReleaseGameFile() {
     std::vector<std::string>().swap(moveTexts_);
+    std::vector<GameResult>().swap(results_);
     std::vector<GamePlace>().swap(places_);
     count_ = 0;
 }

@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "console/notices.h"
 #include "gametext/game_filter.h"
+#include "gametext/game_result.h"
 #include "gametext/line_source.h"
 #include "gametext/reader_paths.h"
 
@@ -27,10 +28,11 @@ inline constexpr std::size_t kMaxWholeGameText = std::size_t{1} << 20;
 
 // One game as read.
 struct GameRecord {
-    std::string gameText;    // the normalised text: headers, moves, result token
-    bool held = false;       // false once ExtractMoveText has taken the text
-    int32_t moveStart = 0;   // offset of the "1" of move 1 in gameText
-    int32_t moveLength = 0;  // characters of the moves
+    std::string gameText;                      // the normalised text: headers, moves, result token
+    bool held = false;                         // false once ExtractMoveText has taken the text
+    int32_t moveStart = 0;                     // offset of the "1" of move 1 in gameText
+    int32_t moveLength = 0;                    // characters of the moves
+    GameResult result = GameResult::kUnknown;  // as the result token that ended it says
 };
 
 // Where a game stands in its file: its number among the games delimited there (a game that
@@ -120,6 +122,22 @@ class GameReader {
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
 
+    // The result of record number (1 to recordCount); unknown past keep.
+    GameResult resultOf(int number) const {
+        const auto i = static_cast<std::size_t>(number - 1);
+        return i < results_.size() ? results_[i] : GameResult::kUnknown;
+    }
+    // The games the last file read delimited: those indexed, those the filter left out
+    // (filteredCount) and those skipped (too long, without move 1, from a set-up position),
+    // each also counted by its reason.
+    struct ReadCounts {
+        int64_t delimited = 0;
+        int64_t tooLong = 0;
+        int64_t noMoveOne = 0;
+        int64_t setUp = 0;
+        int64_t noMoves = 0;  // games with nothing but comments and a result after their tags
+    };
+    const ReadCounts& readCounts() const { return counts_; }
     int32_t recordCount() const { return count_; }
     // The filter each game must pass to be held (after the set-up test), asked from the game's
     // header lines before its moves are looked at; none: every game. A game left out counts
@@ -150,6 +168,8 @@ class GameReader {
     ConsoleNotices consoleNotices_;
     NoticeSink* notices_;
     std::vector<std::string> moveTexts_;
+    std::vector<GameResult> results_;
+    ReadCounts counts_;
     std::vector<GamePlace> places_;
     int32_t count_ = 0;
     const GameFilter* filter_ = nullptr;

@@ -80,6 +80,7 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
         }
         GameEntry entry;
         entry.positionKeys.assign(keySlots, 0);
+        entry.result = reader.resultOf(i);
         std::string moveText = reader.ExtractMoveText(i);
         position.reset();
         if (Result<void, std::string> replayed =

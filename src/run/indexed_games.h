@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "gametext/game_result.h"
 #include "run/key_line.h"
 #include "run/limits.h"
 #include "run/run_failure.h"
@@ -33,6 +34,7 @@ struct GameEntry {
     // "e.p") and that the replay played as moves: they are halfmoves like any other. Empty
     // in nearly every game.
     std::vector<uint32_t> remarkLikeMoves;
+    GameResult result = GameResult::kUnknown;  // as the result token that ended it says
 
     uint16_t keyAt(int32_t h) const { return positionKeys[static_cast<std::size_t>(h)]; }
 };

@@ -79,10 +79,11 @@ void OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
     line.boardAtDepth = r.boardAtDepth;
+    line.firstGame = r.game;
     line.lineText = SummaryLineLabel(static_cast<int64_t>(lines.size()));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
-    line.slots.push_back(StopSlot{r.departureMove, 0});
+    line.slots.push_back(StopSlot{r.departureMove, 0, {}});
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -147,6 +148,8 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames
             record.boardAtDepth = boards[0];
             record.boardAfterDeparture = boards[1];
         }
+        record.game = i;
+        record.result = entry.result;
     }
     return records;
 }
@@ -185,6 +188,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     auto setPlayed = [&lines](int64_t played) { lines.back().slots.back().played = played; };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
+            lines.back().slots.back().results.add(at(i).result);
             ++n;
             ++i;
         }
@@ -192,7 +196,8 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
         if (i > count) break;
         if (SamePosition(at(i), *r)) {
             // The same position, another departure: a new slot, its first record counted.
-            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0});
+            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0, {}});
+            lines.back().slots.back().results.add(at(i).result);
             r = &at(i);
             n = 1;
             ++i;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "gametext/game_result.h"
 #include "run/indexed_games.h"
 #include "run/limits.h"
 #include "run/matching.h"
@@ -37,11 +38,14 @@ struct StopRecord {
     std::string departureMove;  // at most 8 characters
     PackedBoard boardAtDepth{};
     PackedBoard boardAfterDeparture{};
+    int64_t game = 0;  // the indexed game that left
+    GameResult result = GameResult::kUnknown;
 };
 
 struct StopSlot {
     std::string departure;  // at most 8 characters; empty when the slot is unused
     int64_t played = 0;
+    ResultCounts results;  // of the games that left by this departure
 };
 
 // One position from which games left the key line, with its departing moves.
@@ -51,6 +55,7 @@ struct SummaryLine {
     std::string lineText;  // at most 255 characters
     std::vector<StopSlot> slots;
     PackedBoard boardAtDepth{};  // all zero when unknown: the key alone then tells the line
+    int64_t firstGame = 0;       // the game of the line's first record (StopRecord::game)
 };
 
 // The summary of one run: the records it was built from (sorted) and its lines in order.

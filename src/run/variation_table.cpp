@@ -25,6 +25,7 @@ Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const 
         Variation& v = cut[static_cast<std::size_t>(j - 1)];
         v.game = j;
         v.joinsAt = matches.depthOf(j);
+        v.results.add(entry.result);
         v.moves.assign(entry.moveText, 0,
                        HalfmovePrefixLength(entry.moveText, v.joinsAt, entry.remarkLikeMoves));
         result.longestText = std::max(result.longestText, v.moves.size());
@@ -48,6 +49,7 @@ Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const 
         if (cur.moves.empty()) continue;
         if (next.moves.find(cur.moves) == std::string::npos) continue;
         next.totalCount += cur.totalCount;
+        next.results += cur.results;
         if (next.joinsAt == cur.joinsAt) next.exactCount += cur.exactCount;
         cur.moves.clear();
         cur.moves.shrink_to_fit();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,18 @@ TEST(CommandLineFilters, AFileFilteredToNothingDoesNotEndTheRun) {
               " Games left out by the filters: 0\n\n 1 games indexed\n\n"
               " Working on Halfmove 2\n Working on Halfmove 1\n\n Truncating and sorting\n\n"
               " Report file - created\n\n Done...\n");
+
+    // The JSON counts the games filtered among those read, and tells the filters.
+    const e2e::RunResult json = e2e::RunCommandIn(
+        dir, {"-q", "-k", "Key.txt", "--player", "x", "--json", "r.json", "None.pgn", "Some.pgn"});
+    ASSERT_EQ(json.exitCode, 0) << json.errors;
+    const nlohmann::json result = nlohmann::json::parse(dir.read("r.json"));
+    EXPECT_EQ(result["settings"]["filters"]["player"], "x");
+    EXPECT_EQ(result["files"][0]["games_read"], 3);
+    EXPECT_EQ(result["files"][0]["games_indexed"], 0);
+    EXPECT_EQ(result["files"][0]["left_out"]["filtered"], 2);
+    EXPECT_EQ(result["files"][0]["left_out"]["set_up"], 1);
+    EXPECT_EQ(result["files"][1]["left_out"]["filtered"], 0);
 
     // The Line Key file searched too is never left out: its game has no tags.
     const e2e::RunResult withKey = e2e::RunCommandIn(

@@ -231,8 +231,8 @@ std::vector<Row> Rows() {
     rows.push_back(
         Usage("BothReportsOneNewFile", with({"-l", "r.txt", "-t", "r.txt"}), clash("r.txt")));
     // Options of runs not built yet are checked, then refused by name.
-    for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
-             {"--json", "r.json"}, {"--map", "r.html"}, {"--min-games", "2"}, {"--jobs", "4"}}) {
+    for (const auto& [option, value] :
+         std::vector<std::pair<std::string, std::string>>{{"--min-games", "2"}, {"--jobs", "4"}}) {
         std::string name = option.substr(2);
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
         rows.push_back(
