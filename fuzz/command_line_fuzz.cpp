@@ -21,8 +21,9 @@
 //     standard error and no file touched; otherwise the console's output is empty (the run's
 //     text goes to standard error);
 //   - a usage error (exit 2) is exactly "korva: " + a reason + "\nTry 'korva --help' for more
-//     information.\n" on standard error, with nothing on standard output, no file of the
-//     working folder made, changed or removed, and nothing in TMPDIR;
+//     information.\n" on standard error, the reason a line without control bytes, with nothing on
+//     standard output, no file of the working folder made, changed or removed, and nothing in
+//     TMPDIR;
 //   - after any run, only the selected reports may be new or changed in the working folder:
 //     no temporary file (".NAME.PID.tmp", ".korva.PID.N.tmp") is left, no input is changed,
 //     and TMPDIR is empty again;
@@ -66,6 +67,7 @@ constexpr uint8_t kPartSeparator = 0x1E;
 constexpr std::size_t kMaxWords = 32;
 constexpr std::size_t kMaxFiles = 4;
 
+constexpr std::string_view kUsagePrefix = "korva: ";
 const std::string kTryHelp = "\nTry 'korva --help' for more information.\n";
 
 struct Scenario {
@@ -317,6 +319,15 @@ std::set<std::string> MayChange(const Plan& plan) {
     return names;
 }
 
+// A byte 0 to 31 but the line end (and the carriage return of the progress line), or 127.
+bool HasControlByte(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 32 && c != '\n' && c != '\r') || byte == 127) return true;
+    }
+    return false;
+}
+
 bool IsTemporaryName(const std::string& name) {
     return name.starts_with(".") && name.ends_with(".tmp");
 }
@@ -398,9 +409,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Usage errors.
     const std::string& errors = console.errors();
     if (code == kExitUsage) {
-        if (!errors.starts_with("korva: ") || !errors.ends_with(kTryHelp) ||
-            errors.size() == std::string_view("korva: ").size() + kTryHelp.size()) {
+        if (!errors.starts_with(kUsagePrefix) || !errors.ends_with(kTryHelp) ||
+            errors.size() <= kUsagePrefix.size() + kTryHelp.size()) {
             fuzz::Fail("a usage error not written as one");
+        }
+        const std::string_view reason = std::string_view(errors).substr(
+            kUsagePrefix.size(), errors.size() - kUsagePrefix.size() - kTryHelp.size());
+        if (HasControlByte(reason) || reason.find_first_of("\n\r") != std::string_view::npos) {
+            fuzz::Fail("a control byte in a usage error's reason");
         }
         if (!out.empty()) fuzz::Fail("a usage error writes to standard output");
         if (after != before) fuzz::Fail("a usage error touches a file");
@@ -416,12 +432,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const auto& [name, bytes] : before) {
         if (!after.count(name)) fuzz::Fail("a run removes a file");
     }
-    for (char c : errors) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 32 && c != '\n' && c != '\r') || byte == 127) {
-            fuzz::Fail("a control byte in the run's text");
-        }
-    }
+    if (HasControlByte(errors)) fuzz::Fail("a control byte in the run's text");
     if (code == kExitFailedRun) {
         if (errors.empty()) fuzz::Fail("a run that was ended says nothing");
         return 0;
