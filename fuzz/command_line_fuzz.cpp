@@ -5,7 +5,7 @@
 // Input: the words, each ended by a byte 0 (the last by the end of the part), up to the first
 // byte 0x1E; then standard input, up to the next 0x1E; then up to four files, each after a
 // 0x1E: its name up to the first LF, then its bytes (further separators stay inside the last
-// file). A file whose name is empty, holds a slash or is "." or ".." is not made.
+// file). A file whose name is empty, holds a slash, is "." or ".." or is too long is not made.
 //
 // Everything happens in a scratch folder of the process (under /dev/shm where there is one):
 // work/ is the working folder, io/ holds the files that standard input and standard output
@@ -27,9 +27,10 @@
 //   - after any run, only the selected reports may be new or changed in the working folder:
 //     no temporary file (".NAME.PID.tmp", ".korva.PID.N.tmp") is left, no input is changed,
 //     and TMPDIR is empty again;
-//   - a run that reaches its end (exit 0) has written every report it selected to a file
-//     (after the old text when appending), and without -q ends standard error with
-//     " Done..."; a run that was ended (exit 1) says why on standard error;
+//   - only a report selected for standard output writes there; a run that reaches its end
+//     (exit 0) has written every report it selected, to a file (after the old text when
+//     appending) or to standard output, and without -q ends standard error with " Done..."; a run
+//     that was ended (exit 1) says why on standard error;
 //   - the run's text on standard error holds no control byte but the line end (names and
 //     tokens from the words and files are shown with "?").
 // KORVA_FUZZ_SHOW=1 prints the words, the exit code and both channels.
@@ -223,9 +224,13 @@ std::string ReadDescriptor(int fd) {
     }
 }
 
+// A file of the input; one whose name the folder cannot take (too long) is not made.
 void WriteInputFile(const std::string& name, const std::string& bytes) {
     std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) fuzz::Fail("cannot write an input file");
+    if (!f) {
+        if (errno == ENAMETOOLONG) return;
+        fuzz::Fail("cannot write an input file");
+    }
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
         fuzz::Fail("cannot write an input file");
     }
@@ -433,6 +438,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (!after.count(name)) fuzz::Fail("a run removes a file");
     }
     if (HasControlByte(errors)) fuzz::Fail("a control byte in the run's text");
+    const bool toStandardOutput =
+        plan.settings &&
+        ((plan.settings->reports.line && plan.settings->lineReportToStandardOutput) ||
+         (plan.settings->reports.tabbed && plan.settings->tabbedReportToStandardOutput));
+    if (!toStandardOutput && !out.empty())
+        fuzz::Fail("standard output written with no report there");
     if (code == kExitFailedRun) {
         if (errors.empty()) fuzz::Fail("a run that was ended says nothing");
         return 0;
@@ -442,6 +453,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fuzz::Fail("a run to its end without \" Done...\"");
     }
     const Settings& settings = *plan.settings;
+    // Both reports begin with an empty line, even with no variation.
+    if (toStandardOutput && !out.starts_with("\n")) {
+        fuzz::Fail("a run to its end without its report on standard output");
+    }
     for (const auto& [selected, toOutput, name] :
          {std::tuple(settings.reports.line, settings.lineReportToStandardOutput,
                      settings.lineReportFile),
