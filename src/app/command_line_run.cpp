@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/error_channel_console.h"
 #include "console/program_end.h"
+#include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "run/run_result.h"
 #include "settings/settings_file.h"
@@ -65,8 +66,11 @@ ResultOutputs ResultOutputsOf(const CommandLine& c, const RunRules& rules) {
     return outputs;
 }
 
+// The reason shows the words' control bytes as "?", as the run's text shows names: a usage
+// error is always its two lines, and no word takes over the terminal.
 int UsageError(Console& console, const std::string& reason) {
-    console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
+    console.writeError("korva: " + Printable(reason) +
+                       "\nTry 'korva --help' for more information.\n");
     return kExitUsage;
 }
 
