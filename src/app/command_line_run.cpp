@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 #include "app/report_clash.h"
@@ -10,6 +11,7 @@
 #include "console/console.h"
 #include "console/error_channel_console.h"
 #include "console/program_end.h"
+#include "console/termination.h"
 #include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "run/run_result.h"
@@ -220,7 +222,12 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         RunRules rules;
         rules.limits = Limits::Classic();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
-        RunWithSettings(lines, settings->value(), rules, ResultOutputsOf(options, rules));
+        // Memory that runs out anywhere ends the run as a terminating error, never an abort.
+        try {
+            RunWithSettings(lines, settings->value(), rules, ResultOutputsOf(options, rules));
+        } catch (const std::bad_alloc&) {
+            TerminatingError(lines, "Out of memory");
+        }
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;
