@@ -119,8 +119,11 @@ struct HalfmoveMatching::State {
     std::vector<int32_t> depths;
     // The packed board images after halfmoves 1, 2, ... of a matched game, kPackedImageSize
     // bytes each: kept by the replay that confirmed the match, so that collecting the
-    // targets of the earlier halfmoves needs no further replay of the game.
-    std::vector<std::vector<uint8_t>> packed;
+    // targets of the earlier halfmoves needs no further replay of the game. Kept by the
+    // halfmove the games matched at: packedGames[h] are the games (rising) whose images
+    // packedImages[h] holds, h - 1 images each.
+    std::vector<std::vector<int64_t>> packedGames;
+    std::vector<std::vector<uint8_t>> packedImages;
     std::vector<uint8_t> scratch;  // the packed boards of the game being confirmed
     std::size_t kept = 0;          // bytes of packed boards kept in all
     // The games' halfmoves and keys side by side, halfmove by halfmove (flatKeys[h * count +
@@ -135,7 +138,8 @@ struct HalfmoveMatching::State {
           imageBudget(budget),
           set(CreateGameSet(1, static_cast<int32_t>(indexed.count()))),
           depths(static_cast<std::size_t>(indexed.count()), 0),
-          packed(static_cast<std::size_t>(indexed.count())) {
+          packedGames(static_cast<std::size_t>(key.halfmoves) + 1),
+          packedImages(static_cast<std::size_t>(key.halfmoves) + 1) {
         targets.reserve(kReservedTargets);
         targets.push_back(key.finalPosition);
         indexTargets();
@@ -146,26 +150,40 @@ struct HalfmoveMatching::State {
         const std::size_t n = static_cast<std::size_t>(games.count());
         const std::size_t depth = static_cast<std::size_t>(keyHalfmoves) + 1;
         reach.resize(n);
-        for (std::size_t j = 0; j < n; ++j) reach[j] = games.games[j].halfmoves;
+        for (std::size_t j = 0; j < n; ++j) {
+            reach[j] = games.game(static_cast<int64_t>(j) + 1).halfmoves;
+        }
         if (depth * n * sizeof(uint16_t) > kFlatKeyBudget) return;
         flatKeys.assign(depth * n, 0);
         for (std::size_t j = 0; j < n; ++j) {
-            const std::vector<uint16_t>& keys = games.games[j].positionKeys;
-            for (std::size_t h = 1; h < keys.size(); ++h) flatKeys[h * n + j] = keys[h];
+            const GameView game = games.game(static_cast<int64_t>(j) + 1);
+            for (int32_t h = 1; h <= game.halfmoves; ++h) {
+                flatKeys[static_cast<std::size_t>(h) * n + j] = game.keyAt(h);
+            }
         }
     }
 
-    int storedImages(int64_t j) const {
-        return static_cast<int>(packed[static_cast<std::size_t>(j - 1)].size() / kPackedImageSize);
+    // The packed images kept of game j: the first of them, and how many (0 for none).
+    const uint8_t* storedImages(int64_t j, int32_t& count) const {
+        count = 0;
+        const int32_t h = depths[static_cast<std::size_t>(j - 1)];
+        if (h <= 1) return nullptr;
+        const std::vector<int64_t>& withImages = packedGames[static_cast<std::size_t>(h)];
+        const auto found = std::lower_bound(withImages.begin(), withImages.end(), j);
+        if (found == withImages.end() || *found != j) return nullptr;
+        count = h - 1;
+        const auto at = static_cast<std::size_t>(found - withImages.begin());
+        return &packedImages[static_cast<std::size_t>(h)]
+                            [at * static_cast<std::size_t>(count) * kPackedImageSize];
     }
 
     // The board (marks cleared) of matched game j after halfmove a: the packed image kept by
     // the replay that confirmed its match, else a replay. False when the game does not reach a.
     bool boardAfter(int64_t j, int32_t a, BoardImage& image) {
-        if (a <= storedImages(j)) {
-            UnpackBoardImage(&packed[static_cast<std::size_t>(j - 1)]
-                                    [static_cast<std::size_t>(a - 1) * kPackedImageSize],
-                             image);
+        int32_t stored = 0;
+        const uint8_t* images = storedImages(j, stored);
+        if (a <= stored) {
+            UnpackBoardImage(images + static_cast<std::size_t>(a - 1) * kPackedImageSize, image);
             return true;
         }
         uint16_t key = 0;
@@ -202,7 +220,7 @@ struct HalfmoveMatching::State {
     }
 
     bool matchAt(int32_t h, int64_t j) {
-        const GameEntry& game = games.game(j);
+        const GameView game = games.game(j);
         if (game.halfmoves < h) return false;
         // The key comparison rejects almost every game; only on equal keys is the game
         // replayed (once, however many targets share the key) and its board compared.
@@ -225,8 +243,10 @@ struct HalfmoveMatching::State {
             if (CompareBoardImages(targets[static_cast<std::size_t>(t)].image, image) == 0) {
                 depths[static_cast<std::size_t>(j - 1)] = h;
                 // Every earlier halfmove's board of this game is a target candidate later on.
-                if (packable) {
-                    packed[static_cast<std::size_t>(j - 1)].assign(scratch.begin(), scratch.end());
+                if (packable && !scratch.empty()) {
+                    packedGames[static_cast<std::size_t>(h)].push_back(j);
+                    std::vector<uint8_t>& images = packedImages[static_cast<std::size_t>(h)];
+                    images.insert(images.end(), scratch.begin(), scratch.end());
                     kept += scratch.size();
                 }
                 return true;

@@ -69,7 +69,7 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames
     records.reserve(static_cast<std::size_t>(std::min<int64_t>(limits.games, games.count())));
     for (int64_t i = 1; i <= games.count(); ++i) {
         if (!matches.matched(i)) continue;
-        const GameEntry& entry = games.game(i);
+        const GameView entry = games.game(i);
         const int32_t h = matches.depthOf(i);
         // Only a game replayed past the point where it matched has left the line there.
         if (h >= entry.halfmoves) continue;
@@ -152,7 +152,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     return summary;
 }
 
-int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k) {
+int64_t FindSummaryLine(const StopSummary& summary, const GameView& entry, int32_t k) {
     // With the classic 61 lines at most, a scan is enough.
     const uint16_t key = entry.keyAt(k);
     const auto count = static_cast<int64_t>(summary.lines.size());
@@ -167,7 +167,7 @@ StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
                                const Variations& variations) {
     if (!variations.keyEntry) return summary;
     const Variation& own = variations.entries[*variations.keyEntry];
-    const GameEntry& entry = games.game(own.game);
+    const GameView entry = games.game(own.game);
     for (int32_t k = 1; k <= own.joinsAt; ++k) {
         const int64_t j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;

@@ -62,7 +62,7 @@ StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
                                const Variations& variations);
 // The summary line of the position that entry reached after halfmove k, as an index into
 // the lines; -1 when there is none.
-int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k);
+int64_t FindSummaryLine(const StopSummary& summary, const GameView& entry, int32_t k);
 
 bool StopLess(const StopRecord& a, const StopRecord& b);
 std::string HalfmoveNumberText(int32_t m);

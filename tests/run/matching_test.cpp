@@ -127,6 +127,20 @@ TEST(MatchHalfmoves, KeyLineEndingWithADoubleStep) {
     EXPECT_EQ(MatchDepths("d4 d5 ", {"d4 d5 c4 ", "d4 d6 "}), (std::vector<int32_t>{2, 1}));
 }
 
+// Gives the only game of the table another text, with the keys it was indexed with.
+void SetFirstText(IndexedGames& games, const std::string& text) {
+    const GameView game = games.game(1);
+    GameEntry entry;
+    entry.moveText = text;
+    entry.halfmoves = game.halfmoves;
+    entry.positionKeys.assign(1, 0);
+    entry.positionKeys.insert(entry.positionKeys.end(), game.keys, game.keys + game.halfmoves);
+    GameTable table;
+    table.add(entry.moveText, std::span<const uint16_t>(entry.positionKeys).subspan(1),
+              entry.remarkLikeMoves);
+    games.games = std::move(table);
+}
+
 TEST(MatchHalfmoves, ConsistencyFailures) {
     struct Case {
         const char* message;
@@ -135,12 +149,12 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
         {"Logic 7021",
          [](RunBench& run) {
              // A text that no longer plays where a key matches.
-             run.games.games[0].moveText = "e4 Zz5 ";
+             SetFirstText(run.games, "e4 Zz5 ");
              MatchHalfmoves(run.key, run.games, run.position, run.notices);
          }},
         {"Logic 2054",
          [](RunBench& run) {
-             run.games.games[0].moveText = "e4 ";
+             SetFirstText(run.games, "e4 ");
              MatchHalfmoves(run.key, run.games, run.position, run.notices);
          }},
         {"Logic 7732",
@@ -149,7 +163,7 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
              // boards kept of it, so it is replayed).
              HalfmoveMatching matching(run.key, run.games, run.position, 0);
              matching.matchAt(2);
-             run.games.games[0].moveText = "";
+             SetFirstText(run.games, "");
              matching.collectTargets(1);
          }},
     };

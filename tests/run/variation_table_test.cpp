@@ -30,7 +30,8 @@ GamesRun MakeRun(const std::vector<Game>& games, std::string keyText = {}) {
     for (const Game& g : games) {
         GameEntry entry;
         entry.moveText = g.moves;
-        run.games.games.push_back(std::move(entry));
+        entry.positionKeys.assign(1, 0);
+        run.games.addGame(entry);
         run.matches.depths.push_back(g.matchDepth);
     }
     run.key.moveText = std::move(keyText);
