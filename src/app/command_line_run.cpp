@@ -40,9 +40,8 @@ std::string KeyFileText(const std::string& moves) {
 }
 
 // The options whose runs later work builds: parsed and checked, but refused until then.
-constexpr std::string_view kNotBuilt[] = {"json",  "map",     "min-games", "player",
-                                          "color", "min-elo", "max-elo",   "since",
-                                          "until", "speed",   "jobs"};
+constexpr std::string_view kNotBuilt[] = {"json",    "map",     "min-games", "player", "color",
+                                          "min-elo", "max-elo", "since",     "until",  "speed"};
 
 int UsageError(Console& console, const std::string& reason) {
     console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
@@ -180,6 +179,7 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         RunRules rules;
         rules.limits = Limits::Classic();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
+        if (options.jobs) rules.jobs = static_cast<unsigned>(*options.jobs);
         RunWithSettings(settings.value(), rules);
     } catch (const ProgramEnd& end) {
         lines.flush();

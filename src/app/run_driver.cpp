@@ -1,5 +1,6 @@
 #include "app/run_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "gametext/read_ahead.h"
 #include "reports/line_report.h"
 #include "reports/tabbed_report.h"
+#include "run/indexing_pipeline.h"
 #include "run/run_result.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
@@ -161,7 +163,18 @@ class AnalysisRun {
         // The compressed files among them are decoded ahead on workers while the ones before
         // them are read; each is still read here at its turn, and the workers stop when the
         // run leaves here, however it leaves.
-        ReadAhead ahead(files, MachineReadAhead());
+        // The games are replayed on workers beside this thread, and the decoders take
+        // what the job count leaves.
+        IndexingPipeline pipeline(key.halfmoves, IndexingWorkers(rules_.jobs));
+        ReadAheadLimits aheadLimits = MachineReadAhead();
+        aheadLimits.workers =
+            std::min(aheadLimits.workers, rules_.jobs == 0 ? aheadLimits.workers : rules_.jobs - 1);
+        ReadAhead ahead(files, aheadLimits);
+        reader_.streamTo(&pipeline);
+        struct Unbind {
+            GameReader& reader;
+            ~Unbind() { reader.streamTo(nullptr); }
+        } unbind{reader_};
         ReadingProgress progress(files);
         int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
@@ -189,8 +202,9 @@ class AnalysisRun {
             }
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
-            games.add(ValueOrEndRun(
-                IndexGames(key, reader_, name, room, limits, policy, *position_, notices_)));
+            FileIndexing indexing(name, reader_.recordCount(), room, limits, policy, notices_);
+            pipeline.deliver(indexing);
+            games.add(ValueOrEndRun(indexing.finish()));
             reader_.ReleaseGameFile();
         }
         progress.finish(CurrentConsole());

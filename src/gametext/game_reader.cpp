@@ -585,9 +585,11 @@ void GameReader::gameError(int64_t lineCounter, std::string_view what) {
 bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
     moveTexts_.clear();
-    moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
     places_.clear();
-    places_.reserve(moveTexts_.capacity());
+    if (sink_ == nullptr) {
+        moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
+        places_.reserve(moveTexts_.capacity());
+    }
     count_ = 0;
     int64_t delimited = 0;  // every game delimited in the file, whatever became of it
     bool atEnd = false;
@@ -598,7 +600,12 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
             case kReadNone:
                 ++delimited;
                 // The game's text is needed no longer than this: its moves are all it leaves.
-                if (count_ < keep) {
+                if (count_ < keep && sink_ != nullptr) {
+                    const std::size_t start = static_cast<std::size_t>(g.moveStart);
+                    sink_->take(GamePlace{delimited, g.firstLine}, buffers_.gameText.data() + start,
+                                static_cast<std::size_t>(g.moveLength),
+                                buffers_.gameText.size() - start, file.paths());
+                } else if (count_ < keep) {
                     moveTexts_.push_back(MoveTextOf(
                         std::string_view(buffers_.gameText.data(), g.length),
                         buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));

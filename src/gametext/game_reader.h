@@ -81,6 +81,17 @@ ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers);
 // A record that holds no text gives an empty text.
 std::string ExtractMoveText(GameRecord& record, ReaderPaths paths = kBuildPaths);
 
+// What takes the kept games of a file as the reader delimits them, in place of the reader's
+// index (GameReader::streamTo): each game's normalised moves, which take must copy if it
+// needs them later. The moves are moves[0, length); readable bytes may be read from moves
+// on (length and the bytes after it that the fast paths read ahead).
+class GameSink {
+  public:
+    virtual ~GameSink() = default;
+    virtual void take(GamePlace place, const char* moves, std::size_t length, std::size_t readable,
+                      ReaderPaths paths) = 0;
+};
+
 // The reader's index of the games of the file being loaded, as move texts. What the reader
 // has to tell about a file (a damaged game, games past the limit, set-up games skipped) goes
 // to its notice sink as it reads; the run driver gives the reader its own.
@@ -105,6 +116,9 @@ class GameReader {
     // and not counted; one line after the file's games says how many.
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
+    // The kept games go to sink as they are read, and the index holds none (nullptr: the
+    // index holds them again).
+    void streamTo(GameSink* sink) { sink_ = sink; }
 
     int32_t recordCount() const { return count_; }
     // Where record number (1 to recordCount, among the first keep) stands in its file.
@@ -124,6 +138,7 @@ class GameReader {
 
     ConsoleNotices consoleNotices_;
     NoticeSink* notices_;
+    GameSink* sink_ = nullptr;
     std::vector<std::string> moveTexts_;
     std::vector<GamePlace> places_;
     int32_t count_ = 0;

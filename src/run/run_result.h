@@ -31,6 +31,9 @@ struct RunResult {
 struct RunRules {
     Limits limits = Limits::Classic();
     BadGamePolicy badGames = BadGamePolicy::EndRun;
+    // The threads the run may keep busy: 0 for the machine's cores. The result never
+    // depends on it.
+    unsigned jobs = 0;
 };
 
 }  // namespace korva

@@ -222,16 +222,15 @@ std::vector<Row> Rows() {
                                                           {"--max-elo", "2800"},
                                                           {"--since", "2020"},
                                                           {"--until", "2021-06-30"},
-                                                          {"--speed", "blitz,rapid"},
-                                                          {"--jobs", "4"}}) {
+                                                          {"--speed", "blitz,rapid"}}) {
         std::string name = option.substr(2);
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
         rows.push_back(
             Usage("NotBuiltYet_" + name, with({option, value}), option + " is not built yet"));
     }
     rows.push_back(Usage("NotBuiltYetNamesTheFirstGiven",
-                         with({"--jobs", "2", "--json", "-", "-j", "3"}),
-                         "--jobs is not built yet"));
+                         with({"--jobs", "2", "--json", "-", "--map", "m.html"}),
+                         "--json is not built yet"));
 
     // --help wins over everything, --version over everything else.
     rows.push_back(Make("HelpWinsOverErrors", kFiles,
