@@ -7,8 +7,9 @@ CTEST_ARGS ?= --output-on-failure
 # Extra CMake settings for every build, e.g. CMAKE_FLAGS=-DKORVA_WERROR=ON (CI).
 CMAKE_FLAGS ?=
 SCALAR_BUILD ?= build-scalar
+CLANG_BUILD ?= build-clang
 
-.PHONY: all deps build run test test-release test-asan test-scalar format check-format bench fuzz fuzz-merge install clean
+.PHONY: all deps build run test test-release test-asan test-scalar test-clang format check-format bench fuzz fuzz-merge install clean
 
 all: build
 
@@ -47,6 +48,13 @@ test-scalar: deps
 	@cmake --build $(SCALAR_BUILD) -j $(JOBS)
 	@cd $(SCALAR_BUILD) && ctest $(CTEST_ARGS) -j $(JOBS)
 
+# The whole suite once more built with clang (its own warnings; CI adds -DKORVA_WERROR=ON).
+test-clang: deps
+	@bash scripts/install-deps.sh clang
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(CLANG_BUILD) -j $(JOBS)
+	@cd $(CLANG_BUILD) && ctest $(CTEST_ARGS) -j $(JOBS)
+
 # Lays out every C++ file as .clang-format says; check-format only reports what differs.
 format:
 	@bash scripts/check-format.sh --fix
@@ -69,4 +77,4 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(SCALAR_BUILD) build-bench build-fuzz
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(SCALAR_BUILD) $(CLANG_BUILD) build-bench build-fuzz

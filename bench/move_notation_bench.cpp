@@ -27,8 +27,8 @@ std::vector<std::string> MoveTexts(benchmark::State& state) {
     ConsoleBinding binding(console);
     GameReader reader;
     std::vector<std::string> texts;
-    if (const std::optional<std::string> failed = reader.LoadGameFile(path)) {
-        state.SkipWithError(failed->c_str());
+    if (const korva::Result<void, std::string> loaded = reader.LoadGameFile(path); !loaded) {
+        state.SkipWithError(loaded.error().c_str());
         return texts;
     }
     for (int i = 1; i <= reader.recordCount(); ++i) texts.push_back(reader.ExtractMoveText(i));

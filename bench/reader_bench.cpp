@@ -52,8 +52,9 @@ void BM_LoadGameFileAndExtract(benchmark::State& state) {
     std::size_t moveBytes = 0;
     for (auto _ : state) {
         console.addLine("");
-        if (const std::optional<std::string> failed = reader.LoadGameFile(kBenchFile)) {
-            state.SkipWithError(failed->c_str());
+        if (const korva::Result<void, std::string> loaded = reader.LoadGameFile(kBenchFile);
+            !loaded) {
+            state.SkipWithError(loaded.error().c_str());
             return;
         }
         games = reader.recordCount();
@@ -156,8 +157,9 @@ void BM_ReadAndReplay(benchmark::State& state) {
     uint32_t keys = 0;
     for (auto _ : state) {
         console.addLine("");
-        if (const std::optional<std::string> failed = reader.LoadGameFile(kBenchFile)) {
-            state.SkipWithError(failed->c_str());
+        if (const korva::Result<void, std::string> loaded = reader.LoadGameFile(kBenchFile);
+            !loaded) {
+            state.SkipWithError(loaded.error().c_str());
             return;
         }
         games = reader.recordCount();

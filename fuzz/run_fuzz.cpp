@@ -268,14 +268,23 @@ std::string HalfmoveNumber(int m) {
     return std::to_string((m - 1) / 2 + 1) + (m % 2 == 1 ? "." : "...");
 }
 
+// A text from a file as the console shows it: every control character as "?".
+std::string Shown(std::string text) {
+    for (char& c : text) {
+        if ((c >= 0 && c < ' ') || c == '\x7f') c = '?';
+    }
+    return text;
+}
+
 std::string Terminate(const std::string& text, const std::string& detail = "") {
-    std::string out = "\n " + text + "\n";
-    if (!detail.empty()) out += " " + detail + "\n";
+    std::string out = "\n " + Shown(text) + "\n";
+    if (!detail.empty()) out += " " + Shown(detail) + "\n";
     return out + "\n Program Terminating. Press Enter... ";
 }
 
 std::string TerminatingErrorText(const std::string& message) {
-    return "\nTerminating Error: " + message.substr(0, kMaxText) + "\nPress Enter to Halt...";
+    return "\nTerminating Error: " + Shown(message.substr(0, kMaxText)) +
+           "\nPress Enter to Halt...";
 }
 
 class Model {
@@ -333,14 +342,16 @@ class Model {
             out += "\n Loading games from " + name + "\n";
             GameReader reader;
             AnsweringConsole notices;
-            std::optional<std::string> failed;
+            std::string failed;
             {
                 ConsoleBinding binding(notices);
-                failed = reader.LoadGameFile(name);
+                if (Result<void, std::string> loaded = reader.LoadGameFile(name); !loaded) {
+                    failed = loaded.error();
+                }
             }
             out += notices.output;
-            if (failed) {
-                out += Terminate(failed->substr(0, kMaxText));
+            if (!failed.empty()) {
+                out += Terminate(failed.substr(0, kMaxText));
                 x.end = EndKind::Terminated;
                 return x;
             }
@@ -451,11 +462,19 @@ class Model {
                                   std::to_string(v.exact) + "}";
             std::string line = RunningNumber(static_cast<int>(n) + 1) + " ";
             if (counter.size() < width) line.append(width - counter.size(), ' ');
-            line += counter + " 1." + v.text;
-            if (line.size() > kMaxText) line.resize(kMaxText);
-            while (!line.empty() && line.back() == ' ') line.pop_back();
+            line += counter + " 1.";
+            // Halfmove by halfmove, as long as " *" still fits after it.
+            std::size_t at = 0;
+            while (at < v.text.size()) {
+                const std::size_t blank = v.text.find(' ', at);
+                const std::size_t end = blank == std::string::npos ? v.text.size() : blank;
+                const std::size_t lead = line.back() == '.' ? 0 : 1;
+                if (line.size() + lead + (end - at) + 2 > kMaxText) break;
+                if (lead == 1) line += ' ';
+                line.append(v.text, at, end - at);
+                at = end + 1;
+            }
             line += " *";
-            if (line.size() > kMaxText) line.resize(kMaxText);
             report += line + "\n";
         }
         return report;
@@ -680,8 +699,14 @@ void CheckLineReportReadsBack(const std::string& report, const Expected& x) {
     GameReader reader;
     bool any = reader.ReadGames(file, kMaxGamesPerFile);
     std::vector<std::string> lines = Lines(report);
-    bool allWhole = true;  // no line was cut at 255 characters
-    for (std::size_t n = 1; n < lines.size(); ++n) allWhole &= lines[n].size() < kMaxText - 1;
+    // No line was cut to 255 characters: each holds its variation's moves whole.
+    bool allWhole = true;
+    for (std::size_t n = 1; allWhole && n < lines.size() && n <= x.variations.size(); ++n) {
+        std::string moves = x.variations[n - 1].text;
+        while (!moves.empty() && moves.back() == ' ') moves.pop_back();
+        const std::size_t start = lines[n].find("} 1.");
+        allWhole = start != std::string::npos && start + 4 + moves.size() + 2 <= kMaxText;
+    }
     if (!allWhole) return;
     if (!any && !x.variations.empty()) fuzz::Fail("the Line report holds no game");
     if (static_cast<std::size_t>(reader.recordCount()) != x.variations.size() ||

@@ -119,6 +119,10 @@ template <typename R>
 bool Load(R& reader, const std::string& name, std::string& message) {
     if constexpr (requires { reader.LoadGameFile(name, message); }) {
         return reader.LoadGameFile(name, message);
+    } else if constexpr (requires { reader.LoadGameFile(name).error(); }) {
+        const auto loaded = reader.LoadGameFile(name);
+        message = loaded ? std::string() : loaded.error();
+        return static_cast<bool>(loaded);
     } else {
         const auto failed = reader.LoadGameFile(name);
         message = failed ? *failed : std::string();

@@ -7,12 +7,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line_run.h"
 #include "app/reading_progress.h"
+#include "app/report_clash.h"
 #include "base/broken_invariant.h"
 #include "chess/position.h"
 #include "console/console.h"
@@ -95,6 +97,10 @@ class AnalysisRun {
     }
 
     [[noreturn]] void run() {
+        // Before any file is read: no report may overwrite an input or the other report.
+        if (const std::optional<std::string> clash = ClashingReport(settings_)) {
+            TerminateRun(RunFailure{ReportClashText(*clash), ""});
+        }
         RunPhases(*reporter_, [this] {
             KeyLine key = loadKeyLine();
             clock_.lap("key line");
@@ -129,8 +135,8 @@ class AnalysisRun {
         return std::move(result.value());
     }
     // A report that could not be written ends the program there, with its message.
-    static void EndProgramIf(const std::optional<std::string>& message) {
-        if (message) TerminatingError(*message);
+    static void EndProgramIf(const Result<void, std::string>& written) {
+        if (!written) TerminatingError(written.error());
     }
 
     // The key line. From here on every replay stops at the key line's length.
@@ -180,7 +186,7 @@ class AnalysisRun {
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
             console.writeLine();
-            console.writeLine(" Loading games from " + name);
+            console.writeLine(" Loading games from " + Printable(name));
             // The Line Key file is never left out for a bad move.
             const BadGamePolicy policy =
                 name == settings_.lineKeyFile ? BadGamePolicy::EndRun : rules_.badGames;
@@ -195,11 +201,10 @@ class AnalysisRun {
                         progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
                     });
             }
-            if (std::optional<std::string> failed = reader_.LoadGameFile(
-                    name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
-                    limits.gamesPerFile)) {
-                TerminateRun(RunFailure{failed->substr(0, kMaxText), ""});
-            }
+            const Result<void, std::string> loaded = reader_.LoadGameFile(
+                name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
+                limits.gamesPerFile);
+            if (!loaded) TerminateRun(RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
             FileIndexing indexing(name, reader_.recordCount(), room, limits, policy, notices_);
@@ -270,14 +275,14 @@ class AnalysisRun {
             EndProgramIf(WriteLineReport(
                 result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
             console.writeLine();
-            console.writeLine(" Report file " + settings_.lineReportFile + " " +
+            console.writeLine(" Report file " + Printable(settings_.lineReportFile) + " " +
                               createdOrAppended());
         }
         if (wants(kTabbedReportBit)) {
             EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append,
                                                     settings_.tabbedReportToStandardOutput}));
             console.writeLine();
-            console.writeLine(" Analysis file " + settings_.tabbedReportFile + " " +
+            console.writeLine(" Analysis file " + Printable(settings_.tabbedReportFile) + " " +
                               createdOrAppended());
         }
     }
@@ -332,8 +337,8 @@ void ShowBanner() {
 void TerminateRun(const RunFailure& failure) {
     Console& console = CurrentConsole();
     console.writeLine();
-    console.writeLine(" " + failure.text);
-    if (!failure.detail.empty()) console.writeLine(" " + failure.detail);
+    console.writeLine(" " + Printable(failure.text));
+    if (!failure.detail.empty()) console.writeLine(" " + Printable(failure.detail));
     console.writeLine();
     if (!console.interaction().waitsForEnter) {
         console.writeLine(" Program Terminating.");
@@ -378,7 +383,12 @@ int RunProgram(Console& console) {
     console.setInteraction(Interaction::Dialogue());
     ConsoleBinding binding(console);
     try {
-        RunAnalysis();
+        // Memory that runs out anywhere ends the run as a terminating error, never an abort.
+        try {
+            RunAnalysis();
+        } catch (const std::bad_alloc&) {
+            TerminatingError("Out of memory");
+        }
     } catch (const ProgramEnd& end) {
         console.flush();
         if (end.window == WindowEnd::Closed) {

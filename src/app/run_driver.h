@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "run/run_failure.h"
-#include "run/run_result.h"
 
 namespace korva {
 
 class Console;
 class ErrorReporter;
+struct RunRules;
 struct Settings;
 
 void ShowBanner();

@@ -1,7 +1,13 @@
 #pragma once
-// A value or the reason there is none: how a step of the run hands back its failure, in
-// place of a flag and an out-parameter.
+// A value or the reason there is none: how any step hands back its failure, in place of a
+// flag and an out-parameter. Result<void, E> is a step that gives nothing back but may fail.
+//
+//     Result<KeyLine, RunFailure> key = LoadKeyLine(name, position);
+//     if (!key) TerminateRun(key.error());
+//     Result<void, std::string> written = WriteLineReport(result, target);
+//     if (!written) TerminatingError(written.error());
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -33,6 +39,24 @@ class Result {
 
   private:
     std::variant<T, E> state_;
+};
+
+// Success of a step that gives nothing back.
+struct Success {};
+
+template <typename E>
+class Result<void, E> {
+  public:
+    Result(Success) {}
+    Result(Failed<E> failed) : error_(std::move(failed.error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    const E& error() const { return *error_; }
+
+  private:
+    std::optional<E> error_;
 };
 
 }  // namespace korva

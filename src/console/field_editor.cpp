@@ -69,7 +69,7 @@ void EditField(std::string_view rawLabel, std::string& value) {
         std::string shown = " ";
         shown.append(label);
         shown.append(" > ");
-        shown.append(value);
+        shown.append(Printable(value));
         if (pass > 1) shown.append(" (press Enter if ok)");
         console.writeLine(shown);
         std::string prompt(label.size() + 1, ' ');
@@ -108,7 +108,7 @@ bool FilePrompt(std::string_view label, std::string& name, bool& changed) {
     Console& console = CurrentConsole();
     console.writeLine();
     std::string question = " File ";
-    question.append(name);
+    question.append(Printable(name));
     question.append(" could not be found. Try again? y/n > ");
     WritePrompt(question);
     if (AskYesNo()) return false;

@@ -1,16 +1,20 @@
 #include "console/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "console/descriptor.h"
+#include "console/interrupted_writes.h"
 
 namespace korva {
 
@@ -133,6 +137,13 @@ std::string TemporaryNameBeside(const std::string& file) {
     return folder + "." + file.substr(folder.size()) + "." + std::to_string(::getpid()) + ".tmp";
 }
 
+// ".korva.PID.N.tmp" in the folder of the file, N counting the short names this process made.
+std::string ShortTemporaryNameBeside(const std::string& file) {
+    static std::atomic<unsigned> made{0};
+    return FolderOf(file) + ".korva." + std::to_string(::getpid()) + "." + std::to_string(++made) +
+           ".tmp";
+}
+
 // Creates the temporary file; one left by an earlier process of the same number goes first.
 // No descriptor, with errno, when it cannot be made.
 Descriptor CreateTemporary(const std::string& name, mode_t mode) {
@@ -153,16 +164,49 @@ void SyncFolderOf(const std::string& file) {
     if (fd.valid()) ::fsync(fd.get());
 }
 
-// What the open of an OutputFile found: the descriptor written to, and what the file's close
-// or failure must do.
-struct Opening {
-    Descriptor fd;
-    std::string temporary;
-    std::string target;
-    Descriptor restoreFd;
-    long long restoreLength = 0;
-};
+// Opens the name for writing without waiting on it (a pipe with no reader gives ENXIO at
+// once, a device never becomes the controlling terminal); the writes afterwards wait as
+// usual.
+Descriptor OpenWithoutWaiting(const std::string& name, int flags) {
+    Descriptor fd(::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return fd;
+    const int now = ::fcntl(fd.get(), F_GETFL);
+    if (now < 0 || ::fcntl(fd.get(), F_SETFL, now & ~O_NONBLOCK) != 0) {
+        const int code = errno;
+        fd.reset();
+        errno = code;
+    }
+    return fd;
+}
 
+// Copies every byte from one descriptor (from its start) to the other (at its position):
+// 0, or the result code.
+int CopyAll(int from, int to) {
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return errno;
+            if (w == 0) return EIO;
+            done += w;
+        }
+        at += n;
+    }
+}
+
+// The system's temporary folder: TMPDIR when set, else /tmp.
+std::string SystemTemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+using Undo = OutputFile::Undo;
 using Failure = OutputFile::Failure;
 
 std::optional<Failure> CannotOpen(int code) {
@@ -172,48 +216,104 @@ std::optional<Failure> Refused(int code) {
     return Failure{false, code};
 }
 
+// What the open of an OutputFile found: the descriptor written to, and what the file's close
+// or failure must do.
+struct Opening {
+    Descriptor fd;
+    Undo undo;
+};
+
+// Before a regular file is written in place, its old content goes to a copy in the system's
+// temporary folder, kept open for a failure to write it back.
+std::optional<Failure> BackUp(const std::string& name, Opening& opening) {
+    const Descriptor old(::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (!old.valid()) return Refused(errno);
+    std::string pattern = SystemTemporaryFolder() + "/korva-old-XXXXXX";
+    Descriptor copy(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!copy.valid()) return Refused(errno);
+    // Read back through a descriptor of its own, which sees what was written.
+    Descriptor readBack(::open(pattern.c_str(), O_RDONLY | O_CLOEXEC));
+    int code = readBack.valid() ? CopyAll(old.get(), copy.get()) : errno;
+    if (code == 0 && copy.close() != 0) code = EIO;
+    if (code != 0) {
+        ::unlink(pattern.c_str());
+        return Refused(code);
+    }
+    opening.undo.backupFd = std::move(readBack);
+    opening.undo.backup = pattern;
+    opening.undo.restoreFd.reset(::fcntl(opening.fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!opening.undo.restoreFd.valid()) {
+        code = errno;
+        opening.undo.backupFd.reset();
+        ::unlink(pattern.c_str());
+        return Refused(code);
+    }
+    return std::nullopt;
+}
+
 std::optional<Failure> OpenToAppend(const std::string& name, Opening& opening) {
-    Descriptor fd(::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (fd.get() < 0) return CannotOpen(errno);
+    Descriptor fd = OpenWithoutWaiting(name, O_WRONLY | O_APPEND);
+    if (fd.get() < 0) return errno == ENXIO ? Refused(errno) : CannotOpen(errno);
     struct stat st {};
     if (fstat(fd.get(), &st) != 0) return CannotOpen(errno);
     if (S_ISDIR(st.st_mode)) return CannotOpen(EISDIR);
     if (S_ISREG(st.st_mode)) {
-        opening.restoreLength = st.st_size;
-        opening.restoreFd.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-        if (opening.restoreFd.get() < 0) return Refused(errno);
+        // Another run appending to the same file finishes first; the length to cut back to is
+        // the one found once the lock is held.
+        while (::flock(fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR) return Refused(errno);
+        }
+        if (fstat(fd.get(), &st) != 0) return Refused(errno);
+        opening.undo.restoreLength = st.st_size;
+        opening.undo.restoreFd.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (opening.undo.restoreFd.get() < 0) return Refused(errno);
     }
     opening.fd = std::move(fd);
     return std::nullopt;
 }
 
 std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening& opening) {
-    opening.target = FollowLinks(name);
+    opening.undo.target = FollowLinks(name);
     struct stat st {};
     bool exists = false;
-    Descriptor old;
-    if (mode == WriteMode::kReplace) {
-        // An existing file must be open for writing before anything is made beside it.
-        old.reset(::open(name.c_str(), O_WRONLY | O_CLOEXEC));
-        if (old.get() >= 0) {
-            exists = true;
-            if (fstat(old.get(), &st) != 0) return CannotOpen(errno);
-        } else if (errno != ENOENT) {
-            return CannotOpen(errno);
-        }
-    } else if (::stat(opening.target.c_str(), &st) == 0) {
+    if (::stat(name.c_str(), &st) == 0) {
         exists = true;
         if (S_ISDIR(st.st_mode)) return CannotOpen(EISDIR);
     } else if (errno != ENOENT) {
         return CannotOpen(errno);
     }
+    Descriptor old;
+    if (exists && (mode == WriteMode::kReplace || !S_ISREG(st.st_mode))) {
+        // An existing report must be open for writing before anything is made beside it; a
+        // device, a pipe or a socket is only ever written in place.
+        old = OpenWithoutWaiting(name, O_WRONLY);
+        if (!old.valid()) {
+            if (errno == ENOENT) {
+                exists = false;  // gone since
+            } else if (errno == ENXIO || mode == WriteMode::kReplaceWhole) {
+                return Refused(errno);  // a pipe without a reader, a socket
+            } else {
+                return CannotOpen(errno);
+            }
+        } else if (fstat(old.get(), &st) != 0) {
+            return CannotOpen(errno);
+        }
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        opening.fd = std::move(old);
+        return std::nullopt;
+    }
 
-    const bool inPlace =
-        mode == WriteMode::kReplace && exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1);
+    const bool inPlace = mode == WriteMode::kReplace && exists && st.st_nlink > 1;
     if (!inPlace) {
-        const std::string temporary = TemporaryNameBeside(opening.target);
+        std::string temporary = TemporaryNameBeside(opening.undo.target);
         Descriptor fd = CreateTemporary(temporary, exists ? 0600 : 0666);
         int code = errno;
+        if (!fd.valid() && code == ENAMETOOLONG) {
+            temporary = ShortTemporaryNameBeside(opening.undo.target);
+            fd = CreateTemporary(temporary, exists ? 0600 : 0666);
+            code = errno;
+        }
         if (fd.get() >= 0 && exists && ::fchmod(fd.get(), st.st_mode & 0777) != 0) {
             code = errno;
             fd.reset();
@@ -221,15 +321,21 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
         }
         if (fd.get() >= 0) {
             opening.fd = std::move(fd);
-            opening.temporary = temporary;
+            opening.undo.temporary = temporary;
             return std::nullopt;
         }
         if (!exists) return CannotOpen(code);
         // A folder that takes no new file, while the old one is writable.
         if (mode != WriteMode::kReplace || (code != EACCES && code != EPERM)) return Refused(code);
     }
-    if (S_ISREG(st.st_mode) && ::ftruncate(old.get(), 0) != 0) return Refused(errno);
     opening.fd = std::move(old);
+    if (const std::optional<Failure> failed = BackUp(name, opening)) return failed;
+    if (::ftruncate(opening.fd.get(), 0) != 0) {
+        const int code = errno;
+        opening.undo.backupFd.reset();
+        ::unlink(opening.undo.backup.c_str());
+        return Refused(code);
+    }
     return std::nullopt;
 }
 
@@ -238,14 +344,18 @@ std::optional<Failure> OpenAnew(const std::string& name, WriteMode mode, Opening
 Result<OutputFile, Failure> OutputFile::Open(const std::string& name, WriteMode mode,
                                              const SinkWrapper& wrap) {
     if (name.empty() || name.find('\0') != std::string::npos) return Fail(Failure{true, ENOENT});
+    // From the temporary file's (or the copy's) making to its keeping for the interrupt
+    // handler. An append makes nothing before its lock, which may be waited for: interrupts
+    // stay free there.
+    std::optional<InterruptsHeld> held;
+    if (mode != WriteMode::kAppend) held.emplace();
     Opening opening;
     const std::optional<Failure> failed =
         mode == WriteMode::kAppend ? OpenToAppend(name, opening) : OpenAnew(name, mode, opening);
     if (failed) return Fail(*failed);
     std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(std::move(opening.fd));
     if (wrap) sink = wrap(std::move(sink));
-    return OutputFile(std::move(sink), std::move(opening.temporary), std::move(opening.target),
-                      std::move(opening.restoreFd), opening.restoreLength);
+    return OutputFile(std::move(sink), std::move(opening.undo));
 }
 
 Result<OutputFile, Failure> OutputFile::StandardOutput(const SinkWrapper& wrap) {
@@ -253,31 +363,46 @@ Result<OutputFile, Failure> OutputFile::StandardOutput(const SinkWrapper& wrap) 
     if (!fd.valid()) return Fail(Failure{true, errno});
     std::unique_ptr<FileSink> sink = std::make_unique<DescriptorSink>(std::move(fd));
     if (wrap) sink = wrap(std::move(sink));
-    return OutputFile(std::move(sink), {}, {}, Descriptor(), 0);
+    Undo nothingToUndo;
+    return OutputFile(std::move(sink), std::move(nothingToUndo));
 }
 
-OutputFile::OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
-                       Descriptor restoreFd, long long restoreLength)
-    : sink_(std::move(sink)),
-      temporary_(std::move(temporary)),
-      target_(std::move(target)),
-      restoreFd_(std::move(restoreFd)),
-      restoreLength_(restoreLength) {
+OutputFile::OutputFile(std::unique_ptr<FileSink> sink, Undo undo)
+    : sink_(std::move(sink)), undo_(std::move(undo)) {
     buffer_.reserve(kBufferSize);
+    keepPending();
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : sink_(std::move(other.sink_)),
       buffer_(std::move(other.buffer_)),
-      temporary_(std::exchange(other.temporary_, {})),
-      target_(std::move(other.target_)),
-      restoreFd_(std::move(other.restoreFd_)),
-      restoreLength_(other.restoreLength_),
+      undo_(std::move(other.undo_)),
+      keptCopy_(std::move(other.keptCopy_)),
       errorCode_(other.errorCode_),
-      closed_(std::exchange(other.closed_, true)) {}
+      closed_(std::exchange(other.closed_, true)) {
+    other.undo_.temporary.clear();
+    other.undo_.backup.clear();
+    // The handler's copy holds names and descriptors, not the object: it stays valid.
+    pending_ = std::exchange(other.pending_, -1);
+}
 
 OutputFile::~OutputFile() {
     if (!closed_ && errorCode_ == 0) fail(ECANCELED);
+    forgetPending();
+}
+
+void OutputFile::keepPending() {
+    PendingWrite write;
+    write.temporary = undo_.temporary.empty() ? nullptr : undo_.temporary.c_str();
+    write.restoreFd = undo_.restoreFd.get();
+    write.restoreLength = static_cast<off_t>(undo_.restoreLength);
+    write.backupFd = undo_.backupFd.get();
+    write.backup = undo_.backup.empty() ? nullptr : undo_.backup.c_str();
+    if (write.temporary != nullptr || write.restoreFd >= 0) pending_ = KeepPendingWrite(write);
+}
+
+void OutputFile::forgetPending() {
+    ForgetPendingWrite(std::exchange(pending_, -1));
 }
 
 bool OutputFile::write(std::string_view text) {
@@ -305,40 +430,49 @@ bool OutputFile::close() {
     if (closed_) return true;
     if (!flush()) return false;
     // Only a complete file, on the disk, may take the old one's place.
-    if (!temporary_.empty()) {
+    if (!undo_.temporary.empty()) {
         if (const int code = sink_->sync(); code != 0) return fail(code);
     }
+    // The sink's descriptor stays open until the undo is no longer needed: a file written in
+    // place or appended to is still reached through restoreFd, and the lock of an append holds.
     const int code = std::exchange(sink_, nullptr)->close();
     if (code != 0) return fail(code);
-    if (!temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
-        temporary_.clear();
-        SyncFolderOf(target_);
+    if (!undo_.temporary.empty()) {
+        if (::rename(undo_.temporary.c_str(), undo_.target.c_str()) != 0) return fail(errno);
+        forgetPending();
+        undo_.temporary.clear();
+        SyncFolderOf(undo_.target);
     }
-    restoreFd_.reset();
+    forgetPending();
+    if (!undo_.backup.empty()) ::unlink(std::exchange(undo_.backup, {}).c_str());
+    undo_.backupFd.reset();
+    undo_.restoreFd.reset();
     closed_ = true;
     return true;
 }
 
 // Nothing of a failed file stays: the temporary file goes, an appended file is cut back to its
-// old length (before its own descriptor is closed, so nothing of it is flushed afterwards).
+// old length and a file written in place gets its old content back (before its own descriptor
+// is closed, so nothing of it is flushed afterwards).
 bool OutputFile::fail(int code) {
     errorCode_ = code;
     buffer_.clear();
-    if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
-    if (restoreFd_.valid()) {
-        // Should the cut fail too, nothing more can be done: the write's failure is reported.
-        [[maybe_unused]] const int cut =
-            ::ftruncate(restoreFd_.get(), static_cast<off_t>(restoreLength_));
-        restoreFd_.reset();
-    }
+    PendingWrite write;
+    write.temporary = undo_.temporary.empty() ? nullptr : undo_.temporary.c_str();
+    write.restoreFd = undo_.restoreFd.get();
+    write.restoreLength = static_cast<off_t>(undo_.restoreLength);
+    write.backupFd = undo_.backupFd.get();
+    write.backup = undo_.backup.empty() ? nullptr : undo_.backup.c_str();
+    // Should the cut fail too, nothing more can be done: the write's failure is reported, and
+    // the copy of an in-place file's old content stays, named in the message.
+    if (!UndoPendingWrite(write) && !undo_.backup.empty()) keptCopy_ = undo_.backup;
+    forgetPending();
+    undo_.temporary.clear();
+    undo_.backup.clear();
+    undo_.backupFd.reset();
+    undo_.restoreFd.reset();
     if (sink_) std::exchange(sink_, nullptr)->close();
     return false;
-}
-
-bool ReplaceWholeFile(const std::string& name, std::string_view bytes) {
-    Result<OutputFile, Failure> file = OutputFile::Open(name, WriteMode::kReplaceWhole);
-    return file && file.value().write(bytes) && file.value().close();
 }
 
 bool DeleteFile(const std::string& name) {

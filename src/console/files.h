@@ -39,23 +39,30 @@ class FileSink {
 using SinkWrapper = std::function<std::unique_ptr<FileSink>(std::unique_ptr<FileSink>)>;
 
 enum class WriteMode {
-    // After the content of an existing file. When writing fails, the file is cut back to the
-    // length it had before.
+    // After the content of an existing file, holding an exclusive lock (flock) on it while it
+    // is open, so that two appends never interleave: the second waits for the first. When
+    // writing fails, the file is cut back to the length it had before.
     kAppend,
     // The file written anew. An existing file must be open for writing; the new content goes
     // to a temporary file beside it (beside the file a symbolic link names), which takes the
     // old file's permission bits and replaces it by rename once complete and closed. A
-    // device, a pipe, a file with several hard links and one in a folder that refuses a new
-    // file are written in place.
+    // device, a pipe or a socket is written in place, opened without waiting (a pipe with no
+    // reader is a failed write), and never renamed over. A file with several hard links and
+    // one in a folder that refuses a new file are written in place too, after their old
+    // content is copied to the system's temporary folder: a failed write puts it back.
     kReplace,
-    // Always through the temporary file and the rename, whether or not the old file may be
-    // written: a failure leaves the old file as it was.
+    // Always through the temporary file and the rename for a regular file, whether or not the
+    // old file may be written: a failure leaves the old file as it was. A device, a pipe or a
+    // socket is written in place, as above.
     kReplaceWhole,
 };
 
 // A text file being written, through a buffer. The first failure of a write, the flush, the
-// close or the rename is kept; from then on nothing is written, a temporary file is removed
-// and an appended file cut back. A file dropped before close() is discarded the same way.
+// close or the rename is kept; from then on nothing is written, a temporary file is removed,
+// an appended file cut back and a file written in place given its old content back. A file
+// dropped before close() is discarded the same way, and so is one being written when an
+// interrupt ends the program (see interrupted_writes.h). A temporary file is named
+// ".NAME.PID.tmp", or ".korva.PID.N.tmp" when that name is too long for its folder.
 class OutputFile {
   public:
     struct Failure {
@@ -83,26 +90,36 @@ class OutputFile {
     bool close();
     // The result code of the first failure; 0 while there is none.
     int errorCode() const { return errorCode_; }
+    // After a failed in-place write whose old content could not be written back: the name of
+    // the copy that holds it. Empty otherwise.
+    const std::string& keptCopy() const { return keptCopy_; }
+
+    // What a failure (or an interrupt) must undo; filled by Open.
+    struct Undo {
+        std::string temporary;  // the temporary file, renamed to target at the close
+        std::string target;
+        Descriptor restoreFd;  // the file cut back to restoreLength, or filled from the backup
+        long long restoreLength = 0;
+        Descriptor backupFd;  // the copy of an in-place file's old content
+        std::string backup;
+    };
 
   private:
-    OutputFile(std::unique_ptr<FileSink> sink, std::string temporary, std::string target,
-               Descriptor restoreFd, long long restoreLength);
+    OutputFile(std::unique_ptr<FileSink> sink, Undo undo);
     bool flush();
     bool fail(int code);
+    // Keeps the undo for the interrupt handler, or forgets it.
+    void keepPending();
+    void forgetPending();
 
     std::unique_ptr<FileSink> sink_;
     std::string buffer_;
-    std::string temporary_;  // the temporary file, renamed to target_ at the close
-    std::string target_;
-    Descriptor restoreFd_;  // an appended file, cut back to restoreLength_ when writing fails
-    long long restoreLength_ = 0;
+    Undo undo_;
+    std::string keptCopy_;
+    int pending_ = -1;
     int errorCode_ = 0;
     bool closed_ = false;
 };
-
-// Writes the whole file through WriteMode::kReplaceWhole; false when anything failed (the old
-// file then stays as it was).
-bool ReplaceWholeFile(const std::string& name, std::string_view bytes);
 
 // Deletes the file; false when it could not be deleted.
 bool DeleteFile(const std::string& name);

@@ -22,7 +22,9 @@ class NoticeSink {
 };
 
 // Shows each notice on the current console, as it comes; a progress notice only when the
-// front-end wants phase lines.
+// front-end wants phase lines. The notices come while a run is under way: end of input at
+// their "Press Enter" is no success, and ends the program with the failed run's exit code.
+// The lines' control characters are shown as "?" (see Printable).
 class ConsoleNotices final : public NoticeSink {
   public:
     void show(const Notice& notice) override;

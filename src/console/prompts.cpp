@@ -36,11 +36,11 @@ bool AskYesNo() {
     return first == 'y' || first == 'Y';
 }
 
-void PressEnterToContinue() {
+void PressEnterToContinue(int eofExitCode) {
     if (!CurrentConsole().interaction().waitsForEnter) return;
     CurrentConsole().writeLine();
     WritePrompt(" Press Enter to continue... ");
-    ReadAnswer(kMaxText);
+    ReadAnswer(kMaxText, eofExitCode);
 }
 
 }  // namespace korva

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/program_end.h"
+
 namespace korva {
 
 // Sets the console window up (title, place, size) before anything is written.
@@ -19,8 +21,8 @@ std::string ReadCollapsedAnswer(std::string_view prompt, std::size_t maxChars);
 // anything else no.
 bool AskYesNo();
 // An empty line, " Press Enter to continue... ", and a wait for Enter; nothing when the
-// front-end waits for nobody.
-void PressEnterToContinue();
+// front-end waits for nobody. End of input there ends the program with eofExitCode.
+void PressEnterToContinue(int eofExitCode = kExitNormal);
 
 // The underwrite field editor: shows the value under its label and lets the user overwrite
 // it position by position until Enter alone accepts it.

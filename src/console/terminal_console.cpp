@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace korva {
@@ -37,16 +38,24 @@ void TerminalConsole::flush() {
 
 std::optional<std::string> TerminalConsole::readLine(std::size_t maxChars) {
     flush();
+    // At most maxChars characters and one more are kept (the one more tells a CR that ends
+    // the line from one in the kept part); the rest of the line is read past, never held.
+    const std::size_t keep = maxChars < SIZE_MAX ? maxChars + 1 : maxChars;
     std::string line;
+    bool cut = false;
     int c;
     bool any = false;
     while ((c = std::fgetc(stdin)) != EOF) {
         any = true;
         if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+        if (line.size() < keep) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            cut = true;
+        }
     }
     if (!any) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > maxChars) line.resize(maxChars);
     return line;
 }

@@ -24,7 +24,8 @@ std::string BoxLine(std::string_view text) {
 }  // namespace
 
 void TerminatingError(std::string_view rawMessage) {
-    std::string_view message = rawMessage.substr(0, std::min(rawMessage.size(), kMaxText));
+    const std::string message =
+        Printable(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
     Console& console = CurrentConsole();
     console.writeLine();
     console.write("Terminating Error: ");
@@ -38,7 +39,8 @@ void TerminatingError(std::string_view rawMessage) {
 }
 
 void ShowFatalWindow(std::string_view rawMessage) {
-    std::string message(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
+    const std::string message =
+        Printable(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
     Console& console = CurrentConsole();
     const std::string title = " FATALD ";
     std::size_t left = (kBoxInner - title.size()) / 2;

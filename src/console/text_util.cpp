@@ -191,4 +191,13 @@ bool FileExists(std::string_view rawName) {
     return found;
 }
 
+std::string Printable(std::string_view text) {
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) c = '?';
+    }
+    return shown;
+}
+
 }  // namespace korva

@@ -54,6 +54,12 @@ bool ReplaceFirst(std::string_view newText, std::string_view oldText, std::strin
 // Whether FileExists can be asked about the name: not empty, and beginning with neither a
 // blank nor "*".
 bool IsWellFormedFileName(std::string_view name);
+
+// The text as it may be shown on the console: each byte 0 to 31 and 127 (a control
+// character, an escape sequence's start) becomes "?"; bytes 128 to 255 stay as they are.
+// Every text that comes from a file or a setting goes through it before it is shown.
+std::string Printable(std::string_view text);
+
 // True when an ordinary, not hidden file of that name exists (names holding "*" or "?"
 // after their first character match like a shell pattern). A name that is not well formed
 // is a broken invariant of the caller: InvariantError("***bad file name") is thrown.

@@ -531,27 +531,18 @@ class ArchiveSource : public ByteSource {
 
     // Copies the next bytes of the entry being read: the blocks the library gives are taken
     // one after another, so that every byte it gave before damage is passed on. A gap
-    // between blocks (a sparse member) reads as zero bytes. Gives the count, 0 at the
-    // entry's end, or the library's negative result.
+    // between blocks (a hole of a sparse member) is no text and is passed over. Gives the
+    // count, 0 at the entry's end, or the library's negative result.
     la_ssize_t readEntry(char* to, std::size_t room) {
-        if (blockLeft_ == 0) {
+        while (blockLeft_ == 0) {
             const void* block = nullptr;
             std::size_t size = 0;
             la_int64_t offset = 0;
             const int r = archive_read_data_block(archive_.get(), &block, &size, &offset);
             if (r == ARCHIVE_EOF) return 0;
             if (r < ARCHIVE_OK) return r;  // a warning too: a checksum found wrong, say
-            gap_ = offset > entryOffset_ ? static_cast<uint64_t>(offset - entryOffset_) : 0;
             block_ = static_cast<const char*>(block);
             blockLeft_ = size;
-            entryOffset_ = offset + static_cast<la_int64_t>(size);
-            if (size == 0 && gap_ == 0) return readEntry(to, room);
-        }
-        if (gap_ > 0) {
-            const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(gap_, room));
-            std::memset(to, 0, n);
-            gap_ -= n;
-            return static_cast<la_ssize_t>(n);
         }
         const std::size_t n = std::min(room, blockLeft_);
         std::memcpy(to, block_, n);
@@ -559,11 +550,7 @@ class ArchiveSource : public ByteSource {
         blockLeft_ -= n;
         return static_cast<la_ssize_t>(n);
     }
-    void startEntry() {
-        blockLeft_ = 0;
-        gap_ = 0;
-        entryOffset_ = 0;
-    }
+    void startEntry() { blockLeft_ = 0; }
 
     SourceState failure() const {
         return input_.errorCode() != 0 ? SourceState::kReadFailed : SourceState::kDamaged;
@@ -590,8 +577,6 @@ class ArchiveSource : public ByteSource {
     // The entry being read: what is left of the block the library gave, and where it ends.
     const char* block_ = nullptr;
     std::size_t blockLeft_ = 0;
-    uint64_t gap_ = 0;
-    la_int64_t entryOffset_ = 0;
     // Members.
     bool pgnOnly_ = false;
     bool inMember_ = false;

@@ -587,7 +587,10 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     moveTexts_.clear();
     places_.clear();
     if (sink_ == nullptr) {
-        moveTexts_.reserve(static_cast<std::size_t>(std::max(0, std::min(keep, limit))));
+        // Room for the texts asked for, as far as a file of the classic size holds; a file of
+        // more games grows the index as it is read.
+        moveTexts_.reserve(
+            static_cast<std::size_t>(std::max(0, std::min({keep, limit, kMaxGamesPerFile}))));
         places_.reserve(moveTexts_.capacity());
     }
     count_ = 0;
@@ -658,29 +661,29 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     return true;
 }
 
-std::optional<std::string> GameReader::LoadGameFile(const std::string& name, int keep) {
+Result<void, std::string> GameReader::LoadGameFile(const std::string& name, int keep) {
     ReleaseGameFile();
     return LoadGameFile(name, OpenGameText(name), keep);
 }
 
-std::optional<std::string> GameReader::LoadGameFile(const std::string& name, OpenedText opened,
-                                                    int keep, int limit) {
+Result<void, std::string> GameReader::LoadGameFile(const std::string& name, OpenedText opened,
+                                                   int keep, int limit) {
     ReleaseGameFile();
-    if (!opened.source) return CouldNotOpen(opened.errorCode, name);
+    if (!opened.source) return Fail(CouldNotOpen(opened.errorCode, name));
     // The file stays open while its games are read, and only as far as they are needed.
     LineSource file(std::move(opened.source));
     if (file.atEnd() && !file.damaged()) {
-        if (file.readFailed()) return CouldNotOpen(file.errorCode(), name);
-        return Limited("File " + name + " does not hold any games");
+        if (file.readFailed()) return Fail(CouldNotOpen(file.errorCode(), name));
+        return Fail(Limited("File " + name + " does not hold any games"));
     }
     const bool any = ReadGames(file, limit, keep);
     if (file.readFailed()) {
         // A read that failed is a file that could not be read, whatever came before it.
         ReleaseGameFile();
-        return CouldNotOpen(file.errorCode(), name);
+        return Fail(CouldNotOpen(file.errorCode(), name));
     }
-    if (!any) return std::string("No games to get");
-    return std::nullopt;
+    if (!any) return Fail(std::string("No games to get"));
+    return Success{};
 }
 
 void GameReader::ReleaseGameFile() {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "console/notices.h"
 #include "gametext/line_source.h"
 #include "gametext/reader_paths.h"
@@ -105,11 +106,11 @@ class GameReader {
 
     // Opens and reads one file into the index; the message the run ends with when it cannot.
     // Of the games read, only the first keep are asked for by number (see ReadGames).
-    std::optional<std::string> LoadGameFile(const std::string& name, int keep = kMaxGamesPerFile);
+    Result<void, std::string> LoadGameFile(const std::string& name, int keep = kMaxGamesPerFile);
     // The same for the file name already opened (by OpenGameText, or as read ahead).
-    std::optional<std::string> LoadGameFile(const std::string& name, OpenedText opened,
-                                            int keep = kMaxGamesPerFile,
-                                            int limit = kMaxGamesPerFile);
+    Result<void, std::string> LoadGameFile(const std::string& name, OpenedText opened,
+                                           int keep = kMaxGamesPerFile,
+                                           int limit = kMaxGamesPerFile);
     // Reads the games of an open file into the index (at most limit), giving its notices to
     // the sink. Every game is read and counted, but only the first keep have their move texts
     // built and held: the caller asks for no other. Games from a set-up position are skipped

@@ -34,6 +34,25 @@ std::size_t NextStop(const char* data, std::size_t i, std::size_t end, ReaderPat
     return i;
 }
 
+// The offset of the first character from i on that is not a NUL, or end: a run of NUL bytes
+// (the zeros of a file's hole, say) is passed over sixteen or eight characters at a time on
+// the fast path.
+std::size_t SkipNuls(const char* data, std::size_t i, std::size_t end, ReaderPaths paths) {
+    using namespace byte_words;
+    if (paths == ReaderPaths::kFast) {
+#if defined(__GNUC__)
+        for (; kVectors && i + 16 <= end; i += 16) {
+            const unsigned other = Mask16(Load16(data + i) != 0);
+            if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other));
+        }
+#endif
+        for (; kUsable && i + 8 <= end && Load(data + i) == 0; i += 8) {
+        }
+    }
+    while (i < end && data[i] == '\0') ++i;
+    return i;
+}
+
 }  // namespace
 
 LineSource::LineSource(std::unique_ptr<ByteSource> source, ReaderPaths paths, std::size_t blockSize)
@@ -129,9 +148,13 @@ std::optional<std::string_view> LineSource::readLine() {
             how_ = SourceState::kEnded;
             break;
         }
-        if (c == '\0' && !nul) {
-            nul = true;
-            textLength = std::min(i - start, kLineBuffer);
+        if (c == '\0') {
+            if (!nul) {
+                nul = true;
+                textLength = std::min(i - start, kLineBuffer);
+            }
+            i = SkipNuls(buffer_.get(), i, end_, paths_);
+            continue;
         }
         ++i;
     }

@@ -1,5 +1,6 @@
 #include "gametext/read_ahead.h"
 
+#include <fcntl.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "console/descriptor.h"
 #include "console/input_file.h"
 
 namespace korva {
@@ -287,6 +290,27 @@ ReadAheadLimits MachineReadAhead() {
     return limits;
 }
 
+namespace {
+
+// The descriptors the run may still need beside the files held open ahead: the file being
+// read, a report with its temporary file, its lock and the copy of its old content,
+// KORVA.Ini, and the decoders' own.
+constexpr int kSpareDescriptors = 16;
+
+// True when at least n more descriptors can be opened now.
+bool DescriptorsToSpare(int n) {
+    std::vector<Descriptor> probes;
+    probes.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        Descriptor probe(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!probe.valid()) return false;
+        probes.push_back(std::move(probe));
+    }
+    return true;
+}
+
+}  // namespace
+
 ReadAhead::ReadAhead(const std::vector<std::string>& names, const ReadAheadLimits& limits)
     : shared_(std::make_shared<ReadAheadState>()) {
     ReadAheadState& s = *shared_;
@@ -295,6 +319,9 @@ ReadAhead::ReadAhead(const std::vector<std::string>& names, const ReadAheadLimit
     s.names = names;
     if (limits.workers == 0) return;
     for (std::size_t slot = 0; slot < names.size(); ++slot) {
+        // A file held open ahead must never leave a file read at its turn, a report or
+        // KORVA.Ini without a descriptor: the rest are opened at their turn.
+        if (!DescriptorsToSpare(kSpareDescriptors)) break;
         std::optional<InputFile> file = InputFile::OpenRegular(names[slot]);
         if (!file) continue;
         auto job = std::make_unique<Job>(slot);

@@ -1,6 +1,7 @@
 #include "reports/line_report.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/text_util.h"
 #include "reports/report_file.h"
@@ -14,13 +15,31 @@ std::size_t DecimalWidth(int64_t value) {
     return std::to_string(value).size();
 }
 
+// The moves (halfmove tokens, each followed by a blank) and " *", within 255 characters.
+void AppendMovesAndEnd(std::string& line, const std::string& moves) {
+    constexpr std::string_view kEnd = " *";
+    const std::size_t room =
+        kMaxText > line.size() + kEnd.size() ? kMaxText - line.size() - kEnd.size() : 0;
+    std::size_t take = moves.size();
+    while (take > 0 && moves[take - 1] == ' ') --take;
+    if (take > room) {
+        // Up to the blank after the last token that fits whole.
+        const std::size_t blank = moves.rfind(' ', room);
+        take = blank == std::string::npos ? 0 : blank;
+        while (take > 0 && moves[take - 1] == ' ') --take;
+    }
+    line.append(moves, 0, take);
+    TrimRight(line);
+    line += kEnd;
+}
+
 }  // namespace
 
-std::optional<std::string> WriteLineReport(const RunResult& result, const ReportTarget& target,
-                                           const SinkWrapper& wrap) {
+Result<void, std::string> WriteLineReport(const RunResult& result, const ReportTarget& target,
+                                          const SinkWrapper& wrap) {
     const Variations& variations = result.variations;
     Result<ReportFile, std::string> opened = ReportFile::Open(target, wrap);
-    if (!opened) return opened.error();
+    if (!opened) return Fail(opened.error());
     ReportFile& file = opened.value();
     file.writeLine();
 
@@ -31,7 +50,8 @@ std::optional<std::string> WriteLineReport(const RunResult& result, const Report
 
     // Each line: the running number and a blank, the counter right-aligned in its field, a
     // blank, "1." and the moves, then the result token " *". The whole line is at most 255
-    // characters; the cut may take the end of the moves and the result token with it.
+    // characters: a longer one keeps the moves up to the last whole halfmove that leaves room
+    // for " *", so that the report still reads back as a game collection.
     std::string line;
     line.reserve(kMaxText + 2);
     for (std::size_t i = 0; i < variations.entries.size() && !file.failed(); ++i) {
@@ -47,10 +67,7 @@ std::optional<std::string> WriteLineReport(const RunResult& result, const Report
         if (counter.size() < counterWidth) line.append(counterWidth - counter.size(), ' ');
         line += counter;
         line += " 1.";
-        line.append(entry.moves, 0, kMaxText > line.size() ? kMaxText - line.size() : 0);
-        if (line.size() > kMaxText) line.resize(kMaxText);
-        TrimRight(line);
-        AppendText(line, " *");
+        AppendMovesAndEnd(line, entry.moves);
         file.writeLine(line);
     }
     return file.close();

@@ -1,7 +1,6 @@
 #pragma once
 // The Line report: one line per surviving variation with its counts and moves.
 
-#include <optional>
 #include <string>
 
 #include "console/files.h"
@@ -12,7 +11,7 @@ namespace korva {
 
 // Writes the whole report file; the message the run ends with when the file cannot be opened
 // or written (see ReportFile). wrap, when given, takes the file's writes (tests).
-std::optional<std::string> WriteLineReport(const RunResult& result, const ReportTarget& target,
-                                           const SinkWrapper& wrap = {});
+Result<void, std::string> WriteLineReport(const RunResult& result, const ReportTarget& target,
+                                          const SinkWrapper& wrap = {});
 
 }  // namespace korva

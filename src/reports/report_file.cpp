@@ -32,9 +32,12 @@ bool ReportFile::writeLine(std::string_view text) {
     return file_.writeLine(text);
 }
 
-std::optional<std::string> ReportFile::close() {
-    if (file_.close()) return std::nullopt;
-    return CouldNotWrite(name_, file_.errorCode());
+Result<void, std::string> ReportFile::close() {
+    if (file_.close()) return Success{};
+    std::string message = CouldNotWrite(name_, file_.errorCode());
+    // The old content of a report written in place that could not be put back.
+    if (!file_.keptCopy().empty()) message += "; its old content is in " + file_.keptCopy();
+    return Fail(std::move(message));
 }
 
 }  // namespace korva

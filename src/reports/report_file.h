@@ -3,7 +3,6 @@
 // Whatever goes wrong is kept as the message the run ends with, after the file has been put
 // back as it was (see OutputFile); the writer hands it to the run driver.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +35,7 @@ class ReportFile {
     bool writeLine(std::string_view text = {});
     bool failed() const { return file_.errorCode() != 0; }
     // Writes the rest and closes the file; the message when this or a write before failed.
-    std::optional<std::string> close();
+    Result<void, std::string> close();
 
   private:
     ReportFile(std::string name, OutputFile file)

@@ -89,10 +89,10 @@ void TabbedReportWriter::write(ReportFile& file) {
     }
 }
 
-std::optional<std::string> WriteTabbedReport(const RunResult& result, const ReportTarget& target,
-                                             const SinkWrapper& wrap) {
+Result<void, std::string> WriteTabbedReport(const RunResult& result, const ReportTarget& target,
+                                            const SinkWrapper& wrap) {
     Result<ReportFile, std::string> opened = ReportFile::Open(target, wrap);
-    if (!opened) return opened.error();
+    if (!opened) return Fail(opened.error());
     TabbedReportWriter(result).write(opened.value());
     return opened.value().close();
 }

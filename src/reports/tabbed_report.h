@@ -2,7 +2,6 @@
 // The Tabbed report: the stop summary, a header of move numbers, and three lines per
 // variation (number, tab-separated moves with the counter, stop-summary labels).
 
-#include <optional>
 #include <string>
 
 #include "console/files.h"
@@ -33,7 +32,7 @@ class TabbedReportWriter {
 
 // Writes the whole report file; the message the run ends with when the file cannot be opened
 // or written (see ReportFile). wrap, when given, takes the file's writes (tests).
-std::optional<std::string> WriteTabbedReport(const RunResult& result, const ReportTarget& target,
-                                             const SinkWrapper& wrap = {});
+Result<void, std::string> WriteTabbedReport(const RunResult& result, const ReportTarget& target,
+                                            const SinkWrapper& wrap = {});
 
 }  // namespace korva

@@ -96,15 +96,15 @@ int64_t IndexingRoom(const IndexedGames& games, const Limits& limits) {
     return std::max<int64_t>(0, int64_t{limits.games} - games.count());
 }
 
-std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
-                                      Position& position) {
+Result<void, std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
+                                     Position& position) {
     HalfmovePlayer player(text, position);
     for (;;) {
         const HalfmovePlayer::Step step = player.next();
         if (step == HalfmovePlayer::Step::End) break;
         const int32_t i = player.halfmoves();
         if (step == HalfmovePlayer::Step::BadMove) {
-            return BadMoveText(i, player.token(), player.error());
+            return Fail(BadMoveText(i, player.token(), player.error()));
         }
         // The repairs can make a move of a token that begins like a remark; the later phases
         // must count it as the halfmove it was.
@@ -115,17 +115,18 @@ std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmove
         if (i >= keyHalfmoves) break;
     }
     entry.halfmoves = player.halfmoves();
-    return std::nullopt;
+    return Success{};
 }
 
-std::optional<std::string> ReplayForTable(std::string_view moveText, int32_t keyHalfmoves,
-                                          GameEntry& scratch, Position& position) {
+Result<void, std::string> ReplayForTable(std::string_view moveText, int32_t keyHalfmoves,
+                                         GameEntry& scratch, Position& position) {
     scratch.positionKeys.assign(static_cast<std::size_t>(keyHalfmoves) + 1, 0);
     scratch.remarkLikeMoves.clear();
     scratch.halfmoves = 0;
     position.reset();
-    if (std::optional<std::string> bad = ReplayGame(moveText, keyHalfmoves, scratch, position)) {
-        return bad;
+    if (Result<void, std::string> replayed = ReplayGame(moveText, keyHalfmoves, scratch, position);
+        !replayed) {
+        return replayed;
     }
     // Later phases read a game's text only up to its halfmove keyHalfmoves + 1 (the cut at
     // the match depth, the departing move after it), so only that part is kept, remark
@@ -133,7 +134,7 @@ std::optional<std::string> ReplayForTable(std::string_view moveText, int32_t key
     const std::size_t keep =
         HalfmovePrefixLength(moveText, keyHalfmoves + 1, scratch.remarkLikeMoves);
     scratch.moveText.assign(moveText.substr(0, keep));
-    return std::nullopt;
+    return Success{};
 }
 
 FileIndexing::FileIndexing(const std::string& fileName, int64_t gamesRead, int64_t room,
@@ -199,11 +200,11 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
         const std::string moveText = reader.ExtractMoveText(i);
         ReplayedGame replayed;
         replayed.place = reader.placeOf(i);
-        const std::optional<std::string> bad =
+        const Result<void, std::string> played =
             ReplayForTable(moveText, key.halfmoves, scratch, position);
         GameView view;
-        if (bad) {
-            replayed.badMove = &*bad;
+        if (!played) {
+            replayed.badMove = &played.error();
         } else {
             view.moveText = scratch.moveText;
             view.halfmoves = scratch.halfmoves;

@@ -172,8 +172,8 @@ class FileIndexing {
 // Replays one game's move text for the table: keys, halfmoves and remark-like moves into the
 // scratch entry, and the part of the text the later phases read into its moveText. Gives the
 // bad move's message when a move cannot be played.
-std::optional<std::string> ReplayForTable(std::string_view moveText, int32_t keyHalfmoves,
-                                          GameEntry& scratch, Position& position);
+Result<void, std::string> ReplayForTable(std::string_view moveText, int32_t keyHalfmoves,
+                                         GameEntry& scratch, Position& position);
 
 // Indexes the reader's games of one file (1 to recordCount): each game's moves are replayed
 // up to the key line's length and the key after every halfmove is kept. At most room games
@@ -192,7 +192,7 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
 // (sized by the caller), the number replayed into halfmoves, and the tokens that look like
 // remarks but were played into remarkLikeMoves. A bad move stops the replay and gives its
 // message.
-std::optional<std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
-                                      Position& position);
+Result<void, std::string> ReplayGame(std::string_view text, int32_t keyHalfmoves, GameEntry& entry,
+                                     Position& position);
 
 }  // namespace korva

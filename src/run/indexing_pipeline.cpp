@@ -107,9 +107,10 @@ void IndexingPipeline::Replay(const Batch& batch, int32_t keyHalfmoves, Position
             const std::string moveText = reader_detail::MoveTextOf(
                 std::string_view(batch.bytes.data() + game.at, game.length), game.readable, 0,
                 static_cast<int32_t>(game.length), batch.paths);
-            if (std::optional<std::string> bad =
-                    ReplayForTable(moveText, keyHalfmoves, scratch, position)) {
-                out.bad.push_back(Replayed::Bad{k, std::move(*bad), game.place});
+            if (Result<void, std::string> played =
+                    ReplayForTable(moveText, keyHalfmoves, scratch, position);
+                !played) {
+                out.bad.push_back(Replayed::Bad{k, played.error(), game.place});
                 continue;
             }
             out.table.add(scratch.moveText,

@@ -66,8 +66,7 @@ class IndexingPipeline final : public GameSink {
 
     void submit();
     void work();
-    static void Replay(const Batch& batch, int32_t keyHalfmoves, Position& position,
-                       Replayed& out);
+    static void Replay(const Batch& batch, int32_t keyHalfmoves, Position& position, Replayed& out);
 
     const int32_t keyHalfmoves_;
     const Bounds bounds_;

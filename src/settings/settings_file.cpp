@@ -211,7 +211,7 @@ bool LoadSettings(Settings& settings, const std::string& name) {
     return current;
 }
 
-void SaveSettings(const Settings& settings) {
+int SaveSettings(const Settings& settings) {
     // The reserved name is always empty; written filled (it could only come from a damaged
     // file), it could make the file too long to be read back.
     Settings copy = settings;
@@ -219,13 +219,18 @@ void SaveSettings(const Settings& settings) {
     const SettingsImage image = ToImage(copy);
     SettingsImage work = image;
     std::optional<std::string> line = EncodeSettings(work);
-    if (!line) return;
+    if (!line) return 0;
     // Only a line that decodes back to the same record is written (a record with fewer than
     // six free byte values could otherwise be saved in a form that reads back wrongly).
     Settings check;
-    if (!DecodeSettings(*line, check) || ToImage(check) != image) return;
+    if (!DecodeSettings(*line, check) || ToImage(check) != image) return 0;
     line->append("\r\n");
-    ReplaceWholeFile(kSettingsFileName, *line);
+    Result<OutputFile, OutputFile::Failure> file =
+        OutputFile::Open(kSettingsFileName, WriteMode::kReplaceWhole);
+    if (!file) return file.error().code;
+    file.value().write(*line);
+    file.value().close();
+    return file.value().errorCode();
 }
 
 }  // namespace korva

@@ -53,7 +53,9 @@ bool DecodeSettings(std::string_view line, Settings& settings);
 // file leaves the record as it was.
 bool LoadSettings(Settings& settings, const std::string& name = kSettingsFileName);
 // Writes KORVA.Ini in the working directory, replacing the old file only once the new one is
-// complete. Reports no failure: when writing fails, the old file stays.
-void SaveSettings(const Settings& settings);
+// complete (a device or a pipe is written in place, never replaced). Gives 0, or the
+// operating system's result code when the file could not be written; the old file then
+// stays. A record that cannot be encoded is not saved and gives 0: nothing failed to write.
+int SaveSettings(const Settings& settings);
 
 }  // namespace korva

@@ -54,13 +54,13 @@ void ShowMenu(const Settings& settings, int filled) {
     console.writeLine();
     console.writeLine(kItemIndent + "Perspective     1 : " + PerspectiveName(settings.perspective));
     console.writeLine(kItemIndent + "Reports         2 : " + ReportsText(settings));
-    console.writeLine(kItemIndent + "Line file       3 : " + settings.lineKeyFile);
-    console.writeLine(kItemIndent + "Line report     4 : " + settings.lineReportFile);
-    console.writeLine(kItemIndent + "Tabbed report   5 : " + settings.tabbedReportFile);
+    console.writeLine(kItemIndent + "Line file       3 : " + Printable(settings.lineKeyFile));
+    console.writeLine(kItemIndent + "Line report     4 : " + Printable(settings.lineReportFile));
+    console.writeLine(kItemIndent + "Tabbed report   5 : " + Printable(settings.tabbedReportFile));
     console.writeLine();
     for (int k = 0; k < filled; ++k) {
         console.writeLine(kItemIndent + "Search file    " + ItemNumber(kFirstSearchItem + k) +
-                          " : " + settings.searchFiles[static_cast<std::size_t>(k)]);
+                          " : " + Printable(settings.searchFiles[static_cast<std::size_t>(k)]));
     }
     if (filled < kSearchSlots) {
         console.writeLine(kItemIndent + "Search file    " + ItemNumber(kFirstSearchItem + filled) +
@@ -210,7 +210,12 @@ void LoadOrBuildSettings(Settings& settings) {
     if (!LoadSettings(settings)) RunFirstTimeSetup(settings);
     while (SettingsMenu(settings)) {
     }
-    SaveSettings(settings);
+    // A save that fails is told, and the run goes on with the settings as they are.
+    if (const int code = SaveSettings(settings); code != 0) {
+        CurrentConsole().writeLine(
+            " " + std::string(kSettingsFileName) +
+            " could not be saved: I/O Result : " + FormatZeroPadded(static_cast<int16_t>(code), 3));
+    }
 }
 
 }  // namespace korva

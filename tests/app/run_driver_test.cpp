@@ -5,13 +5,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "chess/broken_invariant.h"
 #include "console/error_reporter.h"
 #include "run/matching_inconsistency.h"
 #include "run/run_cases.h"
+#include "run/run_result.h"
 #include "run/run_test_support.h"
+#include "settings/settings_file.h"
 #include "support/console_run.h"
 #include "support/temp_work_dir.h"
 
@@ -158,6 +164,75 @@ TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);
     EXPECT_EQ(run.output, "\n No games to analyze\n\n Program Terminating. Press Enter... ");
+}
+
+// Without limits a file of more than 4000 games is read whole and indexed: the seam a run
+// without limits goes through.
+TEST(RunWithRules, WithoutLimitsEveryGameIsIndexed) {
+    korva::testing::TempWorkDir dir;
+    korva::testing::TempWorkDir::WriteFile("Key.pgn", "1. e4 e5 *\n");
+    std::string games;
+    for (int n = 0; n < 4001; ++n) games += "1. e4 e5 *\n";
+    korva::testing::TempWorkDir::WriteFile("Games.pgn", games);
+    Settings settings;
+    settings.lineKeyFile = "Key.pgn";
+    settings.searchFiles[0] = "Games.pgn";
+    settings.reports = kLineReportBit;
+    settings.lineReportFile = "Lines.txt";
+    ScriptedConsole console({""});
+    ConsoleBinding binding(console);
+    RunRules rules;
+    rules.limits = Limits::None();
+    EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(settings, rules); }), 0);
+    EXPECT_NE(console.output().find(" Indexing 4001 games\n\n 4001 games indexed\n"),
+              std::string::npos)
+        << console.output();
+    EXPECT_EQ(console.output().find("exceed"), std::string::npos);
+    EXPECT_EQ(ReadFile("Lines.txt"), "\n 1 {4001*4001} 1.e4 e5 *\n");
+}
+
+}  // namespace
+}  // namespace korva
+
+namespace korva {
+namespace {
+
+// A console on which memory runs out once: when the run first writes the text given.
+class OutOfMemoryAt final : public ScriptedConsole {
+  public:
+    OutOfMemoryAt(std::string text, std::vector<std::string> lines)
+        : ScriptedConsole(std::move(lines)), text_(std::move(text)) {}
+    void write(std::string_view text) override {
+        if (!thrown_ && text.find(text_) != std::string_view::npos) {
+            thrown_ = true;
+            throw std::bad_alloc();
+        }
+        ScriptedConsole::write(text);
+    }
+
+  private:
+    std::string text_;
+    bool thrown_ = false;
+};
+
+// Memory that runs out anywhere (in the settings step, during the run) ends the program as a
+// terminating error, "Out of memory", with the failed run's exit code: never an abort.
+TEST(RunProgram, OutOfMemoryIsATerminatingError) {
+    for (const char* where : {"Change item number?", " Loading games from", " Truncating"}) {
+        SCOPED_TRACE(where);
+        korva::testing::TempWorkDir dir;
+        korva::testing::TempWorkDir::WriteFile("Key.txt", "1.e4 e5 *\n");
+        Settings settings;
+        SetDefaultSettings(settings);
+        settings.lineKeyFile = "Key.txt";
+        settings.searchFiles = {"Key.txt"};
+        ASSERT_EQ(SaveSettings(settings), 0);
+        OutOfMemoryAt console(where, {"", ""});
+        EXPECT_EQ(RunProgram(console), kExitFailedRun);
+        EXPECT_TRUE(console.output().ends_with(
+            "\nTerminating Error: Out of memory\nPress Enter to Halt..."))
+            << console.output();
+    }
 }
 
 }  // namespace

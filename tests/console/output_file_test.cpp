@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "console/files.h"
 #include "support/temp_work_dir.h"
+#include "support/unprivileged.h"
 
 namespace korva {
 namespace {
@@ -96,48 +98,39 @@ TEST(OutputFile, HardLinkedFilesAndPipesAreWrittenInPlace) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Other.txt", "Pipe", "Report.txt"}));
 }
 
-// A folder that refuses a new file: an old writable file is written in place, a new one
-// cannot be made (a failed open). An old file that may not be written is a failed open,
-// whatever its folder allows, and stays as it was.
+// A folder that refuses a new file: an old writable file is written in place (its old content
+// copied to the system's temporary folder meanwhile, and the copy removed), a new one cannot
+// be made (a failed open). An old file that may not be written is a failed open, whatever its
+// folder allows, and stays as it was. Permissions hold only for an unprivileged user: the
+// writes run in a child that is one.
 TEST(OutputFile, PermissionsDecideBetweenTheTemporaryFileAndInPlace) {
-    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not apply to root";
     TempWorkDir dir;
     fs::create_directory("Locked");
+    fs::create_directory("tmp");
     TempWorkDir::WriteFile("Locked/Report.txt", "old report, longer than the new one\n");
     TempWorkDir::WriteFile("ReadOnly.txt", "old\n");
+    testing::GiveToUnprivileged(".");
     fs::permissions("ReadOnly.txt", fs::perms::owner_read);
     fs::permissions("Locked", fs::perms::owner_write, fs::perm_options::remove);
 
-    EXPECT_EQ(WriteAnew("Locked/Report.txt", "new\n"), std::nullopt);
-    const std::optional<OutputFile::Failure> created = WriteAnew("Locked/New.txt", "new\n");
-    const std::optional<OutputFile::Failure> readOnly = WriteAnew("ReadOnly.txt", "new\n");
+    // Bit 0: the report written in place; bits 1 and 2: each failed open with EACCES.
+    const int outcome = testing::RunUnprivileged([] {
+        setenv("TMPDIR", fs::absolute("tmp").c_str(), 1);
+        auto failedOpen = [](const std::optional<OutputFile::Failure>& f) {
+            return f && f->atOpen && f->code == EACCES;
+        };
+        return (WriteAnew("Locked/Report.txt", "new\n") == std::nullopt ? 1 : 0) |
+               (failedOpen(WriteAnew("Locked/New.txt", "new\n")) ? 2 : 0) |
+               (failedOpen(WriteAnew("ReadOnly.txt", "new\n")) ? 4 : 0);
+    });
     fs::permissions("Locked", fs::perms::owner_write, fs::perm_options::add);
 
+    EXPECT_EQ(outcome, 7);
     EXPECT_EQ(ReadFile("Locked/Report.txt"), "new\n");
     EXPECT_EQ(Entries("Locked"), std::vector<std::string>{"Report.txt"});
-    ASSERT_TRUE(created && readOnly);
-    EXPECT_TRUE(created->atOpen);
-    EXPECT_EQ(created->code, EACCES);
-    EXPECT_TRUE(readOnly->atOpen);
-    EXPECT_EQ(readOnly->code, EACCES);
+    EXPECT_EQ(Entries("tmp"), std::vector<std::string>{});
     EXPECT_EQ(ReadFile("ReadOnly.txt"), "old\n");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"Locked", "ReadOnly.txt"}));
-}
-
-// The temporary file's name is longer than the file's: beside a file whose name is nearly as
-// long as a name may be, it cannot be made. That is a failed write with its code, not an open
-// failure, and the old file stays.
-TEST(OutputFile, ATemporaryFileThatCannotBeMadeIsAFailedWrite) {
-    TempWorkDir dir;
-    const std::string longName(250, 'r');
-    TempWorkDir::WriteFile(longName, "old\n");
-    fs::create_symlink(longName, "Report.txt");
-    const std::optional<OutputFile::Failure> failure = WriteAnew("Report.txt", "new\n");
-    ASSERT_TRUE(failure);
-    EXPECT_FALSE(failure->atOpen);
-    EXPECT_EQ(failure->code, ENAMETOOLONG);
-    EXPECT_EQ(ReadFile(longName), "old\n");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"Report.txt", longName}));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Locked", "ReadOnly.txt", "tmp"}));
 }
 
 // A file dropped unclosed (the run ended while it was written) is given up: the old file

@@ -162,3 +162,23 @@ TEST(FileExists, MalformedNamesAreABrokenInvariant) {
 
 }  // namespace
 }  // namespace korva
+
+namespace korva {
+namespace {
+
+// Every control byte (0 to 31, 127) is shown as "?"; the blank, the printable characters and
+// bytes 128 to 255 (Latin-1 and UTF-8 names) stay.
+TEST(TextUtil, PrintableShowsControlBytesAsQuestionMarks) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    const std::string shown = Printable(all);
+    ASSERT_EQ(shown.size(), 256u);
+    for (int b = 0; b < 256; ++b) {
+        const char expected = b < 32 || b == 127 ? '?' : static_cast<char>(b);
+        EXPECT_EQ(shown[static_cast<std::size_t>(b)], expected) << b;
+    }
+    EXPECT_EQ(Printable("N\x1b[2J\x07"), "N?[2J?");
+}
+
+}  // namespace
+}  // namespace korva

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "console/text_util.h"
 #include "e2e/e2e_support.h"
+#include "e2e/unprivileged_run.h"
 #include "run/run_cases.h"
 #include "settings/settings_file.h"
 #include "support/archive_writer.h"
@@ -342,15 +344,15 @@ void AddGameFileRows(std::vector<Row>& rows) {
 
     // Report files that cannot be written: on /dev/full every write fails with "no space
     // left" (028). The run ends before the report's confirmation line; a report written
-    // before stays written.
+    // before stays written. (Both reports on /dev/full would be one file: see the clashes.)
     Settings full = RowSettings({"Good.txt"}, 3);
     full.lineReportFile = "/dev/full";
-    full.tabbedReportFile = "/dev/full";
     rows.push_back(
-        MakeRow("BothReportsOnAFullDevice", with({{"Good.txt", kGoodText}}), full, {"", ""},
+        MakeRow("LineReportOnAFullDevice", with({{"Good.txt", kGoodText}}), full, {"", ""},
                 Loading("Good.txt", 2) + Indexed(2) + Working(4) + Stops(1, 1) + Truncating() +
                     TerminatingErrorText("I/O Result : 028 Could not write /dev/full"),
                 1));
+    full.tabbedReportFile = "/dev/full";
     full.lineReportFile = "LineRpt1.txt";
     rows.push_back(MakeRow("TabbedReportOnAFullDeviceAfterTheLineReport",
                            with({{"Good.txt", kGoodText}}), full, {"", ""},
@@ -482,7 +484,8 @@ void AddLimitRows(std::vector<Row>& rows) {
     for (int lines : {61, 62}) {
         const bool past = lines > 61;
         std::vector<std::string> keyMoves;
-        for (int h = 0; h <= lines; ++h) keyMoves.push_back(shuffle[h % 4]);
+        for (int h = 0; h <= lines; ++h)
+            keyMoves.push_back(shuffle[static_cast<std::size_t>(h % 4)]);
         std::string departures;
         std::string summary = "\n";
         for (int h = 1; h <= lines; ++h) {
@@ -721,12 +724,131 @@ void AddCompressedFileRows(std::vector<Row>& rows) {
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
 }
 
+// ---------------------------------------------------------------------------------------
+// Files and input under attack: holes, huge answers, reports named like inputs, the end of
+// input during the run, terminal control in a game, a Line report line past 255
+
+std::string FixtureBytes(const std::string& name) {
+    return testing::ReadFile(std::string(KORVA_FIXTURES) + "/gametext/" + name);
+}
+
+// The key line's four halfmoves, then the knights go out and back n times: a legal game of
+// 4 + 4n halfmoves.
+std::string KnightShuffle(int n) {
+    std::vector<std::string> halfmoves = {"e4", "e5", "Nf3", "Nc6"};
+    for (int k = 0; k < n; ++k) {
+        for (const char* h : {"Ng1", "Nb8", "Nf3", "Nc6"}) halfmoves.push_back(h);
+    }
+    return Game(halfmoves);
+}
+
+void AddAttackRows(std::vector<Row>& rows) {
+    const FileList key = {{kKey, kKeyText}};
+    auto with = [&key](FileList more) {
+        FileList all = key;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+
+    // A sparse tar member of 160 bytes declaring a hole of 1 GiB before its two games: the
+    // hole is no text, so the games are read at once (a gigabyte of zero bytes would be one
+    // line cut at 65,533 characters, and its notice).
+    rows.push_back(MakeRow("SparseTarMemberWithAHoleOf1GiB",
+                           with({{"Games.tar.gz", FixtureBytes("SparseHole1GiB.tar.gz")}}),
+                           RowSettings({"Games.tar.gz"}), {"", ""},
+                           Loading("Games.tar.gz", 2) + LineReportRun(2)));
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+
+    // A gigabyte of NUL bytes between two games, from 16 gzip streams of 64 MiB each: the
+    // line they make is empty (it ends at its first NUL) and the run of them is passed over
+    // as a block.
+    rows.push_back(MakeRow("GzipOf1GiBOfNulBytesBetweenTwoGames", key, RowSettings({"Nul.gz"}),
+                           {"", ""}, Loading("Nul.gz", 2) + LineReportRun(2)));
+    rows.back().bigFiles = [] {
+        using testing::Compressed;
+        return FileList{{"Nul.gz", Compressed("1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 *\n", TextForm::kGzip) +
+                                       Repeat(16, Compressed(std::string(64 << 20, '\0'),
+                                                             TextForm::kGzip, true)) +
+                                       Compressed("\n1.e4 e5 2.Nf3 Nf6 *\n", TextForm::kGzip)}};
+    };
+    rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+
+    // A 10 MB answer to the field editor: its first 63 characters are the new name; the rest
+    // is read past without being held.
+    const std::string longName(kMaxFileName, 'R');
+    rows.push_back(MakeRow("AnswerLineOf10MB", with({{"Good.txt", kGoodText}}),
+                           RowSettings({"Good.txt"}), {"4", std::string(10 << 20, 'R'), "", "", ""},
+                           Loading("Good.txt", 2) + Indexed(2) + Working(4) + Truncating() +
+                               LineReport(longName) + Done()));
+    rows.back().outputs = {{longName, kGoodLineReport}};
+
+    // A report that is an input or the other report ends the run before any file is read,
+    // and the file stays as it was: a search file (the same inode), KORVA.Ini under another
+    // spelling, the Tabbed report's name when neither exists yet (the same resolved name).
+    Settings search = RowSettings({"Good.txt"});
+    search.lineReportFile = "Good.txt";
+    rows.push_back(
+        MakeRow("ReportNamedLikeASearchFile", with({{"Good.txt", kGoodText}}), search, {"", ""},
+                Terminate("Report file Good.txt is also an input or the other report"), 1));
+    rows.back().outputs = {{"Good.txt", kGoodText}};
+    Settings ini = RowSettings({"Good.txt"}, 2);
+    ini.tabbedReportFile = "./KORVA.Ini";
+    rows.push_back(
+        MakeRow("ReportNamedLikeTheSettingsFile", with({{"Good.txt", kGoodText}}), ini, {"", ""},
+                Terminate("Report file ./KORVA.Ini is also an input or the other report"), 1));
+    rows.back().iniAfter = e2e::SettingsFileBytes(ini);
+    Settings other = RowSettings({"Good.txt"}, 3);
+    other.lineReportFile = "Reports/../Rpt.txt";
+    other.tabbedReportFile = "Rpt.txt";
+    rows.push_back(MakeRow(
+        "ReportNamedLikeTheOtherReport", with({{"Good.txt", kGoodText}}), other, {"", ""},
+        Terminate("Report file Reports/../Rpt.txt is also an input or the other report"), 1));
+    rows.back().dirs = {"Reports"};
+
+    // End of input at a notice's "Press Enter" during the run is no success: exit code 1,
+    // and no report.
+    rows.push_back(MakeRow("EndOfInputAtANoticeDuringTheRun",
+                           with({{"Bom.txt",
+                                  "\xEF\xBB\xBF"
+                                  "1. e4 e5 *\n1. e4 e5 2. Nf3 Nc6 *\n"}}),
+                           RowSettings({"Bom.txt"}), {""},
+                           LoadingFails("Bom.txt") + Notice(1, 0, "Move 1 not found"), 1));
+
+    // A bad move holding an escape sequence (the terminal's reset) and a bell is shown with
+    // "?" for each control character: nothing of it reaches the terminal.
+    rows.push_back(MakeRow(
+        "BadMoveHoldingAnEscapeSequence",
+        with({{"Bad.txt",
+               "1.e4 e5 2.N\x1b"
+               "c\x07"
+               "d2 Nc6 *\n1.d4 d5 *\n"}}),
+        RowSettings({"Bad.txt"}), {"", ""},
+        Loading("Bad.txt", 2) +
+            Terminate("(2.N?c?d2) bad move : unknown notation", "Error occurred in Bad.txt"),
+        1));
+
+    // A Line report line past 255 characters (the key line is a long game itself) is cut
+    // after its last whole halfmove that leaves room for " *", which ends it.
+    const std::string longGame = KnightShuffle(20);
+    std::string reportLine = " 1 {1*1} 1.e4 e5 Nf3 Nc6";
+    while (reportLine.size() + 16 + 2 <= kMaxText) reportLine += " Ng1 Nb8 Nf3 Nc6";
+    for (const char* h : {" Ng1", " Nb8", " Nf3", " Nc6"}) {
+        if (reportLine.size() + 4 + 2 <= kMaxText) reportLine += h;
+    }
+    rows.push_back(MakeRow("LineReportLinePast255Characters", {{kKey, longGame}},
+                           RowSettings({kKey}), {"", ""},
+                           Loading(kKey, 1) + Indexed(1) + Working(84) + Truncating() +
+                               LineReport("LineRpt1.txt") + Done()));
+    rows.back().outputs = {{"LineRpt1.txt", "\n" + reportLine + " *\n"}};
+}
+
 std::vector<Row> Rows() {
     std::vector<Row> rows;
     AddGameFileRows(rows);
     AddCompressedFileRows(rows);
     AddLimitRows(rows);
     AddSettingsFileRows(rows);
+    AddAttackRows(rows);
     return rows;
 }
 
@@ -735,9 +857,6 @@ class BadInputTest : public ::testing::TestWithParam<Row> {};
 // The row's working directory: its folders, files, permissions and KORVA.Ini. The reason to
 // skip the row on this machine, if any.
 std::optional<std::string> Prepare(const Row& row, const e2e::TempDir& dir) {
-    if ((!row.unreadable.empty() || !row.locked.empty()) && geteuid() == 0) {
-        return "file permissions do not apply to root";
-    }
     if (row.ini.find("/dev/full") != std::string::npos && !fs::exists("/dev/full")) {
         return "no /dev/full on this system";
     }
@@ -756,6 +875,11 @@ std::optional<std::string> Prepare(const Row& row, const e2e::TempDir& dir) {
     return std::nullopt;
 }
 
+// File permissions hold only for an unprivileged user: such rows run the program as one.
+bool NeedsPermissions(const Row& row) {
+    return !row.unreadable.empty() || !row.locked.empty();
+}
+
 void Unlock(const Row& row, const e2e::TempDir& dir) {
     for (const std::string& name : row.locked) {
         fs::permissions(dir.path() / name, fs::perms::owner_write, fs::perm_options::add);
@@ -769,7 +893,8 @@ TEST_P(BadInputTest, EndsWithTheTextAndExitCodeOfItsCase) {
     std::string input;
     for (const std::string& line : row.input) input += line + "\n";
 
-    const e2e::RunResult result = e2e::RunProgramIn(dir, input);
+    const e2e::RunResult result = NeedsPermissions(row) ? e2e::RunProgramUnprivilegedIn(dir, input)
+                                                        : e2e::RunProgramIn(dir, input);
     Unlock(row, dir);
     const std::string banner = e2e::BannerText();
     ASSERT_TRUE(result.output.starts_with(banner)) << result.output;
@@ -808,7 +933,11 @@ TEST_P(BadInputFromTheCommandLine, GivesTheDialoguesReportsWithItsSettingsFile) 
                                      e2e::RunResult& result) {
         e2e::TempDir dir;
         if (Prepare(row, dir)) return std::vector<std::string>{};
-        result = args.empty() ? e2e::RunProgramIn(dir, input) : e2e::RunCommandIn(dir, args);
+        if (NeedsPermissions(row)) {
+            result = e2e::RunProgramUnprivilegedIn(dir, input, args);
+        } else {
+            result = args.empty() ? e2e::RunProgramIn(dir, input) : e2e::RunCommandIn(dir, args);
+        }
         Unlock(row, dir);
         std::vector<std::string> files = {dir.read(kSettingsFileName)};
         for (const auto& [name, bytes] : row.outputs) files.push_back(dir.read(name));
@@ -841,6 +970,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputTest, ::testing::ValuesIn(Rows()),
 std::vector<Row> RowsOnTheirSettingsFile() {
     std::vector<Row> rows;
     for (Row& row : Rows()) {
+        // The command line waits at no notice, so the end of input at one is no case there.
+        if (row.name == "EndOfInputAtANoticeDuringTheRun") continue;
         if (row.menu && !row.input.empty() && row.input.front().empty()) {
             rows.push_back(std::move(row));
         }
@@ -882,7 +1013,8 @@ TEST(BadSettingsFile, CutPaddedOrOfAWrongSizeIsObsolete) {
         EXPECT_EQ(LoadBytes(good + std::string(n, ' ')), std::nullopt) << n << " blanks";
         EXPECT_EQ(LoadBytes(good + std::string(n, '\0')), std::nullopt) << n << " NULs";
     }
-    for (std::size_t size : {0, 1, 2, 917, 2000}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{917}, std::size_t{2000}}) {
         std::string bytes = good.substr(0, std::min(size, good.size()));
         bytes.resize(size, '\x01');
         EXPECT_EQ(LoadBytes(bytes), std::nullopt) << size << " bytes";

@@ -130,9 +130,9 @@ std::size_t ZstdBlockHeader(const std::string& frame, int n) {
     std::size_t at = 5 + (single ? 0 : 1) + dictBytes[fhd & 3] + sizeBytes[fhd >> 6];
     for (int k = 0; k < n; ++k) {
         if (at + 3 > frame.size()) throw std::out_of_range("no such block");
-        const uint32_t header = static_cast<unsigned char>(frame[at]) |
-                                static_cast<unsigned char>(frame[at + 1]) << 8 |
-                                static_cast<unsigned char>(frame[at + 2]) << 16;
+        const uint32_t header = uint32_t{static_cast<unsigned char>(frame[at])} |
+                                uint32_t{static_cast<unsigned char>(frame[at + 1])} << 8 |
+                                uint32_t{static_cast<unsigned char>(frame[at + 2])} << 16;
         const unsigned type = (header >> 1) & 3;
         at += 3 + (type == 1 ? 1 : header >> 3);
     }

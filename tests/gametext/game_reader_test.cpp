@@ -18,6 +18,7 @@
 #include "console/text_util.h"
 #include "gametext/move_notation.h"
 #include "gametext/reader_test_util.h"
+#include "support/failure_text.h"
 
 namespace korva {
 namespace {
@@ -592,7 +593,8 @@ TEST(ReadGames, GamesFromASetUpPositionAreSkipped) {
 }
 
 TEST(ReadGames, NoticeWaitsForEnter) {
-    // End of input at the notice is the window being closed.
+    // End of input at a notice, which comes while a run is under way, ends the program as a
+    // failed run.
     ScriptedConsole console;
     ConsoleBinding binding(console);
     GameReader reader;
@@ -601,7 +603,7 @@ TEST(ReadGames, NoticeWaitsForEnter) {
         reader.ReadGames(file, kMaxGamesPerFile);
         FAIL() << "the program should have ended";
     } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.exitCode, kExitNormal);
+        EXPECT_EQ(end.exitCode, kExitFailedRun);
     }
 }
 
@@ -704,23 +706,28 @@ TEST_F(GameFiles, Messages) {
     GameReader reader;
 
     const std::string missing = (dir_ / "missing.txt").string();
-    EXPECT_EQ(reader.LoadGameFile(missing), "I/O Result : 002 Could not open " + missing);
-    EXPECT_EQ(reader.LoadGameFile(dir_.string()),
+    EXPECT_EQ(testing::FailureText(reader.LoadGameFile(missing)),
+              "I/O Result : 002 Could not open " + missing);
+    EXPECT_EQ(testing::FailureText(reader.LoadGameFile(dir_.string())),
               "I/O Result : 021 Could not open " + dir_.string());
 
     const std::string empty = write("empty.txt", "");
-    EXPECT_EQ(reader.LoadGameFile(empty), "File " + empty + " does not hold any games");
+    EXPECT_EQ(testing::FailureText(reader.LoadGameFile(empty)),
+              "File " + empty + " does not hold any games");
     const std::string ctrlZ = write("ctrlz.txt",
                                     "\x1a"
                                     "1. e4 *\n");
-    EXPECT_EQ(reader.LoadGameFile(ctrlZ), "File " + ctrlZ + " does not hold any games");
+    EXPECT_EQ(testing::FailureText(reader.LoadGameFile(ctrlZ)),
+              "File " + ctrlZ + " does not hold any games");
 
-    EXPECT_EQ(reader.LoadGameFile(write("blank.txt", "\n  \n\t\n")), "No games to get");
+    EXPECT_EQ(testing::FailureText(reader.LoadGameFile(write("blank.txt", "\n  \n\t\n"))),
+              "No games to get");
     EXPECT_EQ(reader.recordCount(), 0);
     EXPECT_EQ(console.output(), "");
 
-    EXPECT_EQ(reader.LoadGameFile(write("games.txt", "1. e4 *\n1. d4 d5 *\n1. c4\n")),
-              std::nullopt);
+    EXPECT_EQ(testing::FailureText(
+                  reader.LoadGameFile(write("games.txt", "1. e4 *\n1. d4 d5 *\n1. c4\n"))),
+              "");
     EXPECT_EQ(console.output(), "\nNon-blank text follows last game\n" + kEnterPrompt);
     ASSERT_EQ(reader.recordCount(), 2);
     EXPECT_EQ(reader.ExtractMoveText(1), "e4 ");
@@ -745,8 +752,8 @@ TEST(Corpus, SampleCollectionsReadAndReplay) {
         ConsoleBinding binding(console);
         Position position;
         GameReader reader;
-        const std::optional<std::string> failed = reader.LoadGameFile(path);
-        ASSERT_FALSE(failed) << *failed;
+        const Result<void, std::string> loaded = reader.LoadGameFile(path);
+        ASSERT_TRUE(loaded) << loaded.error();
         EXPECT_EQ(console.output(), "");
         ASSERT_EQ(reader.recordCount(), 300) << c.name;
         int halfmoves = 0;

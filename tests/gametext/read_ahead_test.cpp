@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -148,6 +150,50 @@ TEST(ReadAhead, FilesLeftPartWayOrNeverReachedStopTheirWorkers) {
         const Text part = ReadAll(ahead.open(3), 100000);
         EXPECT_TRUE(text.starts_with(part.bytes));
         EXPECT_EQ(part.end, SourceState::kMore);
+    }
+}
+
+// The descriptor limit under which exactly n more descriptors can be opened (the limit counts
+// descriptor numbers, and the lowest free number is always the one given).
+rlim_t LimitLeaving(int n) {
+    int fd = 0;
+    for (int free = 0;; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && ++free == n) break;
+    }
+    return static_cast<rlim_t>(fd + 1);
+}
+
+// With only as many descriptors free as there are compressed files, holding them all open
+// ahead would leave none for the plain file before them: files are opened ahead only while
+// descriptors are to spare, and every file opens at its turn. Run in a child, whose limit is
+// its own.
+TEST(ReadAhead, FilesAreOpenedAheadOnlyWhileDescriptorsAreToSpare) {
+    testing::TempWorkDir dir;
+    // Longer than the queues hold: each file stays open until it is read.
+    const std::string text = Collection();
+    std::vector<std::string> names = {"plain.pgn"};
+    testing::TempWorkDir::WriteFile(names.back(), text);
+    for (int k = 0; k < 12; ++k) {
+        names.push_back("games" + std::to_string(k) + ".gz");
+        testing::TempWorkDir::WriteFile(names.back(), Compressed(text, TextForm::kGzip));
+    }
+    for (const int spare : {12, 40}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlimit limit{LimitLeaving(spare), LimitLeaving(spare)};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(100);
+            ReadAhead ahead(names, {2, 4096, 8192, 16384});
+            // With descriptors enough, all compressed files but the last few are read ahead.
+            if (spare == 40 && ahead.aheadSlots().size() < 8) _exit(101);
+            for (std::size_t slot = 0; slot < names.size(); ++slot) {
+                if (ReadAll(ahead.open(slot)).bytes != text) _exit(static_cast<int>(slot + 1));
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "spare " << spare;
     }
 }
 

@@ -47,9 +47,9 @@ TEST_P(SampleGames, EveryGameReplaysToItsEnd) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
     GameReader reader;
-    const std::optional<std::string> failed =
+    const Result<void, std::string> loaded =
         reader.LoadGameFile(std::string(KORVA_FIXTURES) + "/gametext/" + file);
-    ASSERT_FALSE(failed) << *failed;
+    ASSERT_TRUE(loaded) << loaded.error();
     ASSERT_EQ(reader.recordCount(), 300);
 
     testing::TestPosition t;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "report_test_support.h"
+#include "support/failure_text.h"
 
 namespace korva::test {
 namespace {
@@ -68,22 +69,25 @@ TEST_F(LineReportTest, RunningNumbersWrapAtOneHundred) {
     EXPECT_EQ(report.size(), 1 + 101 * std::string(" 1 {1/1} 1.e4 *\n").size());
 }
 
-// The whole line is cut at 255 characters; " *" goes only as far as it fits. The moves start
-// in column 12 (" 1 ", "{1/1}", " 1.").
-TEST_F(LineReportTest, LongLinesAreCutAt255) {
+// A line is at most 255 characters: longer moves are cut after the last whole halfmove that
+// leaves room for " *", which always ends the line, so that the report reads back as a game
+// collection. The moves start in column 12 (" 1 ", "{1/1}", " 1.").
+TEST_F(LineReportTest, LongLinesAreCutAfterAWholeHalfmoveAndKeepTheirEnd) {
     std::string sevens;
     for (int k = 0; k < 40; ++k) sevens += "abcdefg ";
     struct Case {
         std::string moves;
-        std::string ending;  // the last characters of the line
         std::size_t length;
     } cases[] = {
-        // The 255th character is a letter: no room for the result token.
-        {sevens, "abcd", 255},
-        // The 255th character is a blank: trimmed to 254, then one blank of " *" fits.
-        {"abc " + sevens, "abcdefg ", 255},
-        // Trimmed to 253 characters, the line takes the whole " *".
-        {"ab " + sevens.substr(0, 240), "abcdefg *", 255},
+        // 30 tokens of eight characters end at 251, the 31st would reach 259.
+        {sevens, 11 + 30 * 8 - 1 + 2},
+        {"abc " + sevens, 11 + 4 + 29 * 8 - 1 + 2},
+        // The last token ends at 253 exactly: " *" just fits.
+        {"ab " + sevens.substr(0, 240), 255},
+        // One character more, and the last token goes.
+        {"abc " + sevens.substr(0, 240), 11 + 4 + 29 * 8 - 1 + 2},
+        // Moves that fit whole are kept whole.
+        {sevens.substr(0, 80), 11 + 80 - 1 + 2},
     };
     for (const Case& c : cases) {
         SetEntries(result_, {{c.moves}});
@@ -92,7 +96,10 @@ TEST_F(LineReportTest, LongLinesAreCutAt255) {
         ASSERT_EQ(report.back(), '\n');
         std::string line = report.substr(1, report.size() - 2);
         EXPECT_EQ(line.size(), c.length) << c.moves;
-        EXPECT_TRUE(line.ends_with(c.ending)) << line;
+        EXPECT_TRUE(line.ends_with("g *") || line.ends_with("ab *")) << line;
+        // Only whole tokens: what is left of the moves is a prefix of them up to a blank.
+        const std::string kept = line.substr(11, line.size() - 13);
+        EXPECT_EQ(c.moves.substr(0, kept.size() + 1), kept + " ") << line;
     }
 }
 
@@ -114,7 +121,7 @@ TEST_F(LineReportTest, UnopenableFileFailsWithItsName) {
         bool append;
     } cases[] = {{PathOf("Missing.txt"), true}, {PathOf("no-such-dir/Lines.txt"), false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(WriteLineReport(result_, {c.name, c.append}), c.name);
+        EXPECT_EQ(testing::FailureText(WriteLineReport(result_, {c.name, c.append})), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }

@@ -15,6 +15,7 @@
 #include "report_test_support.h"
 #include "reports/line_report.h"
 #include "reports/tabbed_report.h"
+#include "support/failure_text.h"
 
 namespace korva::test {
 namespace {
@@ -88,8 +89,8 @@ TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
     // The size of each report written whole, from the same result.
     const ReportTarget wholeLines{PathOf("WholeLines.txt"), false};
     const ReportTarget wholeTabbed{PathOf("WholeTabbed.txt"), false};
-    ASSERT_EQ(WriteLineReport(result, wholeLines), std::nullopt);
-    ASSERT_EQ(WriteTabbedReport(result, wholeTabbed), std::nullopt);
+    ASSERT_TRUE(WriteLineReport(result, wholeLines));
+    ASSERT_TRUE(WriteTabbedReport(result, wholeTabbed));
     const std::size_t wholeSize[2] = {ReadFile(wholeLines.name).size(),
                                       ReadFile(wholeTabbed.name).size()};
     ASSERT_GT(std::min(wholeSize[0], wholeSize[1]), 100000u);
@@ -132,8 +133,9 @@ TEST_F(ReportFailureTest, AFailedWriteOrCloseLeavesTheOldFileAsItWas) {
         const SinkWrapper wrap = [&](std::unique_ptr<FileSink> file) {
             return std::make_unique<FailingSink>(std::move(file), c.failAt, c.failClose, record);
         };
-        const std::optional<std::string> failed = c.tabbed ? WriteTabbedReport(result, target, wrap)
-                                                           : WriteLineReport(result, target, wrap);
+        const std::string failed =
+            testing::FailureText(c.tabbed ? WriteTabbedReport(result, target, wrap)
+                                          : WriteLineReport(result, target, wrap));
 
         EXPECT_EQ(failed, "I/O Result : " + c.code + " Could not write " + name);
         if (c.failClose) {

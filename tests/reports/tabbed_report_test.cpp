@@ -7,6 +7,7 @@
 #include "report_test_support.h"
 #include "reports/line_report.h"
 #include "run/stop_summary.h"
+#include "support/failure_text.h"
 
 namespace korva::test {
 namespace {
@@ -52,7 +53,7 @@ class TabbedReportTest : public ReportFilesTest {
             if (!file.ok()) return {};
             TabbedReportWriter writer(result_);
             writer.write(file.value());
-            EXPECT_EQ(file.value().close(), std::nullopt);
+            EXPECT_EQ(testing::FailureText(file.value().close()), "");
             headerAtBottom_ = writer.headerAtBottom();
         }
         return ReadFile(tabbed_.name);
@@ -182,7 +183,7 @@ TEST_F(TabbedReportTest, AppendingAndUnopenableFiles) {
         bool append;
     } cases[] = {{PathOf("Missing.txt"), true}, {PathOf("no-such-dir/Tabbed.txt"), false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(WriteTabbedReport(result_, {c.name, c.append}), c.name);
+        EXPECT_EQ(testing::FailureText(WriteTabbedReport(result_, {c.name, c.append})), c.name);
         EXPECT_FALSE(std::filesystem::exists(c.name));
     }
 }

@@ -159,7 +159,8 @@ TEST_F(FirstTimeSetupTest, TheLineFileIncludedLeavesNinePromptsFromSlotTwo) {
     EXPECT_NE(run.output.find(expectedSeries + kReportsQuestion), std::string::npos) << run.output;
     EXPECT_EQ(settings_.searchFiles[0], "LinesZ8.txt");
     for (int k = 2; k <= 10; ++k) {
-        EXPECT_EQ(settings_.searchFiles[k - 1], "Trial0" + std::to_string(k - 1) + ".txt");
+        EXPECT_EQ(settings_.searchFiles[static_cast<std::size_t>(k - 1)],
+                  "Trial0" + std::to_string(k - 1) + ".txt");
     }
 }
 

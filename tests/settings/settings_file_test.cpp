@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/program_end.h"
@@ -358,22 +361,46 @@ TEST(SettingsFile, AFailedWriteKeepsTheOldFile) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ScriptedConsole console;
     ConsoleBinding binding(console);
-    SaveSettings(changed);
+    const int code = SaveSettings(changed);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
 
+    EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(console.output(), "");
     EXPECT_EQ(ReadFile("KORVA.Ini"), ExampleFile());
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"KORVA.Ini"});
 }
 
+// A folder named KORVA.Ini reads as a missing file and cannot be saved (EISDIR).
 TEST(SettingsFile, AFileThatCannotBeReplacedIsLeftAlone) {
     TempWorkDir dir;
     std::filesystem::create_directory("KORVA.Ini");
     TempWorkDir::WriteFile("KORVA.Ini/keep");
-    SaveSettings(ExampleSettings());
+    Settings loaded;
+    EXPECT_FALSE(LoadSettings(loaded));
+    EXPECT_EQ(SaveSettings(ExampleSettings()), EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory("KORVA.Ini"));
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"KORVA.Ini"});
+}
+
+// KORVA.Ini linked to a device keeps no settings and the device stays; linked to a pipe with
+// no reader, the save fails at once (ENXIO) rather than waiting, and the pipe stays. Neither
+// is read (as a missing file), nor waited on.
+TEST(SettingsFile, ALinkToADeviceOrAPipeIsNeverReplaced) {
+    TempWorkDir dir;
+    ASSERT_EQ(mkfifo("Pipe", 0600), 0);
+    Settings loaded;
+    for (const auto& [target, code] :
+         {std::pair<const char*, int>{"/dev/null", 0}, {"Pipe", ENXIO}}) {
+        std::filesystem::remove("KORVA.Ini");
+        std::filesystem::create_symlink(target, "KORVA.Ini");
+        EXPECT_FALSE(LoadSettings(loaded)) << target;
+        EXPECT_EQ(SaveSettings(ExampleSettings()), code) << target;
+        EXPECT_TRUE(std::filesystem::is_symlink("KORVA.Ini"));
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_fifo("Pipe"));
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"KORVA.Ini", "Pipe"}));
 }
 
 }  // namespace

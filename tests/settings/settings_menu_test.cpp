@@ -516,5 +516,21 @@ TEST_F(SettingsStepTest, AnObsoleteFileLeadsToTheSetupFromTheDefaults) {
     EXPECT_EQ(ReadFile("KORVA.Ini").size(), 130u);
 }
 
+// A save that fails (a folder named KORVA.Ini, which also reads as a missing file) is told on
+// its own line, and the settings step goes on with the settings in memory.
+TEST_F(SettingsStepTest, ASaveThatFailsSaysSoAndGoesOn) {
+    std::filesystem::create_directory("KORVA.Ini");
+    std::vector<std::string> input = kSetupAcceptingDefaults;
+    input.push_back("");
+    ConsoleRun run = Step(input);
+    ASSERT_FALSE(run.end.has_value()) << run.output;
+    EXPECT_NE(run.output.find("missing or obsolete"), std::string::npos);
+    EXPECT_TRUE(
+        run.output.ends_with(kItemQuestion + " KORVA.Ini could not be saved: I/O Result : 021\n"))
+        << run.output;
+    ExpectSameSettings(settings_, ExampleSettings());
+    EXPECT_TRUE(std::filesystem::is_directory("KORVA.Ini"));
+}
+
 }  // namespace
 }  // namespace korva

@@ -48,7 +48,9 @@ inline void ExpectSameSettings(const Settings& a, const Settings& b) {
     EXPECT_EQ(a.lineReportFile, b.lineReportFile);
     EXPECT_EQ(a.tabbedReportFile, b.tabbedReportFile);
     EXPECT_EQ(a.reservedFile, b.reservedFile);
-    for (int k = 0; k < kSearchSlots; ++k) EXPECT_EQ(a.searchFiles[k], b.searchFiles[k]) << k;
+    for (std::size_t k = 0; k < std::size_t{kSearchSlots}; ++k) {
+        EXPECT_EQ(a.searchFiles[k], b.searchFiles[k]) << k;
+    }
 }
 
 }  // namespace korva::testing
