@@ -31,6 +31,7 @@
 #include "reports/tabbed_report.h"
 #include "run/indexing_pipeline.h"
 #include "run/run_result.h"
+#include "run/worker_pool.h"
 #include "settings/settings.h"
 #include "settings/settings_menu.h"
 #include "settings/version.h"
@@ -227,7 +228,8 @@ class AnalysisRun {
     // The halfmove-by-halfmove matching.
     Matches matchGames(const KeyLine& key, const IndexedGames& games) {
         PhaseConsole().writeLine();
-        return MatchHalfmoves(key, games, *position_, notices_);
+        pool_ = std::make_unique<WorkerPool>(IndexingWorkers(rules_.jobs));
+        return MatchHalfmoves(key, games, *position_, notices_, kMatchImageBudget, pool_.get());
     }
 
     // Stop records and summary, only for the Tabbed report.
@@ -290,6 +292,7 @@ class AnalysisRun {
     // The run's objects go; " Done... " waits for Enter and the window closes. A front-end
     // that waits for nobody ends the line there.
     [[noreturn]] void finish() {
+        pool_.reset();
         position_.reset();
         reporter_.reset();
         if (!CurrentConsole().interaction().waitsForEnter) {
@@ -317,6 +320,8 @@ class AnalysisRun {
     ConsoleNotices notices_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
+    // The threads of the phases after the indexing.
+    std::unique_ptr<WorkerPool> pool_;
     GameReader reader_{notices_};
 };
 

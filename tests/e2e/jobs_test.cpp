@@ -30,8 +30,8 @@ std::string ManyBatches() {
     std::string text;
     for (int copy = 0; copy < 5; ++copy) {
         text += samples;
-        text += "[Event \"" + std::string(5000, 't') + "\"]\n\n1. e4 {" +
-                std::string(20000, 'c') + "} c5 2. Nf3 d6 3. d4 *\n\n";
+        text += "[Event \"" + std::string(5000, 't') + "\"]\n\n1. e4 {" + std::string(20000, 'c') +
+                "} c5 2. Nf3 d6 3. d4 *\n\n";
     }
     text += "1. e4 c5";
     for (int i = 0; i < 40; ++i) text += " {" + std::string(8000, 'x') + "}";
@@ -55,10 +55,10 @@ void PrintTo(const Row& row, std::ostream* os) {
 }
 
 std::vector<Row> Rows() {
-    const std::string key = testing::ReadFile(std::string(KORVA_FIXTURES) +
-                                              "/reports/Key2-medium.txt");
-    const std::vector<std::string> reports = {"-k", "Key.txt", "-p", "both", "-l", "L.txt",
-                                              "-t", "T.txt"};
+    const std::string key =
+        testing::ReadFile(std::string(KORVA_FIXTURES) + "/reports/Key2-medium.txt");
+    const std::vector<std::string> reports = {"-k", "Key.txt", "-p", "both",
+                                              "-l", "L.txt",   "-t", "T.txt"};
     auto with = [&reports](std::vector<std::string> files) {
         std::vector<std::string> args = reports;
         args.insert(args.end(), files.begin(), files.end());
@@ -71,8 +71,8 @@ std::vector<Row> Rows() {
                      {"B.pgn", Fixture("Sample2-rich.pgn")},
                      {"C.pgn", Fixture("ServerExport.pgn")}},
                     with({"--search-key", "A.pgn", "B.pgn", "C.pgn"})});
-    rows.push_back({"ManyBatches", {{"Key.txt", key}, {"Big.pgn", ManyBatches()}},
-                    with({"Big.pgn"})});
+    rows.push_back(
+        {"ManyBatches", {{"Key.txt", key}, {"Big.pgn", ManyBatches()}}, with({"Big.pgn"})});
     rows.push_back({"ManyBatchesPastTheClassicRoom",
                     {{"Key.txt", key}, {"Big.pgn", ManyBatches()}, {"More.pgn", ManyBatches()}},
                     with({"Big.pgn", "More.pgn", "Big.pgn"})});

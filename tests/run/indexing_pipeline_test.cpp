@@ -22,16 +22,30 @@ std::string MixedCollection() {
     std::string text;
     for (int i = 0; i < 40; ++i) {
         switch (i % 8) {
-            case 0: text += "[Event \"g\"]\n[White \"w\"]\n\n1. e4 c5 2. Nf3 d6 3. d4 *\n\n"; break;
-            case 1: text += "1. e4 Zz5 *\n\n"; break;
-            case 2: text += "1. e4 Nf6 2. e5 d5 3. exd6 ep Nc6 4. Nf3 *\n\n"; break;
+            case 0:
+                text += "[Event \"g\"]\n[White \"w\"]\n\n1. e4 c5 2. Nf3 d6 3. d4 *\n\n";
+                break;
+            case 1:
+                text += "1. e4 Zz5 *\n\n";
+                break;
+            case 2:
+                text += "1. e4 Nf6 2. e5 d5 3. exd6 ep Nc6 4. Nf3 *\n\n";
+                break;
             case 3:
                 text += "1. e4 {" + std::string(3000, 'c') + "} c5 2. Nf3 Nc6 *\n\n";
                 break;
-            case 4: text += "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. Kb1 *\n\n"; break;
-            case 5: text += "1. d4 d5 2. c4 Qxh2 *\n\n"; break;
-            case 6: text += "[Event \"no moves\"]\n\nxyz *\n\n"; break;
-            default: text += "1. Nf3 c5 2. e4 d6 *\n\n"; break;
+            case 4:
+                text += "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n1. Kb1 *\n\n";
+                break;
+            case 5:
+                text += "1. d4 d5 2. c4 Qxh2 *\n\n";
+                break;
+            case 6:
+                text += "[Event \"no moves\"]\n\nxyz *\n\n";
+                break;
+            default:
+                text += "1. Nf3 c5 2. e4 d6 *\n\n";
+                break;
         }
     }
     return text;
