@@ -266,7 +266,7 @@ class AnalysisRun {
         Console& console = PhaseConsole();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
-        return BuildVariations(key, games, matches);
+        return BuildVariations(key, games, matches, pool_.get());
     }
 
     // The selected reports.

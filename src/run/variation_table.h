@@ -13,6 +13,7 @@
 #include "run/indexed_games.h"
 #include "run/key_line.h"
 #include "run/matching.h"
+#include "run/worker_pool.h"
 
 namespace korva {
 
@@ -36,7 +37,10 @@ struct Variations {
     bool isKeyEntry(std::size_t i) const { return keyEntry && *keyEntry == i; }
 };
 
-Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const Matches& matches);
+// The games' work is done on the pool's threads (none: on the calling thread), with the same
+// result.
+Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const Matches& matches,
+                           WorkerPool* pool = nullptr);
 // Cuts a text after its first n halfmoves (remarkLikeMoves as for HalfmovePrefixLength).
 void TruncateMoveText(std::string& text, int32_t n, std::span<const uint32_t> remarkLikeMoves = {});
 
