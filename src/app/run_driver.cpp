@@ -195,6 +195,10 @@ class AnalysisRun {
             // none, so then every game of the file may be needed.
             const int64_t room = IndexingRoom(games, limits);
             const int64_t keep = policy == BadGamePolicy::LeaveOut ? limits.gamesPerFile : room;
+            // The file's games are indexed as they are read; the notices of the indexing come
+            // after the reader's.
+            FileIndexing indexing(name, room, limits, policy, notices_);
+            pipeline.attach(indexing);
             OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
             if (opened.source) {
                 opened.source = std::make_unique<ProgressSource>(
@@ -208,9 +212,8 @@ class AnalysisRun {
             if (!loaded) TerminateRun(RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
-            FileIndexing indexing(name, reader_.recordCount(), room, limits, policy, notices_);
-            pipeline.deliver(indexing);
-            games.add(ValueOrEndRun(indexing.finish()));
+            pipeline.deliver(reader_.recordCount());
+            games.add(ValueOrEndRun(indexing.finish(reader_.recordCount())));
             reader_.ReleaseGameFile();
         }
         progress.finish(CurrentConsole());

@@ -137,16 +137,14 @@ Result<void, std::string> ReplayForTable(std::string_view moveText, int32_t keyH
     return Success{};
 }
 
-FileIndexing::FileIndexing(const std::string& fileName, int64_t gamesRead, int64_t room,
-                           const Limits& limits, BadGamePolicy policy, NoticeSink& notices)
+FileIndexing::FileIndexing(const std::string& fileName, int64_t room, const Limits& limits,
+                           BadGamePolicy policy, NoticeSink& notices)
     : room_(room), limits_(limits), policy_(policy), notices_(notices) {
     file_.name = fileName;
-    file_.gamesRead = gamesRead;
-    done_ = gamesRead < 1;
 }
 
 void FileIndexing::exceeded() {
-    notices_.show(
+    held_.push_back(
         {true, {"", " Games exceed " + std::to_string(limits_.games) + ". Balance ignored."}});
     done_ = true;
 }
@@ -169,19 +167,25 @@ bool FileIndexing::take(const ReplayedGame& game) {
         }
         file_.leftOut.push_back(
             LeftOutGame{file_.name, game.place.number, game.place.line, *game.badMove});
-        notices_.show({false, {LeftOutText(file_.leftOut.back())}});
+        held_.push_back({false, {LeftOutText(file_.leftOut.back())}});
     } else if (roomFull()) {
         exceeded();
         return false;
     } else {
         file_.games.add(*game.game);
     }
-    if (taken_ >= file_.gamesRead) done_ = true;
-    return !done_;
+    return true;
 }
 
-Result<IndexedFile, RunFailure> FileIndexing::finish() {
+void FileIndexing::showNotices() {
+    for (const Notice& notice : held_) notices_.show(notice);
+    held_.clear();
+}
+
+Result<IndexedFile, RunFailure> FileIndexing::finish(int64_t gamesRead) {
+    showNotices();
     if (failure_) return Fail(std::move(*failure_));
+    file_.gamesRead = gamesRead;
     if (!file_.leftOut.empty()) {
         notices_.show(
             {false, {" Games left out for a bad move: " + std::to_string(file_.leftOut.size())}});
@@ -194,27 +198,33 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
                                            const Limits& limits, BadGamePolicy policy,
                                            Position& position, NoticeSink& notices) {
     const int32_t n = reader.recordCount();
-    FileIndexing indexing(fileName, n, room, limits, policy, notices);
+    FileIndexing indexing(fileName, room, limits, policy, notices);
     GameEntry scratch;
-    for (int32_t i = 1; i <= n && !indexing.done(); ++i) {
-        const std::string moveText = reader.ExtractMoveText(i);
-        ReplayedGame replayed;
-        replayed.place = reader.placeOf(i);
-        const Result<void, std::string> played =
-            ReplayForTable(moveText, key.halfmoves, scratch, position);
-        GameView view;
-        if (!played) {
-            replayed.badMove = &played.error();
-        } else {
-            view.moveText = scratch.moveText;
-            view.halfmoves = scratch.halfmoves;
-            view.keys = scratch.positionKeys.data() + 1;
-            view.remarkLikeMoves = scratch.remarkLikeMoves;
-            replayed.game = &view;
+    try {
+        for (int32_t i = 1; i <= n && !indexing.done(); ++i) {
+            const std::string moveText = reader.ExtractMoveText(i);
+            ReplayedGame replayed;
+            replayed.place = reader.placeOf(i);
+            const Result<void, std::string> played =
+                ReplayForTable(moveText, key.halfmoves, scratch, position);
+            GameView view;
+            if (!played) {
+                replayed.badMove = &played.error();
+            } else {
+                view.moveText = scratch.moveText;
+                view.halfmoves = scratch.halfmoves;
+                view.keys = scratch.positionKeys.data() + 1;
+                view.remarkLikeMoves = scratch.remarkLikeMoves;
+                replayed.game = &view;
+            }
+            indexing.take(replayed);
         }
-        indexing.take(replayed);
+    } catch (...) {
+        // What the games before it gave is shown before the run ends.
+        indexing.showNotices();
+        throw;
     }
-    return indexing.finish();
+    return indexing.finish(n);
 }
 
 }  // namespace korva

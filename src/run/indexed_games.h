@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "console/notices.h"
 #include "gametext/game_reader.h"
 #include "run/key_line.h"
 #include "run/limits.h"
@@ -19,7 +20,6 @@
 
 namespace korva {
 
-class NoticeSink;
 class Position;
 
 // One game as its replay at indexing gives it, before the table takes it in.
@@ -142,18 +142,24 @@ struct ReplayedGame {
     GamePlace place;
 };
 
-// The indexing of one file's games, taken one by one in their order (1 to gamesRead): the
-// room, the limits and the policy decide what becomes of each, and the notices of the
-// indexing go out as the games are taken. take gives false once the file's indexing is
-// done (the room is full, or a bad move ends it); finish gives the file, or the failure
-// that ends the run.
+// The indexing of one file's games, taken one by one in their order: the room, the limits
+// and the policy decide what becomes of each. take gives false once the file's indexing is
+// done (the room is full, or a bad move ends it). The games may be taken while the file is
+// still being read: the indexing's notices are held and shown, in their order, by
+// showNotices or finish, so that they come after the reader's. finish gives the file, or
+// the failure that ends the run.
 class FileIndexing {
   public:
-    FileIndexing(const std::string& fileName, int64_t gamesRead, int64_t room, const Limits& limits,
+    FileIndexing(const std::string& fileName, int64_t room, const Limits& limits,
                  BadGamePolicy policy, NoticeSink& notices);
     bool done() const { return done_; }
+    int64_t taken() const { return taken_; }
     bool take(const ReplayedGame& game);
-    Result<IndexedFile, RunFailure> finish();
+    // Shows the notices held so far.
+    void showNotices();
+    // The file of gamesRead games (those the reader gave for indexing), once every game was
+    // taken or the indexing was done; shows the notices held first.
+    Result<IndexedFile, RunFailure> finish(int64_t gamesRead);
 
   private:
     bool roomFull() const { return file_.games.count() >= room_; }
@@ -165,6 +171,7 @@ class FileIndexing {
     Limits limits_;
     BadGamePolicy policy_;
     NoticeSink& notices_;
+    std::vector<Notice> held_;
     bool done_ = false;
     std::optional<RunFailure> failure_;
 };

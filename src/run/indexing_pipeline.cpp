@@ -78,6 +78,10 @@ IndexingPipeline::~IndexingPipeline() {
     for (std::thread& thread : threads_) thread.join();
 }
 
+void IndexingPipeline::attach(FileIndexing& indexing) {
+    indexing_ = &indexing;
+}
+
 void IndexingPipeline::take(GamePlace place, const char* moves, std::size_t length,
                             std::size_t readable, ReaderPaths paths) {
     Batch& batch = *current_;
@@ -132,6 +136,7 @@ void IndexingPipeline::submit() {
         auto replayed = std::make_unique<Replayed>();
         Replay(*batch, keyHalfmoves_, *position_, *replayed);
         results_.push_back(std::move(replayed));
+        drain(false);
         return;
     }
     const std::size_t queued = bounds_.queued > 0 ? bounds_.queued : 2 * threads_.size();
@@ -143,6 +148,48 @@ void IndexingPipeline::submit() {
     ++waiting_;
     lock.unlock();
     workReady_.notify_one();
+    drain(false);
+}
+
+void IndexingPipeline::drain(bool wait) {
+    if (indexing_ == nullptr) return;
+    while (fed_ < results_.size()) {
+        std::unique_ptr<Replayed> replayed;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (wait) {
+                resultReady_.wait(lock, [&] { return results_[fed_] != nullptr; });
+            } else if (results_[fed_] == nullptr) {
+                return;
+            }
+            replayed = std::move(results_[fed_]);
+        }
+        ++fed_;
+        feed(*replayed);
+    }
+}
+
+void IndexingPipeline::feed(Replayed& replayed) {
+    FileIndexing& indexing = *indexing_;
+    std::size_t bad = 0;
+    int64_t played = 0;
+    for (std::size_t k = 0; k < replayed.games && !indexing.done() && !error_; ++k) {
+        if (k == replayed.errorAt) {
+            error_ = replayed.error;
+            break;
+        }
+        ReplayedGame game;
+        GameView view;
+        if (bad < replayed.bad.size() && replayed.bad[bad].index == k) {
+            game.badMove = &replayed.bad[bad].text;
+            game.place = replayed.bad[bad].place;
+            ++bad;
+        } else {
+            view = replayed.table.game(++played);
+            game.game = &view;
+        }
+        indexing.take(game);
+    }
 }
 
 void IndexingPipeline::work() {
@@ -166,7 +213,7 @@ void IndexingPipeline::work() {
     }
 }
 
-void IndexingPipeline::deliver(FileIndexing& indexing) {
+void IndexingPipeline::deliver(int64_t gamesRead) {
     submit();
     // However the delivery ends, the batches of this file are done with before the next.
     struct Settle {
@@ -177,36 +224,23 @@ void IndexingPipeline::deliver(FileIndexing& indexing) {
             pipeline.pending_.clear();
             pipeline.resultReady_.wait(lock, [&] { return pipeline.waiting_ == 0; });
             pipeline.results_.clear();
+            pipeline.fed_ = 0;
+            pipeline.indexing_ = nullptr;
+            pipeline.error_ = nullptr;
         }
     } settle{*this};
     roomReady_.notify_all();
-    for (std::size_t number = 0; number < results_.size() && !indexing.done(); ++number) {
-        std::unique_ptr<Replayed> replayed;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            resultReady_.wait(lock, [&] { return results_[number] != nullptr; });
-            replayed = std::move(results_[number]);
-        }
-        std::size_t bad = 0;
-        int64_t played = 0;
-        for (std::size_t k = 0; k < replayed->games && !indexing.done(); ++k) {
-            if (k == replayed->errorAt) std::rethrow_exception(replayed->error);
-            ReplayedGame game;
-            GameView view;
-            if (bad < replayed->bad.size() && replayed->bad[bad].index == k) {
-                game.badMove = &replayed->bad[bad].text;
-                game.place = replayed->bad[bad].place;
-                ++bad;
-            } else {
-                view = replayed->table.game(++played);
-                game.game = &view;
-            }
-            indexing.take(game);
-        }
+    FileIndexing& indexing = *indexing_;
+    drain(true);
+    if (error_) {
+        indexing.showNotices();
+        std::rethrow_exception(error_);
     }
     // The games the reader counted but kept no text of (past the room) play as empty texts.
     const GameView empty;
-    while (!indexing.done()) indexing.take(ReplayedGame{&empty, nullptr, {}});
+    while (!indexing.done() && indexing.taken() < gamesRead) {
+        indexing.take(ReplayedGame{&empty, nullptr, {}});
+    }
 }
 
 }  // namespace korva

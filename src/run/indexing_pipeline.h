@@ -1,10 +1,12 @@
 #pragma once
 // The indexing of a file's games on every core. The reader delimits the games on the run's
 // thread and hands the kept ones to the pipeline (a GameSink), which gathers them into
-// batches; worker threads build each game's move text and replay it for the table. Once the
-// file is read, deliver gives the replayed games to the file's FileIndexing one by one in
-// the order of the file, so that every notice, count and failure is the one a replay on the
-// run's thread gives, for any number of workers.
+// batches; worker threads build each game's move text and replay it for the table. The
+// replayed batches go to the file's FileIndexing in the order of the file as they are done
+// (on the run's thread, while the file is read), so that the table grows as the file is
+// read; the indexing holds its notices until deliver, once the file is read, shows them.
+// Every notice, count and failure is the one a replay on the run's thread gives, for any
+// number of workers.
 //
 // Threads of our own: one producer that must stay on the run's thread (the reader shows its
 // notices as it reads), one stage that runs in parallel and a merge in order after the
@@ -52,11 +54,15 @@ class IndexingPipeline final : public GameSink {
     IndexingPipeline(const IndexingPipeline&) = delete;
     IndexingPipeline& operator=(const IndexingPipeline&) = delete;
 
+    // The file whose games are to be taken next, until its deliver.
+    void attach(FileIndexing& indexing);
     void take(GamePlace place, const char* moves, std::size_t length, std::size_t readable,
               ReaderPaths paths) override;
-    // Gives the games taken since the last deliver, in order, to indexing until it is done;
-    // then the pipeline is ready for the next file.
-    void deliver(FileIndexing& indexing);
+    // Once the reader has read the file (gamesRead games): gives the rest of its games, in
+    // order, to the file's indexing until it is done, and shows the indexing's notices; an
+    // exception a replay threw is thrown here, after the notices of the games before it.
+    // Then the pipeline is ready for the next file.
+    void deliver(int64_t gamesRead);
 
     unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
 
@@ -65,6 +71,10 @@ class IndexingPipeline final : public GameSink {
     struct Replayed;
 
     void submit();
+    // Gives the replayed batches that are done to the indexing, in order; with wait, every
+    // batch, waiting for each.
+    void drain(bool wait);
+    void feed(Replayed& replayed);
     void work();
     static void Replay(const Batch& batch, int32_t keyHalfmoves, Position& position, Replayed& out);
 
@@ -79,7 +89,10 @@ class IndexingPipeline final : public GameSink {
     std::condition_variable resultReady_;
     std::deque<std::pair<std::size_t, std::unique_ptr<Batch>>> pending_;
     std::vector<std::unique_ptr<Replayed>> results_;  // the file's batches, by number
+    std::size_t fed_ = 0;                             // the batches given to the indexing
     std::size_t waiting_ = 0;                         // batches queued or being replayed
+    FileIndexing* indexing_ = nullptr;
+    std::exception_ptr error_;  // what a replay threw, for deliver
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

@@ -108,12 +108,12 @@ Outcome OnWorkers(const std::string& collection, const Case& c, unsigned workers
     EXPECT_EQ(pipeline.workers(), workers);
     GameReader reader(run.notices);
     reader.streamTo(&pipeline);
+    FileIndexing indexing("Mixed.pgn", c.room, run.limits, c.policy, run.notices);
+    pipeline.attach(indexing);
     LineSource source(collection);
     reader.ReadGames(source, run.limits.gamesPerFile, Keep(c, run.limits));
-    FileIndexing indexing("Mixed.pgn", reader.recordCount(), c.room, run.limits, c.policy,
-                          run.notices);
-    pipeline.deliver(indexing);
-    return Collect(run, indexing.finish());
+    pipeline.deliver(reader.recordCount());
+    return Collect(run, indexing.finish(reader.recordCount()));
 }
 
 void ExpectSame(const Outcome& a, const Outcome& b, const std::string& what) {
@@ -169,12 +169,12 @@ TEST(IndexingPipeline, FileAfterFileAndLeftEarly) {
     for (int file = 0; file < 3; ++file) {
         GameReader reader(run.notices);
         reader.streamTo(&pipeline);
+        FileIndexing indexing("F", 2 + file, run.limits, BadGamePolicy::LeaveOut, run.notices);
+        pipeline.attach(indexing);
         LineSource source(collection);
         reader.ReadGames(source, run.limits.gamesPerFile);
-        FileIndexing indexing("F", reader.recordCount(), 2 + file, run.limits,
-                              BadGamePolicy::LeaveOut, run.notices);
-        pipeline.deliver(indexing);
-        Result<IndexedFile, RunFailure> indexed = indexing.finish();
+        pipeline.deliver(reader.recordCount());
+        Result<IndexedFile, RunFailure> indexed = indexing.finish(reader.recordCount());
         ASSERT_TRUE(indexed.ok());
         EXPECT_EQ(indexed.value().games.count(), 2 + file);
     }
