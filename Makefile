@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 SCALAR_BUILD ?= build-scalar
 CLANG_BUILD ?= build-clang
 
-.PHONY: all deps build run test test-release test-asan test-scalar test-clang format check-format bench fuzz fuzz-merge install clean
+.PHONY: all deps build run map test test-release test-asan test-scalar test-clang format check-format bench fuzz fuzz-merge install clean
 
 all: build
 
@@ -28,6 +28,13 @@ run: deps
 	@cmake --build $(BUILD) --target korva -j $(JOBS) >$(BUILD)/build-korva.log 2>&1 || \
 	  { tail -n 40 $(BUILD)/build-korva.log; exit 1; }
 	@bash scripts/run-demo.sh $(BUILD)/korva
+
+# Writes demo/map.html: the demo's run as the map page, from its settings (korva --ini).
+map: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) --target korva -j $(JOBS) >$(BUILD)/build-korva.log 2>&1 || \
+	  { tail -n 40 $(BUILD)/build-korva.log; exit 1; }
+	@bash scripts/make-map.sh $(BUILD)/korva
 
 test: test-release test-asan
 

@@ -8,7 +8,7 @@ BUILD=${BUILD:-build-bench}
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 KORVA="$BUILD/korva"
 MAKE_INI="$BUILD/bench/korva_make_ini"
-CORPUS="$ROOT/../shared/corpus/bench"
+CORPUS=${CORPUS:-"$ROOT/../shared/corpus/bench"}
 PGN_EXTRACT=/usr/games/pgn-extract
 for tool in "$KORVA" "$MAKE_INI"; do
   [ -x "$tool" ] || { echo "missing $tool (build the bench build first)" >&2; exit 1; }

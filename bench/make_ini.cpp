@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    korva::Settings settings;
+    korva::SettingsRecord settings;
     korva::SetDefaultSettings(settings);
     settings.lineKeyFile = argv[1];
     settings.reports = static_cast<int16_t>(std::atoi(argv[2]));

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         ConsoleBinding binding(console);
         std::string edited = value;
         try {
-            EditField("Line report file name", edited);
+            EditField(CurrentConsole(), "Line report file name", edited);
             if (edited.size() > kMaxFileName) fuzz::Fail("edited value too long");
             if (!IsCollapsed(edited)) fuzz::Fail("edited value not collapsed");
         } catch (const ProgramEnd& end) {
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::string name = value;
         bool changed = false;
         try {
-            for (int pass = 0; pass < 64 && !FilePrompt("Search file", name, changed); ++pass) {
+            for (int pass = 0;
+                 pass < 64 && !FilePrompt(CurrentConsole(), "Search file", name, changed); ++pass) {
             }
         } catch (const ProgramEnd& end) {
             // Quitting, closing the input, or a malformed name at "Press Enter to Halt...".

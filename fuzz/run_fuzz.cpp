@@ -41,6 +41,7 @@
 #include "gametext/move_notation.h"
 #include "gametext/move_tokens.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 
 using namespace korva;
 
@@ -49,7 +50,7 @@ namespace {
 constexpr uint8_t kPartSeparator = 0x1E;
 constexpr std::size_t kMaxToken = 8;
 
-// Settings byte.
+// SettingsRecord byte.
 constexpr uint8_t kPerspectiveBits = 0x03;  // 0 White, 1 Black, 2 and 3 Both
 constexpr uint8_t kReportShift = 2;         // 0 both, 1 Line, 2 Tabbed, 3 none
 constexpr uint8_t kAppendBit = 0x10;
@@ -65,7 +66,7 @@ const std::string kOldLine = "Old line report\n";
 const std::string kOldTabbed = "Old tabbed report\n";
 
 struct Scenario {
-    Settings settings;
+    SettingsRecord settings;
     std::vector<std::pair<std::string, std::string>> files;
     bool oldReports = false;
 };
@@ -81,7 +82,7 @@ Scenario MakeScenario(const uint8_t* data, std::size_t size) {
             parts.back().push_back(static_cast<char>(data[i]));
         }
     }
-    Settings& st = s.settings;
+    SettingsRecord& st = s.settings;
     st.versionTag = kVersionTag;
     const int perspective = flags & kPerspectiveBits;
     st.perspective = static_cast<uint8_t>(perspective == 3 ? kPerspectiveBoth : perspective);
@@ -210,7 +211,7 @@ class AnsweringConsole : public Console {
     int reads = 0;
 };
 
-struct Variation {
+struct ModelVariation {
     std::string text;
     int depth = 0;
     int total = 1;
@@ -248,7 +249,7 @@ struct Expected {
     // of them (the first after the sort), so such lines are checked slot by slot.
     bool exact = true;
     int matched = 0;
-    std::vector<Variation> variations;  // the survivors, in report order
+    std::vector<ModelVariation> variations;  // the survivors, in report order
     int keyVariation = -1;
     std::vector<StopRec> stops;
     std::vector<Summary> summary;
@@ -257,11 +258,16 @@ struct Expected {
     int maxExact = 0;
 };
 
+// One character for lines 1 to 61; two from line 62 on ("aa", ..., "aZ", "ba", ...); three
+// from line 3783 on (no fuzzed run comes near).
 std::string SummaryLabelChar(int n) {
-    char c = n <= 26   ? static_cast<char>('a' + n - 1)
-             : n <= 35 ? static_cast<char>('1' + n - 27)
-                       : static_cast<char>('A' + n - 36);
-    return std::string(1, c);
+    auto one = [](int k) {  // k from 0 to 60
+        return k < 26   ? static_cast<char>('a' + k)
+               : k < 35 ? static_cast<char>('1' + k - 26)
+                        : static_cast<char>('A' + k - 35);
+    };
+    if (n <= 61) return std::string(1, one(n - 1));
+    return std::string{one((n - 62) / 61), one((n - 62) % 61)};
 }
 
 std::string HalfmoveNumber(int m) {
@@ -293,7 +299,7 @@ class Model {
         keys_.clear();
         Expected x;
         std::string& out = x.console;
-        const Settings& st = s.settings;
+        const SettingsRecord& st = s.settings;
 
         // The key line: the first game of the file.
         ReplayedGame key;
@@ -415,11 +421,6 @@ class Model {
                     "files.\n";
             } else {
                 buildSummary(x);
-                if (x.summary.size() > 61) {
-                    out += TerminatingErrorText("Max stop summary lines exceed 061");
-                    x.end = EndKind::TerminatingError;
-                    return x;
-                }
                 out += " Stop summary recs = " + std::to_string(x.summary.size()) + "\n";
             }
         }
@@ -456,7 +457,7 @@ class Model {
         const std::size_t width =
             std::to_string(x.maxTotal).size() + std::to_string(x.maxExact).size() + 3;
         for (std::size_t n = 0; n < x.variations.size(); ++n) {
-            const Variation& v = x.variations[n];
+            const ModelVariation& v = x.variations[n];
             std::string counter = "{" + std::to_string(v.total) +
                                   (static_cast<int>(n) == x.keyVariation ? "*" : "/") +
                                   std::to_string(v.exact) + "}";
@@ -487,7 +488,7 @@ class Model {
         report += "\n";
         report += Header(x.keyHalfmoves, false);
         for (std::size_t n = 0; n < x.variations.size(); ++n) {
-            const Variation& v = x.variations[n];
+            const ModelVariation& v = x.variations[n];
             std::string row;
             bool first = true;
             for (char c : v.text) {
@@ -600,17 +601,17 @@ class Model {
     }
 
     void buildVariations(Expected& x, const std::string& keyText) {
-        std::vector<Variation> entries;
+        std::vector<ModelVariation> entries;
         for (const ReplayedGame& g : games_) {
             if (g.depth == 0) continue;
             entries.push_back({g.text.substr(0, g.ends[g.depth]), g.depth, 1, 1, &g});
         }
         // Equal texts have equal depths, so their order among themselves changes nothing.
         std::sort(entries.begin(), entries.end(),
-                  [](const Variation& a, const Variation& b) { return a.text < b.text; });
+                  [](const ModelVariation& a, const ModelVariation& b) { return a.text < b.text; });
         for (std::size_t j = 0; j + 1 < entries.size(); ++j) {
-            Variation& cur = entries[j];
-            Variation& next = entries[j + 1];
+            ModelVariation& cur = entries[j];
+            ModelVariation& next = entries[j + 1];
             if (next.text.find(cur.text) == std::string::npos) continue;
             next.total += cur.total;
             if (next.depth == cur.depth) next.exact += cur.exact;
@@ -618,7 +619,7 @@ class Model {
             x.maxTotal = std::max(x.maxTotal, next.total);
             x.maxExact = std::max(x.maxExact, next.exact);
         }
-        for (Variation& v : entries) {
+        for (ModelVariation& v : entries) {
             if (v.text.empty()) continue;
             if (keyText.find(v.text) != std::string::npos) {
                 x.keyVariation = static_cast<int>(x.variations.size());
@@ -629,7 +630,7 @@ class Model {
 
     void markSummary(Expected& x) {
         if (x.keyVariation < 0) return;
-        const Variation& v = x.variations[static_cast<std::size_t>(x.keyVariation)];
+        const ModelVariation& v = x.variations[static_cast<std::size_t>(x.keyVariation)];
         for (Summary& s : x.summary) {
             if (s.depth <= v.depth && v.game->keys[s.depth] == s.keyAt) s.marked = true;
         }
@@ -861,7 +862,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     {
         ConsoleBinding binding(console);
         try {
-            RunWithSettings(s.settings);
+            RunWithSettings(console, ToSettings(s.settings));
         } catch (const ProgramEnd& e) {
             end = e;
         }
@@ -911,7 +912,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     // The counters between themselves.
     long exacts = 0;
-    for (const Variation& v : x.variations) exacts += v.exact;
+    for (const ModelVariation& v : x.variations) exacts += v.exact;
     if (exacts > x.matched) fuzz::Fail("more exact counts than games matched");
 
     const bool append = s.settings.appendReports != 0;

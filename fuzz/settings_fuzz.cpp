@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ConsoleBinding binding(console);
     std::string bytes(reinterpret_cast<const char*>(data), size);
     try {
-        Settings decoded;
+        SettingsRecord decoded;
         DecodeSettings(bytes, decoded);
 
         std::ofstream(kSettingsFileName, std::ios::binary | std::ios::trunc) << bytes;
-        Settings loaded;
+        SettingsRecord loaded;
         if (LoadSettings(loaded)) {
             SaveSettings(loaded);
-            Settings again;
+            SettingsRecord again;
             if (!LoadSettings(again)) fuzz::Fail("a saved record does not load");
             // The reserved name is always saved empty.
             loaded.reservedFile.clear();

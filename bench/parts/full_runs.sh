@@ -2,8 +2,8 @@
 # The whole bench run for every Line Key file of the bench corpus and every perspective (18
 # runs: ten collections of 4000 games, so the table fills at 8000; both reports): how each
 # run ends, with its stop records and summary lines. With perspective both, every run must
-# reach " Done... " but Key5-long's, whose departures need more than the 61 summary lines and
-# which must end with "Max stop summary lines exceed 061"; no run may end on its stop records.
+# reach " Done... " (the summary has as many lines as the departures need); no run may end on
+# its stop records.
 #
 # BUILD is the bench build directory (the binary is $BUILD/korva).
 set -euo pipefail
@@ -36,7 +36,6 @@ for key in "$CORPUS"/keys/*.txt; do
     label=$(case $perspective in 0) echo White ;; 1) echo Black ;; *) echo both ;; esac)
     printf '%-26s %-11s %10s %13s  %s\n' "$name" "$label" "${records:--}" "${lines:--}" "$end"
     expected=Done
-    [ "$perspective" = 2 ] && [ "$name" = Key5-long ] && expected="Max stop summary lines exceed 061"
     if [ "$perspective" = 2 ] && [ "$end" != "$expected" ]; then
       echo "  expected: $expected" >&2
       status=1

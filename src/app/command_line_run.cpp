@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/report_clash.h"
 #include "app/run_driver.h"
 #include "console/console.h"
 #include "console/error_channel_console.h"
@@ -40,8 +41,29 @@ std::string KeyFileText(const std::string& moves) {
 }
 
 // The options whose runs later work builds: parsed and checked, but refused until then.
-constexpr std::string_view kNotBuilt[] = {"json",    "map",     "min-games", "player", "color",
-                                          "min-elo", "max-elo", "since",     "until",  "speed"};
+constexpr std::string_view kNotBuilt[] = {"min-games", "player", "color", "min-elo",
+                                          "max-elo",   "since",  "until", "speed"};
+
+// Where the result goes, and the settings it tells of that only the command line gives: the
+// limits and the treatment of bad games as the run applies them.
+ResultOutputs ResultOutputsOf(const CommandLine& c, const RunRules& rules) {
+    ResultOutputs outputs;
+    outputs.jsonFile = c.jsonFile.value_or("");
+    outputs.mapFile = c.mapFile.value_or("");
+    ResultSettings& s = outputs.settings;
+    s.limits = rules.limits.classic ? "classic" : "none";
+    s.strict = rules.badGames == BadGamePolicy::EndRun;
+    s.minGames = c.minGames.value_or(1);
+    const GameFilters& f = c.filters;
+    s.player = f.player;
+    if (f.color) s.color = *f.color == PlayerColor::kWhite ? "white" : "black";
+    s.minElo = f.minElo;
+    s.maxElo = f.maxElo;
+    s.since = f.since;
+    s.until = f.until;
+    if (!f.speeds.empty()) s.speed = f.speeds;
+    return outputs;
+}
 
 int UsageError(Console& console, const std::string& reason) {
     console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
@@ -82,19 +104,19 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     Settings s;
     std::vector<std::string> iniSearch;
     if (c.iniFile) {
-        if (!LoadSettings(s, *c.iniFile)) {
+        SettingsRecord record;
+        if (!LoadSettings(record, *c.iniFile)) {
             return Fail("--ini '" + *c.iniFile + "' is not a readable settings file of version " +
                         kVersion);
         }
+        s = ToSettings(record);
         // Its filled slots in order, as the dialogue closes the gaps between them.
-        for (const std::string& name : s.searchFiles) {
+        for (const std::string& name : record.searchFiles) {
             if (!name.empty()) iniSearch.push_back(name);
         }
     } else {
-        s.versionTag = kVersionTag;
         s.perspective = kPerspectiveBoth;
     }
-    s.reports = static_cast<int16_t>(s.reports & (kLineReportBit | kTabbedReportBit));
 
     if (c.keyFile) {
         s.lineKeyFile = InputPath(*c.keyFile);
@@ -107,6 +129,13 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
 
     // The search files named replace the settings file's list; the key line's file goes
     // first when it is searched too.
+    if (c.moves && std::find(c.searchFiles.begin(), c.searchFiles.end(), kMovesKeyName) !=
+                       c.searchFiles.end()) {
+        // The key line's text goes by that name; a file of the name is named ./--moves.
+        return Fail("a search file named '" + std::string(kMovesKeyName) +
+                    "' cannot be told from the key line of --moves: name it './" + kMovesKeyName +
+                    "'");
+    }
     std::vector<std::string> search;
     if (!c.searchFiles.empty()) {
         for (const std::string& name : c.searchFiles) search.push_back(InputPath(name));
@@ -116,7 +145,6 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (c.searchKey && (search.empty() || search.front() != s.lineKeyFile)) {
         search.insert(search.begin(), s.lineKeyFile);
     }
-    if (c.searchKey) s.includeKeyInSearch = 1;
     if (search.empty()) return Fail(std::string("no search file given"));
     if (search.size() > static_cast<std::size_t>(kSearchSlots)) {
         // Without the classic limits a run takes any number of files; until that is built,
@@ -126,23 +154,23 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
                                     : "more than 10 search files need --limits none, which is "
                                       "not built yet"));
     }
-    s.searchFiles = {};
-    std::copy(search.begin(), search.end(), s.searchFiles.begin());
+    s.searchFiles = std::move(search);
+    if (c.searchKey) s.searchesKeyFile = true;
 
     if (c.perspective) s.perspective = *c.perspective;
-    if (c.append) s.appendReports = 1;
+    if (c.append) s.appendReports = true;
     if (c.lineReport) {
-        s.reports = static_cast<int16_t>(s.reports | kLineReportBit);
+        s.reports.line = true;
         s.lineReportFile = *c.lineReport;
         s.lineReportToStandardOutput = IsStandardStream(*c.lineReport);
     }
     if (c.tabbedReport) {
-        s.reports = static_cast<int16_t>(s.reports | kTabbedReportBit);
+        s.reports.tabbed = true;
         s.tabbedReportFile = *c.tabbedReport;
         s.tabbedReportToStandardOutput = IsStandardStream(*c.tabbedReport);
     }
-    if (s.reports == 0 && !c.jsonFile && !c.mapFile) {
-        s.reports = kLineReportBit;
+    if (!s.reports.line && !s.reports.tabbed && !c.jsonFile && !c.mapFile) {
+        s.reports.line = true;
         s.lineReportFile = kStandardStreamName;
         s.lineReportToStandardOutput = true;
     }
@@ -166,21 +194,30 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
             break;
     }
     const CommandLine& options = parsed.value().options;
-    Result<Settings, std::string> settings = SettingsFromCommandLine(options);
-    if (!settings) return UsageError(console, settings.error());
-
     // The progress line only on a terminal, and not with -q.
     ErrorChannelConsole lines(console, !options.quiet && isatty(STDERR_FILENO) == 1);
     lines.setInteraction(Interaction::CommandLine(options.quiet));
     ConsoleBinding binding(lines);
     try {
+        std::optional<Result<Settings, std::string>> settings;
+        RunBeforeThePhases([&] { settings.emplace(SettingsFromCommandLine(options)); });
+        if (!*settings) return UsageError(console, settings->error());
+        // No output may overwrite an input or another output.
+        std::vector<std::string> resultFiles;
+        for (const std::optional<std::string>& name : {options.jsonFile, options.mapFile}) {
+            if (name && !IsStandardStream(*name)) resultFiles.push_back(*name);
+        }
+        if (const std::optional<std::string> clash =
+                ClashingReport(settings->value(), options.iniFile, resultFiles)) {
+            return UsageError(console, ReportClashText(*clash));
+        }
         // Until the run without limits is built, both choices keep the classic ones. Without
         // --strict a search-file game with a bad move is left out with a notice.
         RunRules rules;
         rules.limits = Limits::Classic();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
         if (options.jobs) rules.jobs = static_cast<unsigned>(*options.jobs);
-        RunWithSettings(settings.value(), rules);
+        RunWithSettings(lines, settings->value(), rules, ResultOutputsOf(options, rules));
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

@@ -1,22 +1,30 @@
 #include "app/report_clash.h"
 
-#include <vector>
-
 #include "console/same_file.h"
 #include "settings/settings.h"
 
 namespace korva {
 
-std::optional<std::string> ClashingReport(const Settings& settings) {
-    std::vector<std::string> reports;
-    if ((settings.reports & kLineReportBit) != 0) reports.push_back(settings.lineReportFile);
-    if ((settings.reports & kTabbedReportBit) != 0) reports.push_back(settings.tabbedReportFile);
-    std::vector<std::string> inputs = {kSettingsFileName, settings.lineKeyFile};
+std::optional<std::string> ClashingReport(const Settings& settings,
+                                          const std::optional<std::string>& settingsFile,
+                                          const std::vector<std::string>& extraOutputs) {
+    std::vector<std::string> outputs;
+    if (settings.reports.line && !settings.lineReportToStandardOutput) {
+        outputs.push_back(settings.lineReportFile);
+    }
+    if (settings.reports.tabbed && !settings.tabbedReportToStandardOutput) {
+        outputs.push_back(settings.tabbedReportFile);
+    }
+    outputs.insert(outputs.end(), extraOutputs.begin(), extraOutputs.end());
+    std::vector<std::string> inputs;
+    if (settingsFile) inputs.push_back(*settingsFile);
+    if (!settings.keyText) inputs.push_back(settings.lineKeyFile);
     for (const std::string& name : settings.searchFiles) {
         if (name.empty()) break;
+        if (settings.keyText && name == settings.lineKeyFile) continue;
         inputs.push_back(name);
     }
-    return OutputClashing(reports, inputs);
+    return OutputClashing(outputs, inputs);
 }
 
 std::string ReportClashText(const std::string& name) {

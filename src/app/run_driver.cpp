@@ -27,12 +27,16 @@
 #include "gametext/game_reader.h"
 #include "gametext/game_set.h"
 #include "gametext/read_ahead.h"
+#include "reports/analysis_model.h"
 #include "reports/line_report.h"
+#include "reports/result_json.h"
+#include "reports/result_map.h"
 #include "reports/tabbed_report.h"
 #include "run/indexing_pipeline.h"
 #include "run/run_result.h"
 #include "run/worker_pool.h"
 #include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_menu.h"
 #include "settings/version.h"
 
@@ -42,8 +46,8 @@ namespace {
 
 const std::string kMargin(11, ' ');
 
-// Where the phase lines go: the current console, or nowhere when the front-end wants none.
-Console& PhaseConsole() {
+// Where the phase lines go: the run's console, or nowhere when the front-end wants none.
+Console& PhaseConsole(Console& console) {
     class Discarding final : public Console {
       public:
         void write(std::string_view) override {}
@@ -51,7 +55,6 @@ Console& PhaseConsole() {
         std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
     };
     static Discarding discarding;
-    Console& console = CurrentConsole();
     return console.interaction().phaseLines ? console : discarding;
 }
 
@@ -85,23 +88,45 @@ class PhaseClock {
     std::chrono::steady_clock::time_point last_;
 };
 
+// Shows each notice on the console and, while a search file is being read, keeps its text
+// for the result: its lines, each without surrounding blanks, joined by one blank.
+class RecordedNotices final : public NoticeSink {
+  public:
+    explicit RecordedNotices(Console& console) : console_(console) {}
+    void show(const Notice& notice) override {
+        console_.show(notice);
+        if (into_ == nullptr) return;
+        std::string text;
+        for (const std::string& line : notice.lines) {
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            if (!text.empty()) text += ' ';
+            text.append(line, first, line.find_last_not_of(' ') - first + 1);
+        }
+        into_->push_back(std::move(text));
+    }
+    // Where the notices' texts go from now on; nullptr for nowhere.
+    void recordInto(std::vector<std::string>* into) { into_ = into; }
+
+  private:
+    ConsoleNotices console_;
+    std::vector<std::string>* into_ = nullptr;
+};
+
 // One analysis run after the settings step: the run-wide objects and one function a phase.
 // Each phase makes its value from the values of the phases before it, so their order is
 // that of their types; the writers read the run's result at the end.
 class AnalysisRun {
   public:
-    AnalysisRun(const Settings& settings, const RunRules& rules)
-        : settings_(settings), rules_(rules) {
+    AnalysisRun(Console& console, const Settings& settings, const RunRules& rules,
+                const ResultOutputs& outputs)
+        : console_(console), settings_(settings), rules_(rules), outputs_(outputs) {
         // The error reporter, then the position in its initial state.
         reporter_ = std::make_unique<ErrorReporter>();
         position_ = std::make_unique<Position>();
     }
 
     [[noreturn]] void run() {
-        // Before any file is read: no report may overwrite an input or the other report.
-        if (const std::optional<std::string> clash = ClashingReport(settings_)) {
-            TerminateRun(RunFailure{ReportClashText(*clash), ""});
-        }
         RunPhases(*reporter_, [this] {
             KeyLine key = loadKeyLine();
             clock_.lap("key line");
@@ -125,20 +150,21 @@ class AnalysisRun {
     }
 
   private:
-    bool wants(int16_t bit) const { return (settings_.reports & bit) != 0; }
     const char* createdOrAppended() const {
         return settings_.appendReports ? "appended" : "created";
     }
     // A phase that failed ends the run with its failure.
     template <typename T>
-    static T ValueOrEndRun(Result<T, RunFailure> result) {
-        if (!result) TerminateRun(result.error());
+    T ValueOrEndRun(Result<T, RunFailure> result) {
+        if (!result) TerminateRun(console_, result.error());
         return std::move(result.value());
     }
     // A report that could not be written ends the program there, with its message.
-    static void EndProgramIf(const Result<void, std::string>& written) {
-        if (!written) TerminatingError(written.error());
+    void EndProgramIf(const Result<void, std::string>& written) {
+        if (!written) TerminatingError(console_, written.error());
     }
+    Console& phases() { return PhaseConsole(console_); }
+    bool wantsResult() const { return !outputs_.jsonFile.empty() || !outputs_.mapFile.empty(); }
 
     // The key line. From here on every replay stops at the key line's length.
     KeyLine loadKeyLine() {
@@ -149,7 +175,7 @@ class AnalysisRun {
     // The search slots in order, up to the first empty one; one file's games are
     // held at a time.
     IndexedGames indexSearchFiles(const KeyLine& key) {
-        Console& console = PhaseConsole();
+        Console& console = phases();
         const Limits& limits = rules_.limits;
         std::vector<std::string> names;
         for (const std::string& name : settings_.searchFiles) {
@@ -186,6 +212,9 @@ class AnalysisRun {
         int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
             const std::string& name = names[slot];
+            AnalysisModel::SearchFile& record = files_.emplace_back();
+            record.name = name;
+            notices_.recordInto(&record.notices);
             console.writeLine();
             console.writeLine(" Loading games from " + Printable(name));
             // The Line Key file is never left out for a bad move.
@@ -203,50 +232,64 @@ class AnalysisRun {
             if (opened.source) {
                 opened.source = std::make_unique<ProgressSource>(
                     std::move(opened.source), [this, &progress, gamesBefore] {
-                        progress.update(CurrentConsole(), gamesBefore + reader_.recordCount());
+                        progress.update(console_, gamesBefore + reader_.recordCount());
                     });
             }
             const Result<void, std::string> loaded = reader_.LoadGameFile(
                 name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
                 limits.gamesPerFile);
-            if (!loaded) TerminateRun(RunFailure{loaded.error().substr(0, kMaxText), ""});
+            if (!loaded) TerminateRun(console_, RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
             pipeline.deliver(reader_.recordCount());
-            games.add(ValueOrEndRun(indexing.finish(reader_.recordCount())));
+            IndexedFile indexed = ValueOrEndRun(indexing.finish(reader_.recordCount()));
+            notices_.recordInto(nullptr);
+            const GameReader::ReadCounts& counts = reader_.readCounts();
+            record.gamesRead = counts.delimited;
+            record.gamesIndexed = indexed.games.count();
+            record.leftOut.tooLong = counts.tooLong;
+            record.leftOut.setUp = counts.setUp;
+            // Games without moves and games in which move 1 was not found: neither has a
+            // move to index.
+            record.leftOut.noMoves = counts.noMoves + counts.noMoveOne;
+            record.leftOut.badMove = static_cast<int64_t>(indexed.leftOut.size());
+            games.add(std::move(indexed));
             reader_.ReleaseGameFile();
         }
-        progress.finish(CurrentConsole());
+        progress.finish(console_);
         return games;
     }
 
     // The run needs at least one indexed game.
     void announceIndexedGames(const IndexedGames& games) {
-        if (games.count() == 0) TerminateRun(RunFailure{"No games to analyze", ""});
-        Console& console = PhaseConsole();
+        if (games.count() == 0) TerminateRun(console_, RunFailure{"No games to analyze", ""});
+        Console& console = phases();
         console.writeLine();
         console.writeLine(" " + std::to_string(games.count()) + " games indexed");
     }
 
     // The halfmove-by-halfmove matching.
     Matches matchGames(const KeyLine& key, const IndexedGames& games) {
-        PhaseConsole().writeLine();
+        phases().writeLine();
         pool_ = std::make_unique<WorkerPool>(IndexingWorkers(rules_.jobs));
         return MatchHalfmoves(key, games, *position_, notices_, kMatchImageBudget, pool_.get());
     }
 
-    // Stop records and summary, only for the Tabbed report.
+    // Stop records and summary, for the Tabbed report and the result; only the Tabbed report
+    // shows them on the console.
     StopSummary buildStopSummary(const IndexedGames& games, const Matches& matches) {
-        if (!wants(kTabbedReportBit)) return {};
-        Console& console = PhaseConsole();
-        Result<std::vector<StopRecord>, std::string> records = BuildStopRecords(
-            games, matches, static_cast<Perspective>(settings_.perspective), rules_.limits);
-        if (!records) TerminatingError(records.error());
+        if (!settings_.reports.tabbed) {
+            return wantsResult() ? quietStopSummary(games, matches) : StopSummary{};
+        }
+        Console& console = phases();
+        Result<std::vector<StopRecord>, std::string> records =
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+        if (!records) TerminatingError(console_, records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
             // A notice: shown even when the phase lines are not.
-            Beep();
-            Console& notice = CurrentConsole();
+            Beep(console_);
+            Console& notice = console_;
             notice.writeLine();
             notice.writeLine(
                 " There were no games found matching the line. To have at least one hit,");
@@ -254,19 +297,27 @@ class AnalysisRun {
                 " include the Line file as one of the entries in the list of search files.");
             return {};
         }
-        Result<StopSummary, std::string> summary =
-            BuildStopSummary(std::move(records.value()), rules_.limits);
-        if (!summary) TerminatingError(summary.error());
+        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        if (!summary) TerminatingError(console_, summary.error());
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary.value().lines.size()));
         console.writeLine();
         return std::move(summary.value());
     }
 
+    StopSummary quietStopSummary(const IndexedGames& games, const Matches& matches) {
+        Result<std::vector<StopRecord>, std::string> records =
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+        if (!records) TerminatingError(console_, records.error());
+        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        if (!summary) TerminatingError(console_, summary.error());
+        return std::move(summary.value());
+    }
+
     // Cut, sort and merge the matched games.
     Variations buildVariations(const KeyLine& key, const IndexedGames& games,
                                const Matches& matches) {
-        Console& console = PhaseConsole();
+        Console& console = phases();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
         return BuildVariations(key, games, matches, pool_.get());
@@ -274,21 +325,42 @@ class AnalysisRun {
 
     // The selected reports.
     void writeReports(const RunResult& result) {
-        Console& console = PhaseConsole();
-        const bool append = settings_.appendReports != 0;
-        if (wants(kLineReportBit)) {
+        Console& console = phases();
+        const bool append = settings_.appendReports;
+        if (settings_.reports.line) {
             EndProgramIf(WriteLineReport(
                 result, {settings_.lineReportFile, append, settings_.lineReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Report file " + Printable(settings_.lineReportFile) + " " +
                               createdOrAppended());
         }
-        if (wants(kTabbedReportBit)) {
+        if (settings_.reports.tabbed) {
             EndProgramIf(WriteTabbedReport(result, {settings_.tabbedReportFile, append,
                                                     settings_.tabbedReportToStandardOutput}));
             console.writeLine();
             console.writeLine(" Analysis file " + Printable(settings_.tabbedReportFile) + " " +
                               createdOrAppended());
+        }
+        if (wantsResult()) writeResult(result);
+    }
+
+    // The JSON and the map, from one model of the result.
+    void writeResult(const RunResult& result) {
+        Console& console = phases();
+        const AnalysisModel model =
+            BuildAnalysisModel({settings_, outputs_.settings, result, files_});
+        const std::string json = ResultJsonText(model);
+        if (!outputs_.jsonFile.empty()) {
+            EndProgramIf(
+                WriteResultFile({outputs_.jsonFile, false, outputs_.jsonFile == "-"}, json));
+            console.writeLine();
+            console.writeLine(" JSON file " + Printable(outputs_.jsonFile) + " created");
+        }
+        if (!outputs_.mapFile.empty()) {
+            EndProgramIf(WriteResultFile({outputs_.mapFile, false, outputs_.mapFile == "-"},
+                                         ResultMapPage(model, json)));
+            console.writeLine();
+            console.writeLine(" Map file " + Printable(outputs_.mapFile) + " created");
         }
     }
 
@@ -298,29 +370,34 @@ class AnalysisRun {
         pool_.reset();
         position_.reset();
         reporter_.reset();
-        if (!CurrentConsole().interaction().waitsForEnter) {
-            Console& console = PhaseConsole();
+        if (!console_.interaction().waitsForEnter) {
+            Console& console = phases();
             console.writeLine();
             console.writeLine(" Done...");
             console.flush();
             EndProgram(kExitNormal, WindowEnd::Closed);
         }
-        Console& console = CurrentConsole();
+        Console& console = console_;
         console.writeLine();
         console.write(" Done... ");
         console.flush();
-        ReadAnswer(kMaxText, kExitNormal);
+        ReadAnswer(console, kMaxText, kExitNormal);
         QuitProgram();
     }
 
     // The reader's keep is an int: a run without limits asks for every game of a file.
     static constexpr int64_t kAnyCount = std::numeric_limits<int>::max();
 
+    // The console the front-end gave the run: every line of the run goes there.
+    Console& console_;
     const Settings& settings_;
     const RunRules rules_;
+    const ResultOutputs outputs_;
     PhaseClock clock_;
     // The one way the reader and the phases below the driver reach the console.
-    ConsoleNotices notices_;
+    RecordedNotices notices_{console_};
+    // The search files as they were read, for the result.
+    std::vector<AnalysisModel::SearchFile> files_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
     // The threads of the phases after the indexing.
@@ -330,8 +407,7 @@ class AnalysisRun {
 
 }  // namespace
 
-void ShowBanner() {
-    Console& console = CurrentConsole();
+void ShowBanner(Console& console) {
     console.writeLine();
     console.writeLine(kMargin + "                 " + "KORVA");
     console.writeLine(kMargin + "              Version " + kVersion);
@@ -342,8 +418,7 @@ void ShowBanner() {
     console.writeLine(kMargin + std::string(42, '_'));
 }
 
-void TerminateRun(const RunFailure& failure) {
-    Console& console = CurrentConsole();
+void TerminateRun(Console& console, const RunFailure& failure) {
     console.writeLine();
     console.writeLine(" " + Printable(failure.text));
     if (!failure.detail.empty()) console.writeLine(" " + Printable(failure.detail));
@@ -355,7 +430,7 @@ void TerminateRun(const RunFailure& failure) {
     }
     console.write(" Program Terminating. Press Enter... ");
     console.flush();
-    ReadAnswer(kMaxText, kExitFailedRun);
+    ReadAnswer(console, kMaxText, kExitFailedRun);
     EndProgram(kExitFailedRun, WindowEnd::Closed);
 }
 
@@ -370,21 +445,40 @@ void RunPhases(ErrorReporter& reporter, const std::function<void()>& phases) {
     }
 }
 
-void RunWithSettings(const Settings& settings) {
-    RunWithSettings(settings, RunRules{});
+void RunBeforeThePhases(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const InvariantError& broken) {
+        TerminatingError(broken.what());
+    }
 }
 
-void RunWithSettings(const Settings& settings, const RunRules& rules) {
-    AnalysisRun run(settings, rules);
+void RunWithSettings(Console& console, const Settings& settings) {
+    RunWithSettings(console, settings, RunRules{});
+}
+
+void RunWithSettings(Console& console, const Settings& settings, const RunRules& rules) {
+    RunWithSettings(console, settings, rules, ResultOutputs{});
+}
+
+void RunWithSettings(Console& console, const Settings& settings, const RunRules& rules,
+                     const ResultOutputs& outputs) {
+    AnalysisRun run(console, settings, rules, outputs);
     run.run();
 }
 
-void RunAnalysis() {
-    SetUpConsole();
-    ShowBanner();
-    Settings settings;
-    LoadOrBuildSettings(settings);
-    RunWithSettings(settings);
+void RunAnalysis(Console& console) {
+    console.setUp();
+    ShowBanner(console);
+    SettingsRecord record;
+    RunBeforeThePhases([&] { LoadOrBuildSettings(console, record); });
+    const Settings settings = ToSettings(record);
+    // Before any file is read: no report may overwrite an input or the other report.
+    if (const std::optional<std::string> clash =
+            ClashingReport(settings, std::string(kSettingsFileName))) {
+        TerminateRun(console, RunFailure{ReportClashText(*clash), ""});
+    }
+    RunWithSettings(console, settings);
 }
 
 int RunProgram(Console& console) {
@@ -393,9 +487,9 @@ int RunProgram(Console& console) {
     try {
         // Memory that runs out anywhere ends the run as a terminating error, never an abort.
         try {
-            RunAnalysis();
+            RunAnalysis(console);
         } catch (const std::bad_alloc&) {
-            TerminatingError("Out of memory");
+            TerminatingError(console, "Out of memory");
         }
     } catch (const ProgramEnd& end) {
         console.flush();

@@ -48,11 +48,10 @@ void Underwrite(std::string& value, std::string input) {
 
 }  // namespace
 
-void EditField(std::string_view rawLabel, std::string& value) {
+void EditField(Console& console, std::string_view rawLabel, std::string& value) {
     const std::string_view label = rawLabel.substr(0, std::min(rawLabel.size(), kMaxFileName));
     if (value.size() > kMaxFileName) value.resize(kMaxFileName);
     const std::string startingValue = value;
-    Console& console = CurrentConsole();
 
     console.writeLine();
     console.writeLine(" Underwrite with changes or press Enter to accept.");
@@ -74,9 +73,9 @@ void EditField(std::string_view rawLabel, std::string& value) {
         console.writeLine(shown);
         std::string prompt(label.size() + 1, ' ');
         prompt.append(" > ");
-        WritePrompt(prompt);
+        WritePrompt(console, prompt);
 
-        std::string input = ReadAnswer(kMaxFileName);
+        std::string input = ReadAnswer(console, kMaxFileName);
         if (input.empty()) return;
         if (input.size() == 1 && IsSingleCharAnswer(input[0])) {
             value.assign(1, static_cast<char>(std::toupper(static_cast<unsigned char>(input[0]))));
@@ -88,12 +87,12 @@ void EditField(std::string_view rawLabel, std::string& value) {
     }
 }
 
-bool FilePrompt(std::string_view label, std::string& name, bool& changed) {
+bool FilePrompt(Console& console, std::string_view label, std::string& name, bool& changed) {
     CollapseIfNeeded(name);
     const std::string oldName = name;
     changed = false;
 
-    EditField(label, name);
+    EditField(console, label, name);
     changed = name != oldName;
 
     if (name == "*") return true;  // no file for this prompt
@@ -105,19 +104,18 @@ bool FilePrompt(std::string_view label, std::string& name, bool& changed) {
     if (!IsWellFormedFileName(name)) TerminatingError("***bad file name");
     if (FileExists(name)) return true;
 
-    Console& console = CurrentConsole();
     console.writeLine();
     std::string question = " File ";
     question.append(Printable(name));
     question.append(" could not be found. Try again? y/n > ");
-    WritePrompt(question);
-    if (AskYesNo()) return false;
+    WritePrompt(console, question);
+    if (AskYesNo(console)) return false;
 
     console.writeLine();
     console.writeLine(" If this file is the last in a series it can be excluded.");
     console.writeLine();
-    WritePrompt(" Exclude this file? y/n > ");
-    if (AskYesNo()) {
+    WritePrompt(console, " Exclude this file? y/n > ");
+    if (AskYesNo(console)) {
         name.assign(1, '*');
         return true;
     }

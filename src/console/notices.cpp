@@ -8,11 +8,11 @@
 namespace korva {
 
 void ConsoleNotices::show(const Notice& notice) {
-    Console& console = CurrentConsole();
+    Console& console = console_ != nullptr ? *console_ : CurrentConsole();
     if (notice.progress && !console.interaction().phaseLines) return;
-    if (notice.beep) Beep();
+    if (notice.beep) Beep(console);
     for (const std::string& line : notice.lines) console.writeLine(Printable(line));
-    if (notice.waitForEnter) PressEnterToContinue(kExitFailedRun);
+    if (notice.waitForEnter) PressEnterToContinue(console, kExitFailedRun);
 }
 
 }  // namespace korva

@@ -21,13 +21,20 @@ class NoticeSink {
     virtual void show(const Notice& notice) = 0;
 };
 
-// Shows each notice on the current console, as it comes; a progress notice only when the
-// front-end wants phase lines. The notices come while a run is under way: end of input at
-// their "Press Enter" is no success, and ends the program with the failed run's exit code.
-// The lines' control characters are shown as "?" (see Printable).
+class Console;
+
+// Shows each notice on its console (the current one when it is given none), as it comes; a
+// progress notice only when the front-end wants phase lines. The notices come while a run is
+// under way: end of input at their "Press Enter" is no success, and ends the program with the
+// failed run's exit code. The lines' control characters are shown as "?" (see Printable).
 class ConsoleNotices final : public NoticeSink {
   public:
+    ConsoleNotices() = default;
+    explicit ConsoleNotices(Console& console) : console_(&console) {}
     void show(const Notice& notice) override;
+
+  private:
+    Console* console_ = nullptr;
 };
 
 }  // namespace korva

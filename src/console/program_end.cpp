@@ -14,8 +14,8 @@ void QuitProgram() {
     EndProgram(kExitNormal, WindowEnd::Closed);
 }
 
-std::string ReadAnswer(std::size_t maxChars, int eofExitCode) {
-    std::optional<std::string> line = CurrentConsole().readLine(maxChars);
+std::string ReadAnswer(Console& console, std::size_t maxChars, int eofExitCode) {
+    std::optional<std::string> line = console.readLine(maxChars);
     if (!line) EndProgram(eofExitCode, WindowEnd::Closed);
     return *line;
 }

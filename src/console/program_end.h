@@ -29,8 +29,10 @@ inline constexpr int kExitFatalWindow = 999;
 // Ends the program with the given code and window state.
 [[noreturn]] void EndProgram(int exitCode, WindowEnd window);
 
-// Reads an answer from the current console. At end of input the program ends at once with
+class Console;
+
+// Reads an answer from the console. At end of input the program ends at once with
 // eofExitCode (the user closed the window).
-std::string ReadAnswer(std::size_t maxChars, int eofExitCode = kExitNormal);
+std::string ReadAnswer(Console& console, std::size_t maxChars, int eofExitCode = kExitNormal);
 
 }  // namespace korva

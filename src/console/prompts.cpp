@@ -6,41 +6,35 @@
 
 namespace korva {
 
-void SetUpConsole() {
-    CurrentConsole().setUp();
-}
-
-void Beep() {
-    Console& console = CurrentConsole();
+void Beep(Console& console) {
     if (console.interaction().bell) console.beep();
 }
 
-void WritePrompt(std::string_view prompt) {
-    Console& console = CurrentConsole();
+void WritePrompt(Console& console, std::string_view prompt) {
     console.write(prompt);
     console.flush();
 }
 
-std::string ReadCollapsedAnswer(std::string_view prompt, std::size_t maxChars) {
-    WritePrompt(prompt);
-    std::string answer = ReadAnswer(maxChars);
+std::string ReadCollapsedAnswer(Console& console, std::string_view prompt, std::size_t maxChars) {
+    WritePrompt(console, prompt);
+    std::string answer = ReadAnswer(console, maxChars);
     CollapseIfNeeded(answer);
     return answer;
 }
 
-bool AskYesNo() {
-    std::string answer = ReadAnswer(3);
+bool AskYesNo(Console& console) {
+    std::string answer = ReadAnswer(console, 3);
     if (answer.empty()) return false;
     char first = answer[0];
     if (first == 'q' || first == 'Q') QuitProgram();
     return first == 'y' || first == 'Y';
 }
 
-void PressEnterToContinue(int eofExitCode) {
-    if (!CurrentConsole().interaction().waitsForEnter) return;
-    CurrentConsole().writeLine();
-    WritePrompt(" Press Enter to continue... ");
-    ReadAnswer(kMaxText, eofExitCode);
+void PressEnterToContinue(Console& console, int eofExitCode) {
+    if (!console.interaction().waitsForEnter) return;
+    console.writeLine();
+    WritePrompt(console, " Press Enter to continue... ");
+    ReadAnswer(console, kMaxText, eofExitCode);
 }
 
 }  // namespace korva

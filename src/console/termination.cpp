@@ -23,25 +23,27 @@ std::string BoxLine(std::string_view text) {
 
 }  // namespace
 
-void TerminatingError(std::string_view rawMessage) {
+void TerminatingError(std::string_view message) {
+    TerminatingError(CurrentConsole(), message);
+}
+
+void TerminatingError(Console& console, std::string_view rawMessage) {
     const std::string message =
         Printable(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
-    Console& console = CurrentConsole();
     console.writeLine();
     console.write("Terminating Error: ");
     console.write(message);
     console.writeLine();
     if (!console.interaction().waitsForEnter) EndProgram(kExitFailedRun, WindowEnd::Inactive);
-    WritePrompt("Press Enter to Halt...");
-    std::string answer = ReadAnswer(5, kExitFailedRun);
+    WritePrompt(console, "Press Enter to Halt...");
+    std::string answer = ReadAnswer(console, 5, kExitFailedRun);
     if (answer.empty()) EndProgram(kExitFailedRun, WindowEnd::Inactive);
-    ShowFatalWindow(message);
+    ShowFatalWindow(console, message);
 }
 
-void ShowFatalWindow(std::string_view rawMessage) {
+void ShowFatalWindow(Console& console, std::string_view rawMessage) {
     const std::string message =
         Printable(rawMessage.substr(0, std::min(rawMessage.size(), kMaxText)));
-    Console& console = CurrentConsole();
     const std::string title = " FATALD ";
     std::size_t left = (kBoxInner - title.size()) / 2;
     std::string top = "+" + std::string(left, '-') + title +
@@ -68,7 +70,7 @@ void ShowFatalWindow(std::string_view rawMessage) {
     console.writeLine(BoxLine(std::string(pad, ' ') + prompt));
     console.writeLine("+" + std::string(kBoxInner, '-') + "+");
     console.flush();
-    CurrentConsole().readLine(kMaxText);  // end of input also closes the window
+    console.readLine(kMaxText);  // end of input also closes the window
     EndProgram(kExitFatalWindow, WindowEnd::Inactive);
 }
 

@@ -157,49 +157,141 @@ bool NamesSetUpPosition(std::string_view text, std::size_t before) {
 
 namespace {
 
-// +1 for an opening bracket, -1 for a closing one, 0 for any other character.
-constexpr auto kBracketStep = [] {
-    std::array<int8_t, 256> step{};
-    for (const char c : {'(', '[', '{'}) step[static_cast<unsigned char>(c)] = 1;
-    for (const char c : {')', ']', '}'}) step[static_cast<unsigned char>(c)] = -1;
-    return step;
+// What a character does to the count outside a curly-bracket comment.
+enum CharKind : uint8_t { kText, kOpen, kClose, kCurlyOpen, kSemicolon };
+constexpr auto kCharKind = [] {
+    std::array<CharKind, 256> kind{};
+    kind['('] = kOpen;
+    kind['['] = kOpen;
+    kind[')'] = kClose;
+    kind[']'] = kClose;
+    kind['}'] = kClose;
+    kind['{'] = kCurlyOpen;
+    kind[';'] = kSemicolon;
+    return kind;
 }();
+
+CharKind KindOf(char c) {
+    return kCharKind[static_cast<unsigned char>(c)];
+}
 
 }  // namespace
 
 void BracketCount::walk(std::string_view line) {
     long d = depth;
+    bool c = curly;
     std::size_t counted = 0;
-    for (char c : line) {
-        const int step = kBracketStep[static_cast<unsigned char>(c)];
-        counted += (step == 0) & (d <= 0);
-        d += step;
+    for (const char ch : line) {
+        if (c) {
+            c = ch != '}';
+            continue;
+        }
+        const CharKind kind = KindOf(ch);
+        if (kind == kText) {
+            counted += d <= 0;
+        } else if (kind == kSemicolon) {
+            break;  // the rest of the line is a comment
+        } else if (kind == kCurlyOpen) {
+            c = true;
+        } else {
+            d += kind == kOpen ? 1 : -1;
+        }
     }
     depth = d;
+    curly = c;
     outside += counted;
 }
 
 void BracketCount::walkBrackets(std::string_view line, const uint64_t* candidates) {
-    // The depth only changes at a bracket: the characters between two brackets count, or do
-    // not, all together.
+    // The count only changes at a bracket or a ";": the characters between two of them count,
+    // or do not, all together.
     const std::size_t n = line.size();
     std::size_t from = 0;
     for (std::size_t j = 0; 64 * j < n; ++j) {
         for (uint64_t b = candidates[j]; b != 0; b &= b - 1) {
             const std::size_t at = 64 * j + static_cast<std::size_t>(std::countr_zero(b));
-            const int step = kBracketStep[static_cast<unsigned char>(line[at])];
-            if (step == 0) continue;
+            const char ch = line[at];
+            if (curly) {
+                if (ch == '}') {
+                    curly = false;
+                    from = at + 1;
+                }
+                continue;
+            }
+            const CharKind kind = KindOf(ch);
+            if (kind == kText) continue;
             if (depth <= 0) outside += at - from;
-            depth += step;
             from = at + 1;
+            if (kind == kSemicolon) return;  // the rest of the line is a comment
+            if (kind == kCurlyOpen) {
+                curly = true;
+            } else {
+                depth += kind == kOpen ? 1 : -1;
+            }
         }
     }
-    if (depth <= 0) outside += n - from;
+    if (!curly && depth <= 0) outside += n - from;
 }
 
 void BracketCount::walkCutLine(std::string_view line) {
-    for (char c : line) depth += kBracketStep[static_cast<unsigned char>(c)];
+    for (const char ch : line) {
+        if (curly) {
+            curly = ch != '}';
+            continue;
+        }
+        const CharKind kind = KindOf(ch);
+        if (kind == kSemicolon) break;
+        if (kind == kCurlyOpen) {
+            curly = true;
+        } else if (kind != kText) {
+            depth += kind == kOpen ? 1 : -1;
+        }
+    }
     outside += line.size();
+}
+
+bool HoldsMoves(std::string_view body) {
+    long depth = 0;
+    bool curly = false;
+    bool semicolon = false;
+    bool glyph = false;  // a "$" glyph runs up to the next blank or line end
+    for (const char ch : body) {
+        if (ch == '\r') {
+            semicolon = false;
+            glyph = false;
+            continue;
+        }
+        if (glyph) {
+            glyph = ch != ' ';
+            continue;
+        }
+        if (curly) {
+            curly = ch != '}';
+            continue;
+        }
+        if (semicolon) continue;
+        switch (KindOf(ch)) {
+            case kOpen:
+                ++depth;
+                continue;
+            case kClose:
+                --depth;
+                continue;
+            case kCurlyOpen:
+                curly = true;
+                continue;
+            case kSemicolon:
+                semicolon = true;
+                continue;
+            case kText:
+                break;
+        }
+        if (depth > 0 || ch == ' ') continue;
+        if (ch != '$') return true;
+        glyph = true;
+    }
+    // A bracket or comment that never closes may hide the moves: they are read from move 1.
+    return depth > 0 || curly;
 }
 
 }  // namespace reader_detail
@@ -225,6 +317,7 @@ struct GatheredLine {
     std::size_t written;         // the characters it added to the game text
     std::string_view lastWord;   // its last word (the whole line when it holds no blank)
     char lastChar;               // its last character, 0 for a blank line
+    bool header;                 // a header line, which the count did not walk
 };
 
 // A squeezed line's blanks are single and lie between two other characters of the same
@@ -232,9 +325,9 @@ struct GatheredLine {
 // replacing " ." and then ". " over the whole game text.
 
 // Any line, written at out: squeezed as CollapseSpaces squeezes (tabs are blanks, no blank
-// at either end, one blank for every run), counted (cut: the line was cut at 65,533
-// characters), then normalised. The last word is looked at in out, so it is good until the
-// next write there.
+// at either end, one blank for every run), counted unless it is a header line (cut: the line
+// was cut at 65,533 characters, and is never a header line), then normalised. The last word
+// is looked at in out, so it is good until the next write there.
 GatheredLine AppendAnyLine(char* out, std::string_view raw, bool cut, BracketCount& count) {
     std::size_t n = 0;
     for (char c : raw) {
@@ -246,9 +339,10 @@ GatheredLine AppendAnyLine(char* out, std::string_view raw, bool cut, BracketCou
     }
     if (n > 0 && out[n - 1] == ' ') --n;
     const std::size_t squeezed = n;
+    const bool header = !cut && count.isHeader(std::string_view(out, squeezed));
     if (cut) {
         count.walkCutLine(std::string_view(out, squeezed));
-    } else {
+    } else if (!header) {
         count.walk(std::string_view(out, squeezed));
     }
     std::size_t lastWord = 0;
@@ -267,7 +361,7 @@ GatheredLine AppendAnyLine(char* out, std::string_view raw, bool cut, BracketCou
         w += !drop;
     }
     if (lastWord >= w) lastWord = w;
-    return {squeezed, w, std::string_view(out + lastWord, w - lastWord), lastChar};
+    return {squeezed, w, std::string_view(out + lastWord, w - lastWord), lastChar, header};
 }
 
 }  // namespace
@@ -281,8 +375,8 @@ class LineScanner {
     // characters more) without the blanks next to a period, and the file moves past it.
     // Sixteen characters at a time, without branches on the blanks and periods: PGN text has
     // a blank every few characters, too irregularly for a branch to be predicted. False, with
-    // nothing read, for any other line (and at the end of the file). The line's characters
-    // outside brackets are added to brackets.
+    // nothing read, for any other line (and at the end of the file). Unless the line is a
+    // header line, its characters outside brackets and comments are added to brackets.
     static bool ReadPlainLine(LineSource& file, char* out, GatheredLine& line,
                               BracketCount& brackets);
 };
@@ -333,9 +427,11 @@ class LineScanner {
             stop |= uint64_t{Mask16((x < 14) | (x == 26))} << (16 * c);
             blank |= uint64_t{Mask16(x == ' ')} << (16 * c);
             period |= uint64_t{Mask16(x == '.')} << (16 * c);
-            // The brackets, in two tests: "(" and ")" differ in the lowest bit; "[", "]", "{"
-            // and "}" only in the bits 0x26, which "Y", "_", "y" and DEL share with them.
-            bracket |= uint64_t{Mask16(((x | 1) == ')') | ((x | 0x26) == 0x7F))} << (16 * c);
+            // The brackets and ";", in three tests: "(" and ")" differ in the lowest bit;
+            // "[", "]", "{" and "}" only in the bits 0x26, which "Y", "_", "y" and DEL share
+            // with them.
+            bracket |= uint64_t{Mask16(((x | 1) == ')') | ((x | 0x26) == 0x7F) | (x == ';'))}
+                       << (16 * c);
         }
         const bool last = stop != 0;
         uint64_t periodNext = 0;
@@ -364,14 +460,11 @@ class LineScanner {
     }
     const std::size_t n = 64 * (blocks - 1) + count;
     if (n > 0 && lastBlank == n) return false;  // a blank at the end
-    // Most lines of moves hold no bracket; a tag line holds two, at its ends, and what lies
-    // between them counts only where the depth was below 0 before it.
+    // Most lines of moves hold no bracket; a header line is not counted at all.
+    const bool header = brackets.isHeader(std::string_view(p, n));
     if (anyBracket == 0) {
-        if (brackets.depth <= 0) brackets.outside += n;
-    } else if (blocks == 1 && anyBracket == (1 | (uint64_t{1} << (n - 1))) && p[0] == '[' &&
-               p[n - 1] == ']') {
-        if (brackets.depth < 0) brackets.outside += n - 2;
-    } else {
+        if (!brackets.curly && brackets.depth <= 0) brackets.outside += n;
+    } else if (!header) {
         brackets.walkBrackets(std::string_view(p, n), bracketBits);
     }
 
@@ -423,7 +516,7 @@ class LineScanner {
     // characters there too.
     const std::size_t lastWordLength = n - lastBlank;
     line = {n, w, std::string_view(out + w - lastWordLength, lastWordLength),
-            n > 0 ? p[n - 1] : '\0'};
+            n > 0 ? p[n - 1] : '\0', header};
     return true;
 #else
     (void)file;
@@ -437,10 +530,14 @@ class LineScanner {
 void PrepareReader(ReaderBuffers& buffers) {
     // The buffer is used at its full size; ReadGame keeps the length of the text in it.
     buffers.gameText.assign(kGatherRoom, '\0');
+    buffers.pending.clear();
+    buffers.hasPending = false;
 }
 
 void ReleaseReader(ReaderBuffers& buffers) {
     std::string().swap(buffers.gameText);
+    std::string().swap(buffers.pending);
+    buffers.hasPending = false;
 }
 
 namespace {
@@ -454,6 +551,8 @@ struct Gathered {
     std::size_t length = 0;
     int32_t moveStart = 0;
     int32_t moveLength = 0;
+    int64_t lines = 0;  // the file's lines read, but a header line left for the next game
+    GameResult result = GameResult::kUnknown;
 };
 
 // With skipSetUpGames, a game from a set-up position gives kReadSetUpPosition.
@@ -466,26 +565,52 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
     std::size_t gathered = 0;  // the length of the text before its normalisation
     BracketCount brackets;
     bool fenTag = false;  // a line begins as a FEN tag: the game may be from a set-up position
+    bool moves = false;   // a line that is neither blank nor a header line has been read
+    std::size_t bodyStart = 0;  // where the first such line begins
     for (;;) {
         if (buffers.gameText.size() < length + kLineRoom) {
             buffers.gameText.resize(std::min(kMaxRoom, 2 * (length + kLineRoom)));
             text = buffers.gameText.data();
         }
         GatheredLine line;
-        if (!LineScanner::ReadPlainLine(file, text + length, line, brackets)) {
+        int64_t lineNumber = 0;  // the line's number, once it is read
+        if (buffers.hasPending) {
+            // The header line that ended the game before begins this one (length is 0).
+            std::memcpy(text, buffers.pending.data(), buffers.pending.size());
+            line = {buffers.pendingSqueezed, buffers.pending.size(), {}, ']', true};
+            lineNumber = buffers.pendingLine;
+            buffers.hasPending = false;
+        } else if (!LineScanner::ReadPlainLine(file, text + length, line, brackets)) {
             const std::optional<std::string_view> raw = file.readLine();
             if (!raw) {
                 // The text ended at damaged data before this line's end: the game being
                 // gathered goes with it.
                 g.reason = kReadDamaged;
                 g.atEnd = true;
+                g.lines = file.linesRead();
                 return g;
             }
             line = AppendAnyLine(text + length, *raw, file.lastLineCut(), brackets);
         }
+        if (line.header && moves) {
+            // A header line after the moves: the game ends before it as if with "*", and the
+            // line begins the next game.
+            buffers.pending.assign(text + length, line.written);
+            buffers.pendingSqueezed = line.squeezedLength;
+            buffers.pendingLine = file.linesRead();
+            buffers.hasPending = true;
+            tokenLength = 0;
+            break;
+        }
         fenTag |= BeginsWithFenTag(std::string_view(text + length, line.written));
+        if (!moves && !line.header && line.squeezedLength > 0) {
+            moves = true;
+            bodyStart = length;
+        }
         length += line.written;
-        if (g.firstLine == 0 && line.squeezedLength > 0) g.firstLine = file.linesRead();
+        if (g.firstLine == 0 && line.squeezedLength > 0) {
+            g.firstLine = lineNumber > 0 ? lineNumber : file.linesRead();
+        }
         const bool end = file.atEnd();
         if (!end && line.squeezedLength == 0) continue;
         tokenLength = line.lastChar == ']' ? 0 : MatchResultToken(line.lastWord);
@@ -498,11 +623,13 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
         }
         if (brackets.outside > kMaxGameText || gathered > kMaxWholeGameText) {
             g.reason = kReadTooLong;
+            g.lines = file.linesRead();
             return g;
         }
         if (!terminator) {
             if (!end) continue;
             g.atEnd = true;
+            g.lines = file.linesRead();
             if (file.damaged() || file.readFailed()) {
                 g.reason = kReadDamaged;
             } else {
@@ -513,13 +640,19 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
         if (end) g.atEnd = true;
         break;
     }
+    g.lines = file.linesRead() - (buffers.hasPending ? 1 : 0);
     const std::string_view gameText(text, length);
     const long moveStart = FindMoveOne(gameText, file.paths());
     // A game from a set-up position is skipped whether it has a move 1 or not (a server's
-    // game "from position" often begins at another move number).
+    // game "from position" often begins at another move number), and whether it has moves.
     const std::size_t header = moveStart < 0 ? length : static_cast<std::size_t>(moveStart);
     if (skipSetUpGames && fenTag && NamesSetUpPosition(gameText, header)) {
         g.reason = kReadSetUpPosition;
+        return g;
+    }
+    // A forfeit or an abandoned game: nothing but comments and glyphs before its result.
+    if (!HoldsMoves(gameText.substr(bodyStart, length - tokenLength - bodyStart))) {
+        g.reason = kReadNoMoves;
         return g;
     }
     if (moveStart < 0) {
@@ -529,10 +662,12 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
     g.length = length;
     g.moveStart = static_cast<int32_t>(moveStart);
     long moveLength = static_cast<long>(length) - moveStart - static_cast<long>(tokenLength) - 1;
-    // Move 1 always lies at least four characters before the result token's word, so the
-    // length is positive; keep it inside the text all the same.
+    // Move 1 always lies at least four characters before the result token's word (or the
+    // line end that ends a game before a header line), so the length is positive; keep it
+    // inside the text all the same.
     if (moveLength < 0) moveLength = 0;
     g.moveLength = static_cast<int32_t>(moveLength);
+    g.result = ClassifyResultToken(std::string_view(text + length - tokenLength, tokenLength));
     return g;
 }
 
@@ -541,8 +676,9 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
 ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers) {
     const Gathered g = GatherGame(file, buffers, false);
     ReadGameResult result;
-    result.reason = g.reason;
-    result.lines = file.linesRead();
+    // A single game without moves is one without move 1.
+    result.reason = g.reason == kReadNoMoves ? kReadNoMoveOne : g.reason;
+    result.lines = g.lines;
     result.atEnd = g.atEnd;
     if (g.reason == kReadNone) {
         GameRecord record;
@@ -550,6 +686,7 @@ ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers) {
         record.held = true;
         record.moveStart = g.moveStart;
         record.moveLength = g.moveLength;
+        record.result = g.result;
         result.game = std::move(record);
     }
     return result;
@@ -585,18 +722,22 @@ void GameReader::gameError(int64_t lineCounter, std::string_view what) {
 bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
     moveTexts_.clear();
+    results_.clear();
+    counts_ = ReadCounts{};
     places_.clear();
     if (sink_ == nullptr) {
         // Room for the texts asked for, as far as a file of the classic size holds; a file of
         // more games grows the index as it is read.
         moveTexts_.reserve(
             static_cast<std::size_t>(std::max(0, std::min({keep, limit, kMaxGamesPerFile}))));
+        results_.reserve(moveTexts_.capacity());
         places_.reserve(moveTexts_.capacity());
     }
     count_ = 0;
+    setUpSkipped_ = 0;
+    noMovesSkipped_ = 0;
     int64_t delimited = 0;  // every game delimited in the file, whatever became of it
     bool atEnd = false;
-    int setUpGames = 0;
     for (;;) {
         const Gathered g = GatherGame(file, buffers_, true);
         switch (g.reason) {
@@ -605,31 +746,46 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
                 // The game's text is needed no longer than this: its moves are all it leaves.
                 if (count_ < keep && sink_ != nullptr) {
                     const std::size_t start = static_cast<std::size_t>(g.moveStart);
-                    sink_->take(GamePlace{delimited, g.firstLine}, buffers_.gameText.data() + start,
+                    sink_->take(GamePlace{delimited, g.firstLine}, g.result,
+                                buffers_.gameText.data() + start,
                                 static_cast<std::size_t>(g.moveLength),
                                 buffers_.gameText.size() - start, file.paths());
                 } else if (count_ < keep) {
                     moveTexts_.push_back(MoveTextOf(
                         std::string_view(buffers_.gameText.data(), g.length),
                         buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
+                    results_.push_back(g.result);
                     places_.push_back(GamePlace{delimited, g.firstLine});
                 }
                 ++count_;
+                ++counts_.delimited;
                 break;
             case kReadTooLong:
                 ++delimited;
-                gameError(file.linesRead(), "Too much game text preceding terminator");
+                gameError(g.lines, "Too much game text preceding terminator");
+                ++counts_.delimited;
+                ++counts_.tooLong;
                 break;
             case kReadNotTerminated:
                 notices_->show({false, {"", "Non-blank text follows last game"}, true});
                 break;
             case kReadNoMoveOne:
                 ++delimited;
-                gameError(file.linesRead(), "Move 1 not found");
+                gameError(g.lines, "Move 1 not found");
+                ++counts_.delimited;
+                ++counts_.noMoveOne;
                 break;
             case kReadSetUpPosition:
                 ++delimited;
-                ++setUpGames;
+                ++setUpSkipped_;
+                ++counts_.delimited;
+                ++counts_.setUp;
+                break;
+            case kReadNoMoves:
+                ++delimited;
+                ++noMovesSkipped_;
+                ++counts_.delimited;
+                ++counts_.noMoves;
                 break;
             default:
                 break;
@@ -641,11 +797,16 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     if (atEnd && file.damaged()) {
         gameError(file.linesRead(), "Compressed data damaged: the rest of the file is not read");
     }
-    if (setUpGames > 0) {
+    if (setUpSkipped_ > 0) {
         notices_->show(
             {false,
-             {"", " Games from a set-up position skipped: " + std::to_string(setUpGames)},
+             {"", " Games from a set-up position skipped: " + std::to_string(setUpSkipped_)},
              false});
+    }
+    if (noMovesSkipped_ > 0) {
+        notices_->show({false,
+                        {"", " Games without moves skipped: " + std::to_string(noMovesSkipped_)},
+                        false});
     }
     if (count_ == 0) {
         ReleaseReader(buffers_);
@@ -688,6 +849,7 @@ Result<void, std::string> GameReader::LoadGameFile(const std::string& name, Open
 
 void GameReader::ReleaseGameFile() {
     std::vector<std::string>().swap(moveTexts_);
+    std::vector<GameResult>().swap(results_);
     std::vector<GamePlace>().swap(places_);
     count_ = 0;
 }

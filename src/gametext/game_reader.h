@@ -13,23 +13,25 @@
 
 #include "base/result.h"
 #include "console/notices.h"
+#include "gametext/game_result.h"
 #include "gametext/line_source.h"
 #include "gametext/reader_paths.h"
 
 namespace korva {
 
 inline constexpr int kMaxGamesPerFile = 4000;
-// A game may hold 7000 characters outside brackets (its moves: comments, variations and tag
-// lines cost nothing) and 1,048,576 characters in all.
+// A game may hold 7000 characters outside brackets and comments (its moves: comments,
+// variations and header lines cost nothing) and 1,048,576 characters in all.
 inline constexpr std::size_t kMaxGameText = 7000;
 inline constexpr std::size_t kMaxWholeGameText = std::size_t{1} << 20;
 
 // One game as read.
 struct GameRecord {
-    std::string gameText;    // the normalised text: headers, moves, result token
-    bool held = false;       // false once ExtractMoveText has taken the text
-    int32_t moveStart = 0;   // offset of the "1" of move 1 in gameText
-    int32_t moveLength = 0;  // characters of the moves
+    std::string gameText;                      // the normalised text: headers, moves, result token
+    bool held = false;                         // false once ExtractMoveText has taken the text
+    int32_t moveStart = 0;                     // offset of the "1" of move 1 in gameText
+    int32_t moveLength = 0;                    // characters of the moves
+    GameResult result = GameResult::kUnknown;  // as the result token that ended it says
 };
 
 // Where a game stands in its file: its number among the games delimited there (a game that
@@ -49,6 +51,9 @@ enum ReadFailure : int {
     kReadNoMoveOne = 4,      // a terminated game without move 1
     kReadDamaged = 5,        // the text ended at damaged data (or a failed read) first
     kReadSetUpPosition = 6,  // a terminated game from a set-up position (search files only)
+    kReadNoMoves = 7,        // a terminated game whose text after its header lines holds
+                             // only blanks, comments, glyphs and its result token (search
+                             // files only: ReadGame gives it as reason 4)
 };
 
 // What ReadGame gives: a game, or the reason there is none; either way the count of the
@@ -67,15 +72,23 @@ struct ReadGameResult {
 // string is used at its full size, always with room for one more line and some characters
 // written ahead; it starts with room for 7000 characters and grows with the longest game
 // read, up to 1,048,576 characters. ReadGame keeps the length of the text in it.
+// A header line that ended a game (one read after the game's moves, before any result token)
+// begins the next game: it waits in pending, as it went into the text, until that game is read.
 struct ReaderBuffers {
     std::string gameText;
+    std::string pending;
+    std::size_t pendingSqueezed = 0;  // the pending line's length before its normalisation
+    int64_t pendingLine = 0;          // its line number
+    bool hasPending = false;
 };
 
 void PrepareReader(ReaderBuffers& buffers);
 void ReleaseReader(ReaderBuffers& buffers);
 
-// Reads one game: the lines up to and including its terminator line. Games from a set-up
-// position are read as any other (ReadGames skips them in a search file).
+// Reads one game: the lines up to and including its terminator line, or up to a header line
+// after its moves, which ends it as if with "*" and begins the next game. Games from a set-up
+// position are read as any other (ReadGames skips them in a search file); a game without
+// moves gives reason 4, as one without move 1 does.
 ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers);
 
 // The game's moves as tokens each followed by one blank; the record's text is released.
@@ -89,8 +102,8 @@ std::string ExtractMoveText(GameRecord& record, ReaderPaths paths = kBuildPaths)
 class GameSink {
   public:
     virtual ~GameSink() = default;
-    virtual void take(GamePlace place, const char* moves, std::size_t length, std::size_t readable,
-                      ReaderPaths paths) = 0;
+    virtual void take(GamePlace place, GameResult result, const char* moves, std::size_t length,
+                      std::size_t readable, ReaderPaths paths) = 0;
 };
 
 // The reader's index of the games of the file being loaded, as move texts. What the reader
@@ -113,20 +126,39 @@ class GameReader {
                                            int limit = kMaxGamesPerFile);
     // Reads the games of an open file into the index (at most limit), giving its notices to
     // the sink. Every game is read and counted, but only the first keep have their move texts
-    // built and held: the caller asks for no other. Games from a set-up position are skipped
-    // and not counted; one line after the file's games says how many.
+    // built and held: the caller asks for no other. Games from a set-up position and games
+    // without moves are skipped and not counted; a line for each kind after the file's games
+    // says how many.
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
     // The kept games go to sink as they are read, and the index holds none (nullptr: the
     // index holds them again).
     void streamTo(GameSink* sink) { sink_ = sink; }
 
+    // The result of record number (1 to recordCount); unknown past keep.
+    GameResult resultOf(int number) const {
+        const auto i = static_cast<std::size_t>(number - 1);
+        return i < results_.size() ? results_[i] : GameResult::kUnknown;
+    }
+    // The games the last file read delimited: those indexed and those skipped (too long,
+    // without move 1, from a set-up position), each also counted by its reason.
+    struct ReadCounts {
+        int64_t delimited = 0;
+        int64_t tooLong = 0;
+        int64_t noMoveOne = 0;
+        int64_t setUp = 0;
+        int64_t noMoves = 0;  // games with nothing but comments and a result after their tags
+    };
+    const ReadCounts& readCounts() const { return counts_; }
     int32_t recordCount() const { return count_; }
     // Where record number (1 to recordCount, among the first keep) stands in its file.
     GamePlace placeOf(int32_t number) const {
         const auto i = static_cast<std::size_t>(number - 1);
         return i < places_.size() ? places_[i] : GamePlace{};
     }
+    // The games of the last file read that were skipped: from a set-up position, without moves.
+    int setUpSkipped() const { return setUpSkipped_; }
+    int noMovesSkipped() const { return noMovesSkipped_; }
     // The moveText of record number (1 to recordCount), handed over: the index keeps none
     // after it, and a second call gives an empty text (as does a record past keep).
     std::string ExtractMoveText(int number) {
@@ -141,8 +173,12 @@ class GameReader {
     NoticeSink* notices_;
     GameSink* sink_ = nullptr;
     std::vector<std::string> moveTexts_;
+    std::vector<GameResult> results_;
+    ReadCounts counts_;
     std::vector<GamePlace> places_;
     int32_t count_ = 0;
+    int setUpSkipped_ = 0;
+    int noMovesSkipped_ = 0;
     ReaderBuffers buffers_;
 };
 
@@ -170,25 +206,41 @@ inline bool BeginsWithFenTag(std::string_view line) {
     return line.size() >= kFenTag.size() && line[0] == '[' && line.starts_with(kFenTag);
 }
 
-// The characters of a game's text that count toward its 7000: those outside brackets. A
-// depth that starts at 0 for each game runs through all of its text: "(", "[" and "{" add 1,
-// ")", "]" and "}" take 1 away (any closing bracket closes any opening one, and the depth may
-// go below 0); a character that is no bracket counts while the depth is 0 or less.
+// The characters of a game's text that count toward its 7000: those outside brackets and
+// comments. Round and square brackets nest by a depth that starts at 0 for each game and runs
+// through all of its text: "(" and "[" add 1, ")" and "]" take 1 away, and so does a "}"
+// outside a curly-bracket comment (any closing bracket closes any opening one, and the depth
+// may go below 0). A "{" begins a comment that ends at the first "}": what it holds, brackets
+// included, is text. A ";" outside a curly-bracket comment begins a comment that ends with its
+// line. A character that is no bracket counts while the depth is 0 or less outside both kinds
+// of comment. A header line takes no part.
 struct BracketCount {
     long depth = 0;
+    bool curly = false;  // inside a curly-bracket comment
     std::size_t outside = 0;
 
+    // True when a squeezed line is a header line read here: it begins with "[" and ends with
+    // "]", and is read outside a curly-bracket comment at a depth of 0 or less.
+    bool isHeader(std::string_view line) const {
+        return !curly && depth <= 0 && line.size() >= 2 && line.front() == '[' &&
+               line.back() == ']';
+    }
     // The characters of a squeezed line, one by one.
     void walk(std::string_view line);
-    // A squeezed line whose brackets are among its characters marked in candidates (bit k
-    // of candidates[j] for character 64j + k); the others are skipped unread.
+    // A squeezed line whose brackets and ";" are among its characters marked in candidates
+    // (bit k of candidates[j] for character 64j + k); the others are skipped unread.
     void walkBrackets(std::string_view line, const uint64_t* candidates);
     // A line cut at 65,533 characters: every character it keeps counts, brackets and what
-    // they hold included; its brackets still move the depth.
+    // they hold included; its brackets and comments still move the depth.
     void walkCutLine(std::string_view line);
     // The CR after a line that is not the game's last.
-    void lineEnd() { outside += depth <= 0; }
+    void lineEnd() { outside += !curly && depth <= 0; }
 };
+// True when the text (a game's text after its header lines, without its result token) holds
+// something besides blanks, line ends, comments, brackets and what they hold, and glyphs; or
+// when it ends inside a bracket or a curly-bracket comment: one that never closes is no
+// comment, and the moves may lie in it (the move text is read from move 1 on, at depth 0).
+bool HoldsMoves(std::string_view body);
 // The moveText of the moves that begin at moveStart in text and hold moveLength characters;
 // readable is the count of characters that may be read from text.data() on (at least
 // text.size()).

@@ -79,6 +79,12 @@ void LineSource::fill(std::size_t keep) {
             break;
         }
     }
+    if (!startSeen_) {
+        // A UTF-8 byte-order mark at the very start is no part of the text. The first fill
+        // reads until the buffer is full or the text has ended, so it holds the mark whole.
+        startSeen_ = true;
+        if (end_ - pos_ >= 3 && std::memcmp(b + pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+    }
     noteCtrlZ();
 }
 

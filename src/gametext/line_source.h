@@ -2,7 +2,8 @@
 // The lines of a game file, read from a ByteSource a block at a time: only the block being
 // read and the line being read are held, whatever the size of the file.
 //
-// Lines end at CR, LF or a CR LF pair; Ctrl-Z (byte 26) ends the text. A line is read as a
+// Lines end at CR, LF or a CR LF pair; Ctrl-Z (byte 26) ends the text; a UTF-8 byte-order
+// mark (EF BB BF) at the very start is no part of it. A line is read as a
 // zero-terminated text would hold it: it ends at its first NUL byte, and the rest of the line
 // (up to its line end) is skipped, as is everything beyond 65,533 characters; the part skipped
 // is read past without being held. When the source reports damaged data (or a read that
@@ -99,6 +100,7 @@ class LineSource {
     bool finished_ = false;  // no byte will follow end_
     SourceState how_ = SourceState::kEnded;
     bool skipLineFeed_ = false;  // the last line ended with a CR at end_
+    bool startSeen_ = false;     // the first bytes have been read (and a byte-order mark taken)
     bool lastCut_ = false;
     int64_t lines_ = 0;
 };

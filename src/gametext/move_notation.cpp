@@ -200,6 +200,11 @@ bool MoveNotation::repairAndApply(const Attempt& failure, Token t, int depth) {
             }
             break;
         }
+        case kKingNotChecked:
+            // A check mark the move does not bear out goes ("++" before a single "+"); the
+            // repairs for the check and the mate then give the move the marks it calls for.
+            if (!t.eraseFirst("++") && !t.eraseFirst("+")) return false;
+            break;
         case kUnannouncedMate: {
             const int at = t.find("+");
             // A mate is only found after a check mark was accepted.
@@ -240,14 +245,16 @@ bool MoveNotation::tryCandidates(const Token& t, const Candidates& candidates) {
 }
 
 // A qualifier taken from the candidates always resolves: anything else is an inconsistency.
-// A qualified move that gives check gets its mark.
+// A qualified move gets the marks it calls for: its check mark when it gives check, none
+// when it was marked "+" and gives no check.
 bool MoveNotation::tryQualifier(const Token& q, int depth) {
     ParsedMove move = p_.parseToken(q.view());
     if (move.errorCode != kNoMoveError || p_.resolveMove(move) != kNoMoveError) {
         throw BrokenInvariant("9---Logic", 666, 8324);
     }
     const MoveError e = p_.makeMove(move);
-    if (e == kCheckNotIndicated) return repairAndApply({e, {}}, q, depth + 1);
+    if (e == kCheckNotIndicated || e == kKingNotChecked)
+        return repairAndApply({e, {}}, q, depth + 1);
     return e == kNoMoveError;
 }
 

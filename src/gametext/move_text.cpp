@@ -1,5 +1,6 @@
 // ExtractMoveText: a game's moves as bare tokens, each followed by one blank.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -14,13 +15,24 @@ namespace korva {
 
 namespace {
 
-// Comment and glyph stripping: brackets nest by a depth D that any closing bracket lowers
-// (D may go below 0); a "$" glyph runs up to the next blank, and a character blanked while
-// it runs is a blank from then on, so a bracket inside a glyph neither opens nor closes.
+// Comment and glyph stripping, over moves that still hold their line ends (CR), which become
+// blanks. Round and square brackets nest by a depth D that any closing bracket lowers (a "}"
+// too, outside a curly-bracket comment; D may go below 0); a "{" comment ends at the first
+// "}" and holds no nesting; a ";" outside a curly-bracket comment begins a comment that ends
+// with its line. A "$" glyph runs up to the next blank or line end, and a character blanked
+// while it runs is a blank from then on, so a bracket inside a glyph neither opens nor closes.
 void StripCommentsAndGlyphs(std::string& m) {
     int depth = 0;
+    bool curly = false;
+    bool semicolon = false;
     bool glyph = false;
     for (char& c : m) {
+        if (c == '\r') {
+            c = ' ';
+            semicolon = false;
+            glyph = false;
+            continue;
+        }
         if (glyph) {
             if (c == ' ') {
                 glyph = false;
@@ -29,7 +41,18 @@ void StripCommentsAndGlyphs(std::string& m) {
             }
             continue;
         }
-        if (c == '(' || c == '[' || c == '{') {
+        if (curly || semicolon) {
+            curly = curly && c != '}';
+            c = ' ';
+            continue;
+        }
+        if (c == '{' || c == ';') {
+            curly = c == '{';
+            semicolon = c == ';';
+            c = ' ';
+            continue;
+        }
+        if (c == '(' || c == '[') {
             ++depth;
         } else if (c == ')' || c == ']' || c == '}') {
             --depth;
@@ -117,7 +140,7 @@ void RemoveMarks(std::string& m) {
 // en-passant remark, 4 for a NUL, 8 for an annotation mark.
 constexpr auto kCharFlags = [] {
     std::array<uint8_t, 256> flags{};
-    for (const char c : {'$', '{', '(', '['}) flags[static_cast<unsigned char>(c)] = 1;
+    for (const char c : {'$', '{', '(', '[', ';'}) flags[static_cast<unsigned char>(c)] = 1;
     flags['p'] = 2;
     flags[0] = 4;
     flags['!'] = 8;
@@ -134,12 +157,17 @@ std::string AnyMoveText(std::string_view moves) {
     unsigned flags = 0;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const char c = moves[i];
-        d[i] = c == '\r' ? ' ' : c;
+        d[i] = c;
         flags |= kCharFlags[static_cast<unsigned char>(c)];
     }
     // The text is zero-terminated: nothing after a NUL belongs to it.
     if (flags & 4) m.resize(m.find('\0'));
-    if (flags & 1) StripCommentsAndGlyphs(m);
+    // Line ends become blanks; the stripping needs them first, as a ";" comment ends at one.
+    if (flags & 1) {
+        StripCommentsAndGlyphs(m);
+    } else {
+        std::replace(m.begin(), m.end(), '\r', ' ');
+    }
     if (!m.empty()) m[0] = ' ';
     if (flags & 2) RemoveEnPassantRemarks(m);
     RemoveMoveNumbersAndSqueeze(m);
@@ -185,10 +213,12 @@ bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::stri
         for (int c = 0; c < 4; ++c) {
             const Bytes16 x = Load16(src + 16 * c);
             const int shift = 16 * c;
-            // "$", "(", "[" or "{" (the last two differ in one bit), "p", NUL, tab, "!", "?".
-            bad |= uint64_t{Mask16((x == '$') | (x == '(') | ((x | 0x20) == '{') | (x == 'p') |
-                                   (x == '\0') | (x == '\t') | (x == '!') | (x == '?'))}
-                   << shift;
+            // "$", "(", "[" or "{" (the last two differ in one bit), ";", "p", NUL, tab, "!",
+            // "?".
+            bad |=
+                uint64_t{Mask16((x == '$') | (x == '(') | ((x | 0x20) == '{') | (x == ';') |
+                                (x == 'p') | (x == '\0') | (x == '\t') | (x == '!') | (x == '?'))}
+                << shift;
             separator |= uint64_t{Mask16((x == ' ') | (x == '.') | (x == '\r'))} << shift;
             digit |= uint64_t{Mask16((x - '0') < 10)} << shift;
             zero |= uint64_t{Mask16(x == '0')} << shift;

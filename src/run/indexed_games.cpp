@@ -21,6 +21,7 @@ GameView GameTable::game(int64_t n) const {
     view.moveText = std::string_view(text_).substr(textBegin, textEnds_[i] - textBegin);
     view.halfmoves = static_cast<int32_t>(keyEnds_[i] - keyBegin);
     view.keys = keys_.data() + keyBegin;
+    view.result = results_[i];
     // Nearly every game has no remark-like move: one search of the short side table.
     const auto found = std::lower_bound(remarkGames_.begin(), remarkGames_.end(), n);
     if (found != remarkGames_.end() && *found == n) {
@@ -33,7 +34,8 @@ GameView GameTable::game(int64_t n) const {
 }
 
 void GameTable::add(std::string_view moveText, std::span<const uint16_t> keys,
-                    std::span<const uint32_t> remarkLikeMoves) {
+                    std::span<const uint32_t> remarkLikeMoves, GameResult result) {
+    results_.push_back(result);
     text_.append(moveText);
     textEnds_.push_back(text_.size());
     keys_.insert(keys_.end(), keys.begin(), keys.end());
@@ -58,6 +60,7 @@ void GameTable::append(GameTable&& other) {
     for (uint64_t end : other.textEnds_) textEnds_.push_back(text + end);
     keys_.insert(keys_.end(), other.keys_.begin(), other.keys_.end());
     for (uint64_t end : other.keyEnds_) keyEnds_.push_back(keys + end);
+    results_.insert(results_.end(), other.results_.begin(), other.results_.end());
     for (int64_t n : other.remarkGames_) remarkGames_.push_back(games + n);
     remarks_.insert(remarks_.end(), other.remarks_.begin(), other.remarks_.end());
     for (uint64_t end : other.remarkEnds_) remarkEnds_.push_back(remarks + end);
@@ -67,14 +70,14 @@ void GameTable::append(GameTable&& other) {
 std::size_t GameTable::bytes() const {
     return text_.capacity() + textEnds_.capacity() * sizeof(uint64_t) +
            keys_.capacity() * sizeof(uint16_t) + keyEnds_.capacity() * sizeof(uint64_t) +
-           remarkGames_.capacity() * sizeof(int64_t) + remarkEnds_.capacity() * sizeof(uint64_t) +
-           remarks_.capacity() * sizeof(uint32_t);
+           results_.capacity() * sizeof(GameResult) + remarkGames_.capacity() * sizeof(int64_t) +
+           remarkEnds_.capacity() * sizeof(uint64_t) + remarks_.capacity() * sizeof(uint32_t);
 }
 
 void IndexedGames::addGame(const GameEntry& entry) {
     const std::size_t keys = static_cast<std::size_t>(std::max(entry.halfmoves, 0));
     games.add(entry.moveText, std::span<const uint16_t>(entry.positionKeys).subspan(1, keys),
-              entry.remarkLikeMoves);
+              entry.remarkLikeMoves, entry.result);
 }
 
 void IndexedGames::add(IndexedFile file) {
@@ -215,6 +218,7 @@ Result<IndexedFile, RunFailure> IndexGames(const KeyLine& key, GameReader& reade
                 view.halfmoves = scratch.halfmoves;
                 view.keys = scratch.positionKeys.data() + 1;
                 view.remarkLikeMoves = scratch.remarkLikeMoves;
+                view.result = reader.resultOf(i);
                 replayed.game = &view;
             }
             indexing.take(replayed);

@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "console/notices.h"
 #include "gametext/game_reader.h"
+#include "gametext/game_result.h"
 #include "run/key_line.h"
 #include "run/limits.h"
 #include "run/run_failure.h"
@@ -36,6 +37,7 @@ struct GameEntry {
     // "e.p") and that the replay played as moves: they are halfmoves like any other. Empty
     // in nearly every game.
     std::vector<uint32_t> remarkLikeMoves;
+    GameResult result = GameResult::kUnknown;  // as the result token that ended it says
 
     uint16_t keyAt(int32_t h) const { return positionKeys[static_cast<std::size_t>(h)]; }
 };
@@ -47,6 +49,7 @@ struct GameView {
     int32_t halfmoves = 0;
     const uint16_t* keys = nullptr;  // the key after halfmove h is keys[h - 1]
     std::span<const uint32_t> remarkLikeMoves;
+    GameResult result = GameResult::kUnknown;
 
     uint16_t keyAt(int32_t h) const { return keys[static_cast<std::size_t>(h - 1)]; }
 };
@@ -54,19 +57,21 @@ struct GameView {
 // Indexed games held compactly: the kept move texts of all games in one string, their keys
 // in one array, each with the offsets where a game's part ends; the rare remark-like moves
 // in a side table of the games that have any. A game costs its kept text, two bytes a
-// halfmove and sixteen bytes of offsets.
+// halfmove, sixteen bytes of offsets and a byte for its result.
 class GameTable {
   public:
     int64_t count() const { return static_cast<int64_t>(textEnds_.size()); }
     // Game n, from 1.
     GameView game(int64_t n) const;
+    GameResult resultOf(int64_t n) const { return results_[static_cast<std::size_t>(n - 1)]; }
     // Takes a game after the ones before: its kept text, the keys after halfmoves 1, 2, ...
     // (as many as it replayed) and its remark-like moves.
     void add(std::string_view moveText, std::span<const uint16_t> keys,
-             std::span<const uint32_t> remarkLikeMoves = {});
+             std::span<const uint32_t> remarkLikeMoves = {},
+             GameResult result = GameResult::kUnknown);
     void add(const GameView& game) {
         add(game.moveText, {game.keys, static_cast<std::size_t>(game.halfmoves)},
-            game.remarkLikeMoves);
+            game.remarkLikeMoves, game.result);
     }
     // Takes every game of other after the ones before.
     void append(GameTable&& other);
@@ -78,6 +83,7 @@ class GameTable {
     std::vector<uint64_t> textEnds_;  // game n's text ends at textEnds_[n - 1]
     std::vector<uint16_t> keys_;
     std::vector<uint64_t> keyEnds_;
+    std::vector<GameResult> results_;
     // The games with remark-like moves (their numbers, rising), and where their lists end in
     // remarks_.
     std::vector<int64_t> remarkGames_;

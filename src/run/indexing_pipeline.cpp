@@ -20,6 +20,7 @@ struct IndexingPipeline::Batch {
         std::size_t length = 0;
         std::size_t readable = 0;
         GamePlace place;
+        GameResult result = GameResult::kUnknown;
     };
     std::string bytes;
     std::vector<Game> games;
@@ -82,8 +83,8 @@ void IndexingPipeline::attach(FileIndexing& indexing) {
     indexing_ = &indexing;
 }
 
-void IndexingPipeline::take(GamePlace place, const char* moves, std::size_t length,
-                            std::size_t readable, ReaderPaths paths) {
+void IndexingPipeline::take(GamePlace place, GameResult result, const char* moves,
+                            std::size_t length, std::size_t readable, ReaderPaths paths) {
     Batch& batch = *current_;
     if (!batch.games.empty() && (batch.games.size() >= bounds_.batchGames ||
                                  batch.bytes.size() + length > bounds_.batchBytes)) {
@@ -97,6 +98,7 @@ void IndexingPipeline::take(GamePlace place, const char* moves, std::size_t leng
     game.length = length;
     game.readable = copied;
     game.place = place;
+    game.result = result;
     into.bytes.append(moves, copied);
     into.paths = paths;
 }
@@ -120,7 +122,7 @@ void IndexingPipeline::Replay(const Batch& batch, int32_t keyHalfmoves, Position
             out.table.add(scratch.moveText,
                           std::span<const uint16_t>(scratch.positionKeys)
                               .subspan(1, static_cast<std::size_t>(scratch.halfmoves)),
-                          scratch.remarkLikeMoves);
+                          scratch.remarkLikeMoves, game.result);
         } catch (...) {
             out.error = std::current_exception();
             out.errorAt = k;

@@ -56,8 +56,8 @@ class IndexingPipeline final : public GameSink {
 
     // The file whose games are to be taken next, until its deliver.
     void attach(FileIndexing& indexing);
-    void take(GamePlace place, const char* moves, std::size_t length, std::size_t readable,
-              ReaderPaths paths) override;
+    void take(GamePlace place, GameResult result, const char* moves, std::size_t length,
+              std::size_t readable, ReaderPaths paths) override;
     // Once the reader has read the file (gamesRead games): gives the rest of its games, in
     // order, to the file's indexing until it is done, and shows the indexing's notices; an
     // exception a replay threw is thrown here, after the notices of the games before it.

@@ -1,6 +1,7 @@
 #include "run/stop_summary.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,28 +20,16 @@ bool SameRecord(const StopRecord& a, const StopRecord& b) {
            a.keyAfterDeparture == b.keyAfterDeparture;
 }
 
-char SummaryLabelChar(std::size_t n) {
-    if (n <= 26) return static_cast<char>('a' + n - 1);
-    if (n <= 35) return static_cast<char>('1' + n - 27);
-    return static_cast<char>('A' + n - 36);
-}
-
-// Opens the next summary line for the position record r left from; false when the summary
-// already holds maxLines lines.
-bool OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r, int32_t maxLines) {
-    if (lines.size() + 1 > static_cast<std::size_t>(maxLines)) return false;
+// Opens the next summary line for the position record r left from.
+void OpenSummaryLine(std::vector<SummaryLine>& lines, const StopRecord& r) {
     SummaryLine& line = lines.emplace_back();
     line.depth = r.depth;
     line.keyAtDepth = r.keyAtDepth;
-    line.lineText.assign(1, SummaryLabelChar(lines.size()));
+    line.firstGame = r.game;
+    line.lineText = SummaryLineLabel(static_cast<int64_t>(lines.size()));
     line.lineText += " - ";
     line.lineText += HalfmoveNumberText(r.depth + 1);
-    line.slots.push_back(StopSlot{r.departureMove, 0});
-    return true;
-}
-
-std::string TooManyLines(int32_t maxLines) {
-    return "Max stop summary lines exceed " + FormatZeroPadded(static_cast<int16_t>(maxLines), 3);
+    line.slots.push_back(StopSlot{r.departureMove, 0, {}});
 }
 
 // Appends the departures, most played first, to the line's text: "Nc6 {5}, e6 {2}".
@@ -89,6 +78,8 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames
         // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
         // remarks are skipped as the replay skipped them.
         record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
+        record.game = i;
+        record.result = entry.result;
     }
     return records;
 }
@@ -99,8 +90,7 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return a.keyAfterDeparture < b.keyAfterDeparture;
 }
 
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
-                                                  const Limits& limits) {
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records) {
     StopSummary summary;
     summary.records = std::move(records);
     const std::vector<StopRecord>& sorted = summary.records;
@@ -110,7 +100,6 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     // Among equal records the one the sort puts first gives the slot its move text.
     Quicksort(summary.records, 1, count,
               [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
-    lines.reserve(static_cast<std::size_t>(std::min(limits.summaryLines, 64)));
 
     // One summary line per position left from (depth and key), one slot per distinct
     // departure from it, counting the records of each.
@@ -120,11 +109,12 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     int i = 1;
     const StopRecord* r = &at(1);
     int64_t n = 0;
-    OpenSummaryLine(lines, *r, limits.summaryLines);
+    OpenSummaryLine(lines, *r);
     // The current slot is always the last one of the last line.
     auto setPlayed = [&lines](int64_t played) { lines.back().slots.back().played = played; };
     while (i <= count) {
         while (i <= count && SameRecord(at(i), *r)) {
+            lines.back().slots.back().results.add(at(i).result);
             ++n;
             ++i;
         }
@@ -132,7 +122,8 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
         if (i > count) break;
         if (at(i).depth == r->depth && at(i).keyAtDepth == r->keyAtDepth) {
             // The same position, another departure: a new slot, its first record counted.
-            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0});
+            lines.back().slots.push_back(StopSlot{at(i).departureMove, 0, {}});
+            lines.back().slots.back().results.add(at(i).result);
             r = &at(i);
             n = 1;
             ++i;
@@ -140,9 +131,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
             // A new position: a new line; the record is counted in the next round.
             r = &at(i);
             n = 0;
-            if (!OpenSummaryLine(lines, *r, limits.summaryLines)) {
-                return Fail(TooManyLines(limits.summaryLines));
-            }
+            OpenSummaryLine(lines, *r);
         }
     }
     // When the final record opened a slot of its own, the loop ended before counting it.
@@ -153,14 +142,17 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
 }
 
 int64_t FindSummaryLine(const StopSummary& summary, const GameView& entry, int32_t k) {
-    // With the classic 61 lines at most, a scan is enough.
+    // The lines stand in the order of their positions' depths and keys, one line a position:
+    // the first line of the position is found by halving.
     const uint16_t key = entry.keyAt(k);
-    const auto count = static_cast<int64_t>(summary.lines.size());
-    for (int64_t j = 0; j < count; ++j) {
-        const SummaryLine& line = summary.lines[static_cast<std::size_t>(j)];
-        if (line.depth == k && line.keyAtDepth == key) return j;
-    }
-    return -1;
+    auto before = [](const SummaryLine& line, std::pair<int32_t, uint16_t> position) {
+        return line.depth != position.first ? line.depth < position.first
+                                            : line.keyAtDepth < position.second;
+    };
+    const auto found = std::lower_bound(summary.lines.begin(), summary.lines.end(),
+                                        std::pair<int32_t, uint16_t>(k, key), before);
+    if (found == summary.lines.end() || found->depth != k || found->keyAtDepth != key) return -1;
+    return static_cast<int64_t>(found - summary.lines.begin());
 }
 
 StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
@@ -171,11 +163,32 @@ StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
     for (int32_t k = 1; k <= own.joinsAt; ++k) {
         const int64_t j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;
-        // " - " becomes " * ": the position lies on the key line.
+        // " - " after the label becomes " * ": the position lies on the key line.
         std::string& text = summary.lines[static_cast<std::size_t>(j)].lineText;
-        if (text.size() >= 3) text[2] = '*';
+        const std::size_t dash = text.find(' ') + 1;
+        if (dash > 0 && dash < text.size()) text[dash] = '*';
     }
     return summary;
+}
+
+std::string SummaryLineLabel(int64_t n) {
+    static constexpr std::string_view kLabels =
+        "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    constexpr auto kBase = static_cast<int64_t>(kLabels.size());
+    // The labels of one length number kBase to the power of the length: skip whole lengths,
+    // then write what is left in base 61 with that many digits.
+    int64_t rest = n - 1;
+    int length = 1;
+    for (int64_t block = kBase; rest >= block; block *= kBase) {
+        rest -= block;
+        ++length;
+        if (block > INT64_MAX / kBase) break;
+    }
+    std::string label(static_cast<std::size_t>(length), kLabels[0]);
+    for (std::size_t i = label.size(); i-- > 0 && rest > 0; rest /= kBase) {
+        label[i] = kLabels[static_cast<std::size_t>(rest % kBase)];
+    }
+    return label;
 }
 
 std::string HalfmoveNumberText(int32_t m) {

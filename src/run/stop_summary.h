@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "gametext/game_result.h"
 #include "run/indexed_games.h"
 #include "run/limits.h"
 #include "run/matching.h"
@@ -17,17 +18,26 @@ namespace korva {
 
 struct Variations;
 
+// The label of summary line n (from 1): "a" to "z", "1" to "9", "A" to "Z" for lines 1 to
+// 61; past them two characters over the same 61 ("aa" for 62, "az", "a1", "aZ", then "ba"),
+// then three, and so on: the labels of one length are counted through in that order, the
+// first character slowest, before the next length begins.
+std::string SummaryLineLabel(int64_t n);
+
 // A matched game's departure from the key line.
 struct StopRecord {
     int32_t depth = 0;
     uint16_t keyAtDepth = 0;
     uint16_t keyAfterDeparture = 0;
     std::string departureMove;  // at most 8 characters
+    int64_t game = 0;           // the indexed game that left
+    GameResult result = GameResult::kUnknown;
 };
 
 struct StopSlot {
     std::string departure;  // at most 8 characters; empty when the slot is unused
     int64_t played = 0;
+    ResultCounts results;  // of the games that left by this departure
 };
 
 // One position from which games left the key line, with its departing moves.
@@ -36,6 +46,7 @@ struct SummaryLine {
     uint16_t keyAtDepth = 0;
     std::string lineText;  // at most 255 characters
     std::vector<StopSlot> slots;
+    int64_t firstGame = 0;  // the game of the line's first record (StopRecord::game)
 };
 
 // The summary of one run: the records it was built from (sorted) and its lines in order.
@@ -51,10 +62,9 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames
                                                               const Matches& matches,
                                                               Perspective perspective,
                                                               const Limits& limits);
-// Sorts the records and groups them into summary lines. Fails with the message the run ends
-// with when they need more than the limits' summary lines.
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
-                                                  const Limits& limits);
+// Sorts the records and groups them into summary lines, as many as the positions left from
+// (no limit bounds them, so it never fails).
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records);
 
 // The summary with the lines of the positions the key line's own variation passes through
 // marked: " - " becomes " * ".

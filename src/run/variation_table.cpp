@@ -91,14 +91,22 @@ Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const 
         result.maxExactCount = std::max(result.maxExactCount, next.exactCount);
     }
 
-    for (std::size_t at : order) {
+    // The results of a surviving text's games: its own and those of the texts that passed
+    // their counts on to it, which stand right before it in the order.
+    ResultCounts carried;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t at = order[k];
+        carried.add(games.games.resultOf(static_cast<int64_t>(at) + 1));
+        if (k + 1 < order.size() && inNext[k]) continue;
         const Cut& v = cut[at];
-        if (v.moves.empty()) continue;
-        if (key.moveText.find(v.moves) != std::string::npos) {
-            result.keyEntry = result.entries.size();
+        if (!v.moves.empty()) {
+            if (key.moveText.find(v.moves) != std::string::npos) {
+                result.keyEntry = result.entries.size();
+            }
+            result.entries.push_back(Variation{std::string(v.moves), static_cast<int64_t>(at) + 1,
+                                               v.joinsAt, v.totalCount, v.exactCount, carried});
         }
-        result.entries.push_back(Variation{std::string(v.moves), static_cast<int64_t>(at) + 1,
-                                           v.joinsAt, v.totalCount, v.exactCount});
+        carried = {};
     }
     return result;
 }

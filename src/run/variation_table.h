@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gametext/game_result.h"
 #include "run/indexed_games.h"
 #include "run/key_line.h"
 #include "run/matching.h"
@@ -24,6 +25,7 @@ struct Variation {
     int32_t joinsAt = 0;     // the game's match depth
     int64_t totalCount = 1;  // the games accounted to it
     int64_t exactCount = 1;  // those of them matched at its own depth
+    ResultCounts results;    // of the games accounted to it
 };
 
 struct Variations {

@@ -5,8 +5,8 @@
 
 namespace korva {
 
-std::string ReadSettingsAnswer(std::string_view prompt) {
-    return ReadCollapsedAnswer(prompt, kSettingsAnswerChars);
+std::string ReadSettingsAnswer(Console& console, std::string_view prompt) {
+    return ReadCollapsedAnswer(console, prompt, kSettingsAnswerChars);
 }
 
 std::optional<uint8_t> PerspectiveFromAnswer(std::string_view answer) {

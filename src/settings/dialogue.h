@@ -9,10 +9,12 @@
 
 namespace korva {
 
+class Console;
+
 inline constexpr std::size_t kSettingsAnswerChars = 31;
 
 // Writes the prompt and reads the answer, collapsed.
-std::string ReadSettingsAnswer(std::string_view prompt);
+std::string ReadSettingsAnswer(Console& console, std::string_view prompt);
 
 // Empty: Both; beginning with W or w: White; with B or b: Black. Nothing for any other
 // answer, which each dialogue treats in its own way.

@@ -24,58 +24,59 @@ std::string Join(std::initializer_list<std::string_view> pieces) {
     return text;
 }
 
-void WriteLines(std::initializer_list<std::string_view> lines) {
-    Console& console = CurrentConsole();
+void WriteLines(Console& console, std::initializer_list<std::string_view> lines) {
     for (std::string_view line : lines) console.writeLine(line);
 }
 
 // An answer the question does not know: its first character is shown and Both is taken.
-void WriteBothAssumed(std::string_view answer) {
-    Console& console = CurrentConsole();
+void WriteBothAssumed(Console& console, std::string_view answer) {
     console.writeLine();
     console.writeLine(Join({" ", answer.substr(0, 1), "?? (both assumed)"}));
 }
 
-void AskLineKeyFile(Settings& settings) {
-    WriteLines({" Line Key file : a string of chess notation to establish the search.",
+void AskLineKeyFile(Console& console, SettingsRecord& settings) {
+    WriteLines(console,
+               {" Line Key file : a string of chess notation to establish the search.",
                 "                 Only the first variation in the file will be used.", ""});
     bool changed = false;
-    while (!FilePrompt("Line Key file", settings.lineKeyFile, changed)) {
+    while (!FilePrompt(console, "Line Key file", settings.lineKeyFile, changed)) {
     }
 }
 
-void AskIncludeKeyInSearch(Settings& settings) {
-    CurrentConsole().writeLine();
-    WriteLines({" The line must appear in at least one game of the collection of games",
+void AskIncludeKeyInSearch(Console& console, SettingsRecord& settings) {
+    console.writeLine();
+    WriteLines(console,
+               {" The line must appear in at least one game of the collection of games",
                 " being searched. If unsure that this condition will be met, it is",
                 " advisable to include the line file as the first file to be searched.", ""});
     // Read directly, not as a yes/no question: "q" means no here.
-    std::string answer = ReadSettingsAnswer(" Include the line file in the search? y/n > ");
+    std::string answer =
+        ReadSettingsAnswer(console, " Include the line file in the search? y/n > ");
     settings.includeKeyInSearch = answer.empty() || answer[0] == 'Y' || answer[0] == 'y';
 }
 
-void AskPerspective(Settings& settings) {
-    CurrentConsole().writeLine();
-    WriteLines({" Analysis reports can be from a White or Black perspective or both.",
-                " The default (press Enter) is both, else enter color...", ""});
-    const std::string answer = ReadSettingsAnswer(" Perspective? W/B > ");
+void AskPerspective(Console& console, SettingsRecord& settings) {
+    console.writeLine();
+    WriteLines(console, {" Analysis reports can be from a White or Black perspective or both.",
+                         " The default (press Enter) is both, else enter color...", ""});
+    const std::string answer = ReadSettingsAnswer(console, " Perspective? W/B > ");
     const std::optional<uint8_t> perspective = PerspectiveFromAnswer(answer);
-    if (!perspective) WriteBothAssumed(answer);
+    if (!perspective) WriteBothAssumed(console, answer);
     settings.perspective = perspective.value_or(kPerspectiveBoth);
 }
 
 // The numbered series of search files. Each accepted name proposes the next name of its
 // series for the next slot; "*" or an empty slot ends the series.
-void AskSearchFiles(Settings& settings) {
+void AskSearchFiles(Console& console, SettingsRecord& settings) {
     const int firstSlot = settings.includeKeyInSearch ? 2 : 1;
     const int slotsToFill = kSearchSlots - firstSlot + 1;
-    Console& console = CurrentConsole();
     console.writeLine();
     console.writeLine(Join({" Up to ", std::to_string(slotsToFill),
                             " game collection files can be searched to a maximum of"}));
     console.writeLine(Join({" ", std::to_string(kGameLimit),
                             " games. The following list of \"numbered\" filenames likely"}));
-    WriteLines({" do not exist, but the assumed names can be overwritten.", "",
+    WriteLines(console,
+               {" do not exist, but the assumed names can be overwritten.", "",
                 " After the last file of the series, type a single * to halt the",
                 " repeating prompt. To accept a file name as presented, press Enter...", ""});
 
@@ -84,7 +85,7 @@ void AskSearchFiles(Settings& settings) {
         std::string& name = settings.searchFiles[static_cast<std::size_t>(slot - 1)];
         const std::string label = Join({"File ", std::to_string(promptNumber)});
         bool changed = false;
-        while (!FilePrompt(label, name, changed)) {
+        while (!FilePrompt(console, label, name, changed)) {
         }
         if (name == "*") {
             name.clear();
@@ -95,53 +96,52 @@ void AskSearchFiles(Settings& settings) {
     }
 }
 
-void AskReports(Settings& settings) {
-    CurrentConsole().writeLine();
-    WriteLines({" Two reports are presently available. The first is known as the \"Line",
-                " Report\" and the second is \"Tabbed.\" Enter 1 for the first report",
-                " (only), 2 for the second (only), or press Enter for both...", ""});
-    std::string answer = ReadSettingsAnswer(" Type 1 or 2 or press Enter for both > ");
+void AskReports(Console& console, SettingsRecord& settings) {
+    console.writeLine();
+    WriteLines(console, {" Two reports are presently available. The first is known as the \"Line",
+                         " Report\" and the second is \"Tabbed.\" Enter 1 for the first report",
+                         " (only), 2 for the second (only), or press Enter for both...", ""});
+    std::string answer = ReadSettingsAnswer(console, " Type 1 or 2 or press Enter for both > ");
     if (answer.empty()) answer.assign(1, '3');
     if (answer[0] != '1' && answer[0] != '2' && answer[0] != '3') {
-        WriteBothAssumed(answer);
+        WriteBothAssumed(console, answer);
         settings.reports = 3;
     } else {
         settings.reports = static_cast<int16_t>(static_cast<uint16_t>(TextToIntOr0(answer)));
     }
     // Report files are written, not read: no existence check.
     if (settings.reports & kLineReportBit) {
-        EditField("Line report file name", settings.lineReportFile);
+        EditField(console, "Line report file name", settings.lineReportFile);
     }
     if (settings.reports & kTabbedReportBit) {
-        EditField("Tabbed report file name", settings.tabbedReportFile);
+        EditField(console, "Tabbed report file name", settings.tabbedReportFile);
     }
 }
 
 }  // namespace
 
-void RunFirstTimeSetup(Settings& settings) {
+void RunFirstTimeSetup(Console& console, SettingsRecord& settings) {
     SetDefaultSettings(settings);
-    Console& console = CurrentConsole();
     console.writeLine();
     console.writeLine(
         Join({" ", kSettingsFileName, " is missing or obsolete. This will be a one-time"}));
-    WriteLines({" initialization to build the file.", ""});
-    WriteLines({" Defaults will be presented with the opportunity to keep them (press",
-                " Enter) or underwrite with changes. Once changed, they will be",
-                " presented again for verification. If correct, press Enter. Full path",
-                " names for files can be used at any time.", ""});
-    WriteLines({" If unsure of certain choices, take the default. You will have the",
-                " opportunity to make corrections later.", ""});
+    WriteLines(console, {" initialization to build the file.", ""});
+    WriteLines(console, {" Defaults will be presented with the opportunity to keep them (press",
+                         " Enter) or underwrite with changes. Once changed, they will be",
+                         " presented again for verification. If correct, press Enter. Full path",
+                         " names for files can be used at any time.", ""});
+    WriteLines(console, {" If unsure of certain choices, take the default. You will have the",
+                         " opportunity to make corrections later.", ""});
 
-    AskLineKeyFile(settings);
-    AskIncludeKeyInSearch(settings);
-    AskPerspective(settings);
+    AskLineKeyFile(console, settings);
+    AskIncludeKeyInSearch(console, settings);
+    AskPerspective(console, settings);
     if (settings.includeKeyInSearch) {
         settings.searchFiles[1] = settings.searchFiles[0];
         settings.searchFiles[0] = settings.lineKeyFile;
     }
-    AskSearchFiles(settings);
-    AskReports(settings);
+    AskSearchFiles(console, settings);
+    AskReports(console, settings);
 }
 
 std::string NextNumberedName(std::string_view rawName) {

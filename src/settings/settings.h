@@ -1,43 +1,48 @@
 #pragma once
-// The Settings record: everything a run needs to know about its inputs and outputs. Its
-// 916-byte image is what KORVA.Ini encodes.
+// The settings of a run as the program thinks of them: which files it reads and writes, the
+// perspective and the reports. Names have any length and the search files any number. The
+// dialogue makes them from KORVA.Ini's record (settings_file.h), the command line from its
+// options.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/version.h"
 
 namespace korva {
 
-inline constexpr std::size_t kSettingsImageSize = 916;
 inline constexpr int kSearchSlots = 10;
 inline constexpr const char* kSettingsFileName = "KORVA.Ini";
 
+// Which departures the stop summary takes. The value is the record's byte: one that is none
+// of these (from a damaged KORVA.Ini) takes no departure, as it always did.
 enum Perspective : uint8_t { kPerspectiveWhite = 0, kPerspectiveBlack = 1, kPerspectiveBoth = 2 };
-inline constexpr int16_t kLineReportBit = 1;
-inline constexpr int16_t kTabbedReportBit = 2;
+
+// The reports a run writes.
+struct ReportSet {
+    bool line = false;
+    bool tabbed = false;
+};
 
 struct Settings {
-    std::string versionTag;          // at most 7 characters
-    uint8_t includeKeyInSearch = 0;  // 0 or 1
-    uint8_t appendReports = 0;       // 0 or 1
-    uint8_t perspective = 0;         // 0 White, 1 Black, 2 Both
-    int16_t reports = 0;             // bit 1 Line report, bit 2 Tabbed report
-    std::string lineKeyFile;         // names: at most 63 characters
+    // The Line Key file; when keyText is given, the key line's text, read as that file would
+    // be wherever it is read (the key line, and a search file of the same name).
+    std::string lineKeyFile;
+    std::optional<std::string> keyText;
+    // The search files in order (the Line Key file among them when it is searched too).
+    std::vector<std::string> searchFiles;
+    bool searchesKeyFile = false;
+
+    Perspective perspective = kPerspectiveWhite;
+    ReportSet reports;
     std::string lineReportFile;
     std::string tabbedReportFile;
-    std::string reservedFile;
-    std::array<std::string, kSearchSlots> searchFiles;
-
-    // What only a run from the command line sets; the dialogue leaves each as it is here.
-    // A report written to standard output (named "-"), in place.
+    bool appendReports = false;
+    // A report written to standard output, in place (a command line's "-").
     bool lineReportToStandardOutput = false;
     bool tabbedReportToStandardOutput = false;
-    // The key line given as text: read as the Line Key file lineKeyFile would be, wherever
-    // that file is read (the key line, and a search slot of the same name).
-    std::optional<std::string> keyText;
 };
 
 }  // namespace korva

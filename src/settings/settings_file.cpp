@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/broken_invariant.h"
 #include "console/files.h"
-#include "console/termination.h"
 #include "console/text_util.h"
 
 namespace korva {
@@ -59,7 +59,7 @@ void CutTo(std::string& text, std::size_t width) {
 
 }  // namespace
 
-SettingsImage ToImage(const Settings& settings) {
+SettingsImage ToImage(const SettingsRecord& settings) {
     SettingsImage image{};
     PutText(image, kVersionTagAt, kVersionTagWidth, settings.versionTag);
     image[kIncludeKeyAt] = settings.includeKeyInSearch;
@@ -78,7 +78,7 @@ SettingsImage ToImage(const Settings& settings) {
     return image;
 }
 
-void FromImage(const SettingsImage& image, Settings& settings) {
+void FromImage(const SettingsImage& image, SettingsRecord& settings) {
     settings.versionTag = GetText(image, kVersionTagAt, kVersionTagWidth);
     settings.includeKeyInSearch = image[kIncludeKeyAt];
     settings.appendReports = image[kAppendAt];
@@ -94,7 +94,7 @@ void FromImage(const SettingsImage& image, Settings& settings) {
     }
 }
 
-void SetDefaultSettings(Settings& settings) {
+void SetDefaultSettings(SettingsRecord& settings) {
     settings.versionTag = kVersionTag;
     settings.reports = 3;
     settings.lineKeyFile = "LinesZ8.txt";
@@ -104,13 +104,30 @@ void SetDefaultSettings(Settings& settings) {
     settings.searchFiles[0] = "Trial01.txt";
 }
 
-void NormaliseSettings(Settings& settings) {
+void NormaliseSettings(SettingsRecord& settings) {
     CutTo(settings.versionTag, kVersionTagWidth);
     CutTo(settings.lineKeyFile, kNameWidth);
     CutTo(settings.lineReportFile, kNameWidth);
     CutTo(settings.tabbedReportFile, kNameWidth);
     CutTo(settings.reservedFile, kNameWidth);
     for (std::string& slot : settings.searchFiles) CutTo(slot, kNameWidth);
+}
+
+Settings ToSettings(const SettingsRecord& record) {
+    Settings settings;
+    settings.lineKeyFile = record.lineKeyFile;
+    for (const std::string& name : record.searchFiles) {
+        if (name.empty()) break;
+        settings.searchFiles.push_back(name);
+    }
+    settings.searchesKeyFile = record.includeKeyInSearch != 0;
+    settings.perspective = static_cast<Perspective>(record.perspective);
+    settings.reports.line = (record.reports & kLineReportBit) != 0;
+    settings.reports.tabbed = (record.reports & kTabbedReportBit) != 0;
+    settings.lineReportFile = record.lineReportFile;
+    settings.tabbedReportFile = record.tabbedReportFile;
+    settings.appendReports = record.appendReports != 0;
+    return settings;
 }
 
 std::optional<std::string> EncodeSettings(SettingsImage& image) {
@@ -150,7 +167,7 @@ std::optional<std::string> EncodeSettings(SettingsImage& image) {
     return line;
 }
 
-bool DecodeSettings(std::string_view rawLine, Settings& settings) {
+bool DecodeSettings(std::string_view rawLine, SettingsRecord& settings) {
     const std::string_view line = rawLine.substr(0, rawLine.find('\0'));
     if (line.size() < kCodeCount) return false;
     const char zeroCode = line[0];
@@ -183,7 +200,7 @@ bool DecodeSettings(std::string_view rawLine, Settings& settings) {
     return true;
 }
 
-bool LoadSettings(Settings& settings, const std::string& name) {
+bool LoadSettings(SettingsRecord& settings, const std::string& name) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(name, ec);
     if (ec) return false;
@@ -195,11 +212,12 @@ bool LoadSettings(Settings& settings, const std::string& name) {
         // Never more than one byte past the longest current file: a file that has grown
         // since its size was taken is obsolete without being read.
         if (!ReadWholeFile(name, bytes, errorCode, kMaxFileSize + 1)) return false;
-        if (bytes.size() < size) TerminatingError("INI logic #7399");
+        // The file shrank between its size and its reading.
+        if (bytes.size() < size) throw InvariantError("INI logic #7399");
         if (bytes.size() <= kMaxFileSize) {
             std::string_view text(bytes.data(), bytes.size() - kLineEndSize);
             text = text.substr(0, text.find('\0'));
-            Settings decoded;
+            SettingsRecord decoded;
             if (text.find(kVersionTag) != std::string_view::npos && DecodeSettings(text, decoded) &&
                 decoded.versionTag == kVersionTag) {
                 settings = std::move(decoded);
@@ -211,10 +229,10 @@ bool LoadSettings(Settings& settings, const std::string& name) {
     return current;
 }
 
-int SaveSettings(const Settings& settings) {
+int SaveSettings(const SettingsRecord& settings) {
     // The reserved name is always empty; written filled (it could only come from a damaged
     // file), it could make the file too long to be read back.
-    Settings copy = settings;
+    SettingsRecord copy = settings;
     copy.reservedFile.clear();
     const SettingsImage image = ToImage(copy);
     SettingsImage work = image;
@@ -222,7 +240,7 @@ int SaveSettings(const Settings& settings) {
     if (!line) return 0;
     // Only a line that decodes back to the same record is written (a record with fewer than
     // six free byte values could otherwise be saved in a form that reads back wrongly).
-    Settings check;
+    SettingsRecord check;
     if (!DecodeSettings(*line, check) || ToImage(check) != image) return 0;
     line->append("\r\n");
     Result<OutputFile, OutputFile::Failure> file =

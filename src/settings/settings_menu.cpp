@@ -20,7 +20,7 @@ constexpr int kFirstSearchItem = 6;
 const std::string kItemIndent(15, ' ');
 
 // Closes up the search slots so that the filled ones come first, in their order.
-void CompactSearchFiles(Settings& settings) {
+void CompactSearchFiles(SettingsRecord& settings) {
     bool moved = true;
     while (moved) {
         moved = false;
@@ -34,7 +34,7 @@ void CompactSearchFiles(Settings& settings) {
     }
 }
 
-int FilledSlots(const Settings& settings) {
+int FilledSlots(const SettingsRecord& settings) {
     std::size_t n = 0;
     while (n < std::size_t{kSearchSlots} && !settings.searchFiles[n].empty()) ++n;
     return static_cast<int>(n);
@@ -45,8 +45,7 @@ std::string ItemNumber(int item) {
     return text.size() < 2 ? " " + text : text;
 }
 
-void ShowMenu(const Settings& settings, int filled) {
-    Console& console = CurrentConsole();
+void ShowMenu(Console& console, const SettingsRecord& settings, int filled) {
     console.writeLine();
     console.writeLine("   ( To clear a Search file, enter a single * )");
     console.writeLine();
@@ -69,29 +68,28 @@ void ShowMenu(const Settings& settings, int filled) {
 }
 
 // An item number out of range: try again, or quit, perhaps deleting KORVA.Ini first.
-bool HandleInvalidItem(int highest) {
-    Console& console = CurrentConsole();
+bool HandleInvalidItem(Console& console, int highest) {
     console.writeLine();
     console.writeLine(" Number must be from 1 to " + std::to_string(highest));
     console.writeLine();
-    WritePrompt(" Try again? y/n > ");
-    if (AskYesNo()) return true;
+    WritePrompt(console, " Try again? y/n > ");
+    if (AskYesNo(console)) return true;
     console.writeLine();
-    WritePrompt(" Quit? y/n > ");
-    if (!AskYesNo()) return true;
+    WritePrompt(console, " Quit? y/n > ");
+    if (!AskYesNo(console)) return true;
     console.writeLine();
-    WritePrompt(std::string(" Clear ") + kSettingsFileName + "? y/n > ");
-    if (AskYesNo()) DeleteFile(kSettingsFileName);
+    WritePrompt(console, std::string(" Clear ") + kSettingsFileName + "? y/n > ");
+    if (AskYesNo(console)) DeleteFile(kSettingsFileName);
     QuitProgram();
 }
 
-void ChangePerspective(Settings& settings) {
-    const std::string answer = ReadSettingsAnswer(" W=White / B=Black / 2=Both > ");
+void ChangePerspective(Console& console, SettingsRecord& settings) {
+    const std::string answer = ReadSettingsAnswer(console, " W=White / B=Black / 2=Both > ");
     settings.perspective = PerspectiveFromAnswer(answer).value_or(kPerspectiveBoth);
 }
 
-void ChangeReports(Settings& settings) {
-    const std::string answer = ReadSettingsAnswer(" L=Line / T=Tabbed / B=Both > ");
+void ChangeReports(Console& console, SettingsRecord& settings) {
+    const std::string answer = ReadSettingsAnswer(console, " L=Line / T=Tabbed / B=Both > ");
     if (!answer.empty()) {
         if (answer[0] == 'T' || answer[0] == 't') {
             settings.reports = kTabbedReportBit;
@@ -101,42 +99,43 @@ void ChangeReports(Settings& settings) {
             settings.reports = kLineReportBit | kTabbedReportBit;
         }
     }
-    CurrentConsole().writeLine();
-    WritePrompt(" Append? y/n > ");
-    settings.appendReports = AskYesNo() ? 1 : 0;
+    console.writeLine();
+    WritePrompt(console, " Append? y/n > ");
+    settings.appendReports = AskYesNo(console) ? 1 : 0;
 }
 
 // The Line file and the two report files cannot be cleared: "*" there is an error.
-void MarkIfCleared(std::string& name) {
+void MarkIfCleared(Console& console, std::string& name) {
     if (name == "*") {
-        Beep();
+        Beep(console);
         name.assign("ERROR", 5);
     }
 }
 
-void ChangeLineKeyFile(Settings& settings) {
+void ChangeLineKeyFile(Console& console, SettingsRecord& settings) {
     bool changed = false;
-    while (!FilePrompt("Line file", settings.lineKeyFile, changed)) {
+    while (!FilePrompt(console, "Line file", settings.lineKeyFile, changed)) {
     }
-    MarkIfCleared(settings.lineKeyFile);
+    MarkIfCleared(console, settings.lineKeyFile);
 }
 
 // Report files are written, not read, so they get no existence check. An empty name counts
 // as "*", as it does in the file prompt.
-void ChangeReportFile(std::string_view label, std::string& name) {
+void ChangeReportFile(Console& console, std::string_view label, std::string& name) {
     CollapseIfNeeded(name);
-    EditField(label, name);
+    EditField(console, label, name);
     if (name.empty()) name.assign(1, '*');
-    MarkIfCleared(name);
+    MarkIfCleared(console, name);
 }
 
-void ChangeSearchFile(Settings& settings, int slot, const std::string& answer) {
+void ChangeSearchFile(Console& console, SettingsRecord& settings, int slot,
+                      const std::string& answer) {
     std::string& name = settings.searchFiles[static_cast<std::size_t>(slot - 1)];
     std::string offered = GetWord(answer, 2);
     if (offered.size() > kMaxFileName) offered.resize(kMaxFileName);
     if (!offered.empty()) name = offered;
     bool changed = false;
-    while (!FilePrompt("Search file", name, changed)) {
+    while (!FilePrompt(console, "Search file", name, changed)) {
     }
     if (name == "*") name.clear();
 }
@@ -154,7 +153,7 @@ std::string PerspectiveName(uint8_t perspective) {
     }
 }
 
-std::string ReportsText(const Settings& settings) {
+std::string ReportsText(const SettingsRecord& settings) {
     std::string text;
     if (settings.reports & kLineReportBit) text += "Line/";
     if (settings.reports & kTabbedReportBit) text += "Tabbed/";
@@ -163,56 +162,55 @@ std::string ReportsText(const Settings& settings) {
     return text;
 }
 
-bool SettingsMenu(Settings& settings) {
+bool SettingsMenu(Console& console, SettingsRecord& settings) {
     CompactSearchFiles(settings);
     const int filled = FilledSlots(settings);
     const int highest = filled < kSearchSlots ? kFirstSearchItem + filled : 15;
-    ShowMenu(settings, filled);
+    ShowMenu(console, settings, filled);
 
-    Console& console = CurrentConsole();
     console.writeLine();
-    WritePrompt(std::string(9, ' ') + "Change item number? > ");
+    WritePrompt(console, std::string(9, ' ') + "Change item number? > ");
     // Looked at as typed: only the item number is taken from its first word.
-    const std::string answer = ReadAnswer(kItemAnswerChars);
+    const std::string answer = ReadAnswer(console, kItemAnswerChars);
     if (answer.empty()) return false;
     if (answer == "0" || answer == "Q" || answer == "q") QuitProgram();
 
     std::string firstWord = GetWord(answer, 1);
     if (firstWord.size() > kMaxFileName) firstWord.resize(kMaxFileName);
     const int32_t item = TextToIntOr0(firstWord);
-    if (item < 1 || item > highest) return HandleInvalidItem(highest);
+    if (item < 1 || item > highest) return HandleInvalidItem(console, highest);
 
     console.writeLine();
     switch (item) {
         case 1:
-            ChangePerspective(settings);
+            ChangePerspective(console, settings);
             break;
         case 2:
-            ChangeReports(settings);
+            ChangeReports(console, settings);
             break;
         case 3:
-            ChangeLineKeyFile(settings);
+            ChangeLineKeyFile(console, settings);
             break;
         case 4:
-            ChangeReportFile("Line report", settings.lineReportFile);
+            ChangeReportFile(console, "Line report", settings.lineReportFile);
             break;
         case 5:
-            ChangeReportFile("Tabbed report", settings.tabbedReportFile);
+            ChangeReportFile(console, "Tabbed report", settings.tabbedReportFile);
             break;
         default:
-            ChangeSearchFile(settings, item - kFirstSearchItem + 1, answer);
+            ChangeSearchFile(console, settings, item - kFirstSearchItem + 1, answer);
             break;
     }
     return true;
 }
 
-void LoadOrBuildSettings(Settings& settings) {
-    if (!LoadSettings(settings)) RunFirstTimeSetup(settings);
-    while (SettingsMenu(settings)) {
+void LoadOrBuildSettings(Console& console, SettingsRecord& settings) {
+    if (!LoadSettings(settings)) RunFirstTimeSetup(console, settings);
+    while (SettingsMenu(console, settings)) {
     }
     // A save that fails is told, and the run goes on with the settings as they are.
     if (const int code = SaveSettings(settings); code != 0) {
-        CurrentConsole().writeLine(
+        console.writeLine(
             " " + std::string(kSettingsFileName) +
             " could not be saved: I/O Result : " + FormatZeroPadded(static_cast<int16_t>(code), 3));
     }

@@ -43,7 +43,7 @@ TEST_P(RunDriverTest, ConsoleTextAndExitCode) {
     for (const auto& [name, bytes] : c.files) korva::testing::TempWorkDir::WriteFile(name, bytes);
     ScriptedConsole console(c.input);
     ConsoleBinding binding(console);
-    int exitCode = testing::ExitCodeOf([&] { RunWithSettings(c.settings); });
+    int exitCode = testing::ExitCodeOf([&] { RunWithSettings(console, ToSettings(c.settings)); });
     EXPECT_EQ(console.output(), c.expected);
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(console.pendingInput(), 0u) << "every line typed is read";
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunDriverTest, ::testing::ValuesIn(testing::RunC
 TEST(ShowBanner, Lines) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
-    ShowBanner();
+    ShowBanner(console);
     const std::string margin(11, ' ');
     EXPECT_EQ(console.output(), "\n" + margin + "                 KORVA\n" + margin +
                                     "              Version 1.5.1\n" + margin +
@@ -68,7 +68,7 @@ TEST(TerminateRun, EndOfInputEndsWithTheFailedRunCode) {
     ScriptedConsole console;
     ConsoleBinding binding(console);
     RunFailure failure{"first", ""};
-    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(failure); }), 1);
+    EXPECT_EQ(testing::ExitCodeOf([&] { TerminateRun(console, failure); }), 1);
     EXPECT_EQ(console.output(), "\n first\n\n Program Terminating. Press Enter... ");
 }
 
@@ -116,6 +116,25 @@ TEST(RunPhases, AnInvariantErrorEndsTheRunWithItsMessage) {
     }
 }
 
+// Before the phases too (the settings step, the settings file of --ini), as in the dialogue's
+// and the command line's ways of ending.
+TEST(RunBeforeThePhases, AnInvariantErrorEndsTheProgramWithItsMessage) {
+    const testing::ConsoleRun dialogue = testing::RunOnConsole(
+        {""}, [] { RunBeforeThePhases([] { throw InvariantError("INI logic #7399"); }); });
+    ASSERT_TRUE(dialogue.end.has_value());
+    EXPECT_EQ(dialogue.end->exitCode, 1);
+    EXPECT_EQ(dialogue.output, testing::TerminatingText("INI logic #7399"));
+
+    ScriptedConsole console;
+    console.setInteraction(Interaction::CommandLine(true));
+    ConsoleBinding binding(console);
+    EXPECT_EQ(testing::ExitCodeOf(
+                  [] { RunBeforeThePhases([] { throw InvariantError("INI logic #7399"); }); }),
+              1);
+    EXPECT_EQ(console.output(), "\nTerminating Error: INI logic #7399\n");
+    EXPECT_EQ(console.reads(), 0);
+}
+
 // With the rules that leave a bad game out, the run goes on without it; a bad game of the
 // Line Key file, searched as well, still ends the run.
 TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
@@ -138,15 +157,15 @@ TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
             "Games.pgn", "1. e4 e5 *\n1. d4 Zz5 *\n1. e4 e5 Nf3 *\n\n1. e4 Qxe7 *\n");
         Settings settings;
         settings.lineKeyFile = "Key.pgn";
-        settings.searchFiles[0] = "Key.pgn";
-        settings.searchFiles[1] = "Games.pgn";
-        settings.reports = kLineReportBit;
+        settings.searchFiles = {"Key.pgn", "Games.pgn"};
+        settings.reports.line = true;
         settings.lineReportFile = "Lines.txt";
         ScriptedConsole console({""});
         ConsoleBinding binding(console);
         RunRules rules;
         rules.badGames = BadGamePolicy::LeaveOut;
-        EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(settings, rules); }), c.exitCode)
+        EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(console, settings, rules); }),
+                  c.exitCode)
             << c.what;
         EXPECT_TRUE(console.output().ends_with(c.lastLines)) << c.what << console.output();
         EXPECT_EQ(std::filesystem::exists("Lines.txt"), !c.report.empty()) << c.what;
@@ -159,7 +178,9 @@ TEST(RunWithRules, LeavesOutBadGamesButNeverThoseOfTheLineKeyFile) {
 TEST(RunPhases, PhasesThatEndTheProgramEndItAsTheyWould) {
     ErrorReporter reporter;
     const testing::ConsoleRun run = testing::RunOnConsole({}, [&] {
-        RunPhases(reporter, [] { TerminateRun(RunFailure{"No games to analyze", ""}); });
+        RunPhases(reporter, [] {
+            TerminateRun(CurrentConsole(), RunFailure{"No games to analyze", ""});
+        });
     });
     ASSERT_TRUE(run.end.has_value());
     EXPECT_EQ(run.end->exitCode, 1);
@@ -176,14 +197,14 @@ TEST(RunWithRules, WithoutLimitsEveryGameIsIndexed) {
     korva::testing::TempWorkDir::WriteFile("Games.pgn", games);
     Settings settings;
     settings.lineKeyFile = "Key.pgn";
-    settings.searchFiles[0] = "Games.pgn";
-    settings.reports = kLineReportBit;
+    settings.searchFiles = {"Games.pgn"};
+    settings.reports.line = true;
     settings.lineReportFile = "Lines.txt";
     ScriptedConsole console({""});
     ConsoleBinding binding(console);
     RunRules rules;
     rules.limits = Limits::None();
-    EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(settings, rules); }), 0);
+    EXPECT_EQ(testing::ExitCodeOf([&] { RunWithSettings(console, settings, rules); }), 0);
     EXPECT_NE(console.output().find(" Indexing 4001 games\n\n 4001 games indexed\n"),
               std::string::npos)
         << console.output();
@@ -222,7 +243,7 @@ TEST(RunProgram, OutOfMemoryIsATerminatingError) {
         SCOPED_TRACE(where);
         korva::testing::TempWorkDir dir;
         korva::testing::TempWorkDir::WriteFile("Key.txt", "1.e4 e5 *\n");
-        Settings settings;
+        SettingsRecord settings;
         SetDefaultSettings(settings);
         settings.lineKeyFile = "Key.txt";
         settings.searchFiles = {"Key.txt"};

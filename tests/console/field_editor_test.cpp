@@ -26,7 +26,8 @@ struct EditOutcome {
 };
 
 EditOutcome Edit(const std::string& label, std::string value, std::vector<std::string> lines) {
-    ConsoleRun run = RunOnConsole(std::move(lines), [&] { EditField(label, value); });
+    ConsoleRun run =
+        RunOnConsole(std::move(lines), [&] { EditField(CurrentConsole(), label, value); });
     return {value, std::move(run)};
 }
 
@@ -138,8 +139,9 @@ struct PromptOutcome {
 
 PromptOutcome Prompt(std::string name, std::vector<std::string> lines) {
     PromptOutcome outcome;
-    outcome.run = RunOnConsole(
-        std::move(lines), [&] { outcome.accepted = FilePrompt("File 1", name, outcome.changed); });
+    outcome.run = RunOnConsole(std::move(lines), [&] {
+        outcome.accepted = FilePrompt(CurrentConsole(), "File 1", name, outcome.changed);
+    });
     outcome.name = name;
     return outcome;
 }
@@ -228,11 +230,11 @@ TEST_F(FilePromptTest, MissingFileTriedAgainShowsTheNameOnceMore) {
     ConsoleBinding binding(console);
     std::string name = "Trial03.txt";
     bool changed = true;
-    EXPECT_FALSE(FilePrompt("File 1", name, changed));
+    EXPECT_FALSE(FilePrompt(CurrentConsole(), "File 1", name, changed));
     EXPECT_FALSE(changed);
     EXPECT_EQ(console.output(), EditorStart("Trial03.txt") + "\n File Trial03.txt" + kNotFoundTail);
     console.clearOutput();
-    EXPECT_TRUE(FilePrompt("File 1", name, changed));
+    EXPECT_TRUE(FilePrompt(CurrentConsole(), "File 1", name, changed));
     EXPECT_EQ(name, "Trial01.txt");
     EXPECT_TRUE(changed);
     EXPECT_EQ(console.output().substr(0, EditorStart("Trial03.txt").size()),

@@ -85,7 +85,7 @@ TEST(TerminatingError, TypedTextOpensTheFatalWindow) {
 TEST(FatalWindow, WrapsLongMessagesInsideTheBox) {
     std::string message;
     for (int i = 0; i < 40; ++i) message += "word" + std::to_string(i) + " ";
-    ConsoleRun ended = RunEnding({}, [&] { ShowFatalWindow(message); });
+    ConsoleRun ended = RunEnding({}, [&] { ShowFatalWindow(CurrentConsole(), message); });
     std::size_t width = 0;
     std::size_t start = 1;  // the output begins with an empty line
     while (start < ended.output.size()) {
@@ -108,10 +108,10 @@ TEST(Prompts, AskYesNoReadsTheFirstCharacter) {
     for (const Case& c : cases) {
         ScriptedConsole console({c.answer});
         ConsoleBinding binding(console);
-        EXPECT_EQ(AskYesNo(), c.yes) << c.answer;
+        EXPECT_EQ(AskYesNo(CurrentConsole()), c.yes) << c.answer;
     }
     for (const char* quit : {"q", "Quit"}) {
-        ConsoleRun ended = RunEnding({quit}, [] { AskYesNo(); });
+        ConsoleRun ended = RunEnding({quit}, [] { AskYesNo(CurrentConsole()); });
         EXPECT_EQ(ended.end->exitCode, 0);
         EXPECT_EQ(ended.end->window, WindowEnd::Closed);
     }
@@ -120,14 +120,14 @@ TEST(Prompts, AskYesNoReadsTheFirstCharacter) {
 TEST(Prompts, PressEnterToContinueAndBeep) {
     ScriptedConsole console({"anything"});
     ConsoleBinding binding(console);
-    PressEnterToContinue();
-    Beep();
+    PressEnterToContinue(console);
+    Beep(console);
     EXPECT_EQ(console.output(), "\n Press Enter to continue... \a");
     EXPECT_EQ(console.pendingInput(), 0u);
 }
 
 TEST(Prompts, EndOfInputInADialogueQuits) {
-    EXPECT_EQ(RunEnding({}, [] { AskYesNo(); }).end->exitCode, 0);
+    EXPECT_EQ(RunEnding({}, [] { AskYesNo(CurrentConsole()); }).end->exitCode, 0);
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ const std::string kGoodLineReport = "\n 1 {2*1} 1.e4 e5 Nf3 Nc6 *\n";
 // The key line's own moves as the only variation.
 const std::string kKeyLineReport = "\n 1 {1*1} 1.e4 e5 Nf3 Nc6 *\n";
 
-Settings RowSettings(std::initializer_list<std::string> search, int16_t reports = 1,
-                     const std::string& key = kKey) {
+SettingsRecord RowSettings(std::initializer_list<std::string> search, int16_t reports = 1,
+                           const std::string& key = kKey) {
     return e2e::MakeSettings(key, search, reports);
 }
 
@@ -171,7 +171,7 @@ std::string SetupStart() {
            "               > ";
 }
 
-Row MakeRow(std::string name, FileList files, const Settings& settings,
+Row MakeRow(std::string name, FileList files, const SettingsRecord& settings,
             std::vector<std::string> input, std::string expected, int exitCode = 0) {
     Row row;
     row.name = std::move(name);
@@ -286,8 +286,8 @@ void AddGameFileRows(std::vector<Row>& rows) {
         rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
     }
 
-    // A byte-order mark before the first tag is part of a header line. Directly before
-    // "1." it hides move 1: the "1" must stand at the start or after a blank or line end.
+    // A byte-order mark at the very start of a file is no part of its text: before the first
+    // tag, or directly before "1.", which is then move 1. Anywhere else it is text.
     const std::string bom = "\xEF\xBB\xBF";
     rows.push_back(MakeRow("ByteOrderMarkBeforeTheFirstTag",
                            {{kKey, bom + "[Event \"Key\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n"},
@@ -295,10 +295,39 @@ void AddGameFileRows(std::vector<Row>& rows) {
                            RowSettings({"Pgn.txt"}), {"", ""},
                            Loading("Pgn.txt", 2) + LineReportRun(2)));
     rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
-    rows.push_back(MakeRow(
-        "ByteOrderMarkBeforeMoveOne",
-        with({{"Bom.txt", bom + "1. e4 e5 *\n1. e4 e5 2. Nf3 Nc6 *\n"}}), RowSettings({"Bom.txt"}),
-        {"", "", ""}, Loading("Bom.txt", 1, Notice(1, 0, "Move 1 not found")) + LineReportRun(1)));
+    rows.push_back(
+        MakeRow("ByteOrderMarkBeforeMoveOne",
+                with({{"Bom.txt", bom + "1. e4 e5 *\n" + bom + "1. e4 e5 2. Nf3 Nc6 *\n"}}),
+                RowSettings({"Bom.txt"}), {"", "", ""},
+                Loading("Bom.txt", 1, Notice(2, 1, "Move 1 not found")) + LineReportRun(1)));
+
+    // A server's export: abandoned and forfeited games, which have no moves, and games from a
+    // set-up position are skipped without a wait, with a line for each kind, the set-up games
+    // first; a check mark that a move does not bear out (2...Nf6+) is dropped.
+    {
+        auto tags = [](const std::string& result, const std::string& more = "") {
+            return "[Event \"Rated blitz game\"]\n[Result \"" + result + "\"]\n" + more + "\n";
+        };
+        const std::string setUp =
+            tags("1-0", "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n") + "1. Kb2 1-0\n\n";
+        const std::string abandoned = tags("0-1", "[Termination \"Abandoned\"]\n") + "0-1\n\n";
+        const std::string forfeited =
+            tags("1-0", "[Termination \"Time forfeit\"]\n") + "{ White wins on time. } 1-0\n\n";
+        const std::string games = tags("*") +
+                                  "1. e4 { [%clk 0:03:00] } 1... e5 2. Nf3 Nc6 3. Bb5 a6 *\n\n" +
+                                  abandoned + tags("*") + "1. e4 e5 2. Nf3 Nf6+ *\n\n";
+        for (const bool withSetUp : {false, true}) {
+            rows.push_back(
+                MakeRow(withSetUp ? "ServerExportWithSetUpGames" : "ServerExportWithoutSetUpGames",
+                        with({{"Export.pgn", (withSetUp ? setUp : "") + games + forfeited}}),
+                        RowSettings({"Export.pgn"}), {"", ""},
+                        Loading("Export.pgn", 2,
+                                (withSetUp ? "\n Games from a set-up position skipped: 1\n" : "") +
+                                    std::string("\n Games without moves skipped: 2\n")) +
+                            LineReportRun(2)));
+            rows.back().outputs = {{"LineRpt1.txt", kGoodLineReport}};
+        }
+    }
 
     // Files that cannot be opened.
     rows.push_back(MakeRow("LineKeyFileIsADirectory", {}, RowSettings({kKey}, 1, "KeyDir"),
@@ -324,14 +353,14 @@ void AddGameFileRows(std::vector<Row>& rows) {
 
     // Report files in a folder that does not exist. Enter at the prompt ends with 1; any
     // other answer opens the fatal-error window, which ends with 999 (231 in 8 bits).
-    Settings lineReport = RowSettings({"Good.txt"});
+    SettingsRecord lineReport = RowSettings({"Good.txt"});
     lineReport.lineReportFile = "NoDir/Rpt1.txt";
     rows.push_back(MakeRow("LineReportFolderMissing", with({{"Good.txt", kGoodText}}), lineReport,
                            {"", ""},
                            Loading("Good.txt", 2) + Indexed(2) + Working(4) + Truncating() +
                                TerminatingErrorText("NoDir/Rpt1.txt"),
                            1));
-    Settings tabbedReport = RowSettings({"Good.txt"}, 3);
+    SettingsRecord tabbedReport = RowSettings({"Good.txt"}, 3);
     tabbedReport.tabbedReportFile = "NoDir/Rpt2.txt";
     rows.push_back(MakeRow("TabbedReportFolderMissingAndTheFatalWindow",
                            with({{"Good.txt", kGoodText}}), tabbedReport, {"", "x", ""},
@@ -345,7 +374,7 @@ void AddGameFileRows(std::vector<Row>& rows) {
     // Report files that cannot be written: on /dev/full every write fails with "no space
     // left" (028). The run ends before the report's confirmation line; a report written
     // before stays written. (Both reports on /dev/full would be one file: see the clashes.)
-    Settings full = RowSettings({"Good.txt"}, 3);
+    SettingsRecord full = RowSettings({"Good.txt"}, 3);
     full.lineReportFile = "/dev/full";
     rows.push_back(
         MakeRow("LineReportOnAFullDevice", with({{"Good.txt", kGoodText}}), full, {"", ""},
@@ -364,7 +393,7 @@ void AddGameFileRows(std::vector<Row>& rows) {
 
     // A folder that takes no new file, so no temporary file beside the report: the old
     // report, still writable, is written in place.
-    Settings locked = RowSettings({"Good.txt"});
+    SettingsRecord locked = RowSettings({"Good.txt"});
     locked.lineReportFile = "Locked/Rpt1.txt";
     rows.push_back(MakeRow("ReportInAFolderThatTakesNoNewFile",
                            with({{"Good.txt", kGoodText}, {"Locked/Rpt1.txt", "old report\n"}}),
@@ -479,42 +508,61 @@ void AddLimitRows(std::vector<Row>& rows) {
 
     // Summary lines: a key line of knights going out and back, and one game leaving it
     // after each of its halfmoves but the last (with e4 or e5), seen from both sides. Each
-    // departure is a position of its own: 61 lines, labelled a to z, 1 to 9 and A to Z.
+    // departure is a position of its own: lines 1 to 61 labelled a to z, 1 to 9 and A to Z,
+    // the lines after them aa to aZ, then ba and on; the Tabbed report shows them all.
     const std::vector<std::string> shuffle = {"Nf3", "Nf6", "Ng1", "Ng8"};
-    for (int lines : {61, 62}) {
-        const bool past = lines > 61;
+    const std::string labelChars = "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    auto label = [&](int n) {
+        return n <= 61 ? labelChars.substr(static_cast<std::size_t>(n - 1), 1)
+                       : std::string{labelChars[static_cast<std::size_t>((n - 62) / 61)],
+                                     labelChars[static_cast<std::size_t>((n - 62) % 61)]};
+    };
+    // The Tabbed report's header of n halfmoves, each line cut at 255 characters.
+    auto tabbedHeader = [](int halfmoves) {
+        std::string numbers;
+        std::string dashes;
+        const int moves = (halfmoves + 1) / 2;
+        for (int m = 1; m <= moves; ++m) {
+            numbers += std::to_string(m) + "." + (m < moves ? "\t\t" : "");
+            dashes += std::string("-------- ") + (m < moves ? "\t" : "");
+        }
+        return numbers.substr(0, 255) + "\n" + dashes.substr(0, 255) + "\n";
+    };
+    for (int lines : {61, 62, 130}) {
         std::vector<std::string> keyMoves;
         for (int h = 0; h <= lines; ++h)
             keyMoves.push_back(shuffle[static_cast<std::size_t>(h % 4)]);
         std::string departures;
         std::string summary = "\n";
+        std::string labelRow;
         for (int h = 1; h <= lines; ++h) {
             std::vector<std::string> moves(keyMoves.begin(), keyMoves.begin() + h);
             const std::string away = h % 2 == 1 ? "e5" : "e4";
             moves.push_back(away);
             departures += Game(moves);
-            const char label = h <= 26   ? static_cast<char>('a' + h - 1)
-                               : h <= 35 ? static_cast<char>('1' + h - 27)
-                                         : static_cast<char>('A' + h - 36);
             const int m = h + 1;  // the departing halfmove
-            summary += std::string(1, label) + " * " + std::to_string((m - 1) / 2 + 1) +
+            summary += label(h) + " * " + std::to_string((m - 1) / 2 + 1) +
                        (m % 2 == 1 ? "." : "...") + away + " {1}\n";
+            labelRow += "\t(" + label(h) + ")";
         }
-        Settings settings = RowSettings({"Shuffle.txt", "Away.txt"}, 2, "Shuffle.txt");
+        SettingsRecord settings = RowSettings({"Shuffle.txt", "Away.txt"}, 2, "Shuffle.txt");
         settings.perspective = kPerspectiveBoth;
         const int keyHalfmoves = lines + 1;
-        std::string expected = Loading("Shuffle.txt", 1) + Loading("Away.txt", lines) +
-                               Indexed(lines + 1) + Working(keyHalfmoves);
-        if (past) {
-            expected +=
-                " Stop recs = 62\n" + TerminatingErrorText("Max stop summary lines exceed 061");
-        } else {
-            expected += Stops(61, 61) + Truncating() + TabbedReport("LineRpt2.txt") + Done();
-        }
-        rows.push_back(MakeRow(past ? "SummaryLinesPastTheLimit" : "SummaryLinesAtTheLimit",
+        const std::string expected = Loading("Shuffle.txt", 1) + Loading("Away.txt", lines) +
+                                     Indexed(lines + 1) + Working(keyHalfmoves) +
+                                     Stops(lines, lines) + Truncating() +
+                                     TabbedReport("LineRpt2.txt") + Done();
+        rows.push_back(MakeRow("SummaryLines" + std::to_string(lines),
                                {{"Shuffle.txt", Game(keyMoves)}, {"Away.txt", departures}},
-                               settings, {"", ""}, expected, past ? 1 : 0));
-        if (!past) rows.back().outputStarts = {{"LineRpt2.txt", summary + "\n"}};
+                               settings, {"", ""}, expected));
+        // The key line's variation comes first (the departures sort after it), its labels
+        // under its moves; the label row is cut at 255 characters.
+        std::string keyRow;
+        for (const std::string& move : keyMoves) keyRow += move + (keyRow.empty() ? "*\t" : "\t");
+        rows.back().outputStarts = {{"LineRpt2.txt", summary + "\n" + tabbedHeader(keyHalfmoves) +
+                                                         " 1\n" + keyRow + "{" +
+                                                         std::to_string(lines + 1) + "/1}\n" +
+                                                         (labelRow + "\t").substr(0, 255) + "\n"}};
     }
 
     // More than 1000 targets in one halfmove (see PawnOrders).
@@ -524,7 +572,7 @@ void AddLimitRows(std::vector<Row>& rows) {
             keyMoves.push_back(kWhitePawnMoves[k]);
             keyMoves.push_back(kBlackPawnMoves[k]);
         }
-        Settings settings = RowSettings({"Orders.txt"}, 2, "Pawns.txt");
+        SettingsRecord settings = RowSettings({"Orders.txt"}, 2, "Pawns.txt");
         settings.perspective = kPerspectiveBoth;
         rows.push_back(MakeRow(
             "MoreThan1000TargetsInOneHalfmove", {{"Pawns.txt", Game(keyMoves)}}, settings, {"", ""},
@@ -555,7 +603,7 @@ void AddLimitRows(std::vector<Row>& rows) {
         }
         if (line.size() <= 255) throw std::logic_error("the departures fit into one line");
         line.resize(255 - 2);
-        Settings settings = RowSettings({"Key3.txt", "Away.txt"}, 2, "Key3.txt");
+        SettingsRecord settings = RowSettings({"Key3.txt", "Away.txt"}, 2, "Key3.txt");
         settings.perspective = kPerspectiveBoth;
         rows.push_back(MakeRow(
             "MoreThan20DeparturesFromOnePosition",
@@ -570,7 +618,7 @@ void AddLimitRows(std::vector<Row>& rows) {
 // KORVA.Ini
 
 // The settings of the KORVA.Ini rows; the run they allow is the one of Good.txt.
-Settings IniSettings() {
+SettingsRecord IniSettings() {
     return RowSettings({"Good.txt"});
 }
 
@@ -610,7 +658,7 @@ void AddSettingsFileRows(std::vector<Row>& rows) {
     row.iniAfter = good;
     rows.push_back(std::move(row));
 
-    Settings renamed = IniSettings();
+    SettingsRecord renamed = IniSettings();
     renamed.lineKeyFile = "key.txt";
     const std::string renamedIni = e2e::SettingsFileBytes(renamed);
     std::string name = good;
@@ -785,19 +833,19 @@ void AddAttackRows(std::vector<Row>& rows) {
     // A report that is an input or the other report ends the run before any file is read,
     // and the file stays as it was: a search file (the same inode), KORVA.Ini under another
     // spelling, the Tabbed report's name when neither exists yet (the same resolved name).
-    Settings search = RowSettings({"Good.txt"});
+    SettingsRecord search = RowSettings({"Good.txt"});
     search.lineReportFile = "Good.txt";
     rows.push_back(
         MakeRow("ReportNamedLikeASearchFile", with({{"Good.txt", kGoodText}}), search, {"", ""},
                 Terminate("Report file Good.txt is also an input or the other report"), 1));
     rows.back().outputs = {{"Good.txt", kGoodText}};
-    Settings ini = RowSettings({"Good.txt"}, 2);
+    SettingsRecord ini = RowSettings({"Good.txt"}, 2);
     ini.tabbedReportFile = "./KORVA.Ini";
     rows.push_back(
         MakeRow("ReportNamedLikeTheSettingsFile", with({{"Good.txt", kGoodText}}), ini, {"", ""},
                 Terminate("Report file ./KORVA.Ini is also an input or the other report"), 1));
     rows.back().iniAfter = e2e::SettingsFileBytes(ini);
-    Settings other = RowSettings({"Good.txt"}, 3);
+    SettingsRecord other = RowSettings({"Good.txt"}, 3);
     other.lineReportFile = "Reports/../Rpt.txt";
     other.tabbedReportFile = "Rpt.txt";
     rows.push_back(MakeRow(
@@ -808,11 +856,9 @@ void AddAttackRows(std::vector<Row>& rows) {
     // End of input at a notice's "Press Enter" during the run is no success: exit code 1,
     // and no report.
     rows.push_back(MakeRow("EndOfInputAtANoticeDuringTheRun",
-                           with({{"Bom.txt",
-                                  "\xEF\xBB\xBF"
-                                  "1. e4 e5 *\n1. e4 e5 2. Nf3 Nc6 *\n"}}),
-                           RowSettings({"Bom.txt"}), {""},
-                           LoadingFails("Bom.txt") + Notice(1, 0, "Move 1 not found"), 1));
+                           with({{"NoMoveOne.txt", "e4 e5 *\n1. e4 e5 2. Nf3 Nc6 *\n"}}),
+                           RowSettings({"NoMoveOne.txt"}), {""},
+                           LoadingFails("NoMoveOne.txt") + Notice(1, 0, "Move 1 not found"), 1));
 
     // A bad move holding an escape sequence (the terminal's reset) and a bell is shown with
     // "?" for each control character: nothing of it reaches the terminal.
@@ -972,6 +1018,8 @@ std::vector<Row> RowsOnTheirSettingsFile() {
     for (Row& row : Rows()) {
         // The command line waits at no notice, so the end of input at one is no case there.
         if (row.name == "EndOfInputAtANoticeDuringTheRun") continue;
+        // A report that is also an input is a usage error there (the command line's table).
+        if (row.name.starts_with("ReportNamedLike")) continue;
         if (row.menu && !row.input.empty() && row.input.front().empty()) {
             rows.push_back(std::move(row));
         }
@@ -990,13 +1038,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, BadInputFromTheCommandLine,
 // file is not current.
 std::optional<SettingsImage> LoadBytes(const std::string& bytes) {
     testing::TempWorkDir::WriteFile(kSettingsFileName, bytes);
-    Settings settings;
+    SettingsRecord settings;
     if (!LoadSettings(settings)) return std::nullopt;
     return ToImage(settings);
 }
 
 SettingsImage Normalised(const SettingsImage& image) {
-    Settings settings;
+    SettingsRecord settings;
     FromImage(image, settings);
     return ToImage(settings);
 }

@@ -18,7 +18,7 @@ namespace {
 using testing::RunCase;
 
 // The options that stand for the case's settings.
-std::vector<std::string> OptionsOf(const Settings& s) {
+std::vector<std::string> OptionsOf(const SettingsRecord& s) {
     std::vector<std::string> args = {"--limits", "classic", "--strict", "-k", s.lineKeyFile};
     const char* sides[] = {"white", "black", "both"};
     args.insert(args.end(), {"-p", sides[s.perspective]});
@@ -32,7 +32,7 @@ std::vector<std::string> OptionsOf(const Settings& s) {
     return args;
 }
 
-bool SearchesAFile(const Settings& s) {
+bool SearchesAFile(const SettingsRecord& s) {
     for (const std::string& name : s.searchFiles) {
         if (!name.empty()) return true;
     }

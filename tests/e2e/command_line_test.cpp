@@ -186,6 +186,10 @@ std::vector<Row> Rows() {
                          "no key line: give --key FILE, --moves TEXT or --ini FILE"));
     rows.push_back(
         Usage("KeyAndMoves", with({"--moves", "1. e4"}), "--key and --moves cannot both be given"));
+    rows.push_back(Usage("ASearchFileNamedLikeTheKeyLineText",
+                         {"--moves", "1. e4", "--", "Games.txt", "--moves"},
+                         "a search file named '--moves' cannot be told from the key line of "
+                         "--moves: name it './--moves'"));
     rows.push_back(Usage("NoSearchFile", {"-k", "Key.txt"}, "no search file given"));
     rows.push_back(Usage("StandardInputTwice", {"-k", "-", "-"},
                          "standard input ('-') can be read only once"));
@@ -212,11 +216,19 @@ std::vector<Row> Rows() {
     rows.push_back(Usage("BadSpeed", with({"--speed", "blitz,fast"}),
                          "invalid value 'blitz,fast' for --speed (a comma-separated list of "
                          "ultrabullet, bullet, blitz, rapid, classical, correspondence)"));
+    // No output may overwrite an input or another output: the same file by name or by inode.
+    const auto clash = [](const std::string& name) {
+        return "Report file " + name + " is also an input or the other report";
+    };
+    rows.push_back(
+        Usage("ReportNamedLikeASearchFile", with({"-l", "./Games.txt"}), clash("./Games.txt")));
+    rows.push_back(Usage("ReportNamedLikeTheKeyFile",
+                         {"-k", "Key.txt", "-t", "Key.txt", "Games.txt"}, clash("Key.txt")));
+    rows.push_back(
+        Usage("BothReportsOneNewFile", with({"-l", "r.txt", "-t", "r.txt"}), clash("r.txt")));
     // Options of runs not built yet are checked, then refused by name.
     for (const auto& [option, value] :
-         std::vector<std::pair<std::string, std::string>>{{"--json", "r.json"},
-                                                          {"--map", "r.html"},
-                                                          {"--min-games", "2"},
+         std::vector<std::pair<std::string, std::string>>{{"--min-games", "2"},
                                                           {"--player", "Someone"},
                                                           {"--min-elo", "2000"},
                                                           {"--max-elo", "2800"},
@@ -229,8 +241,8 @@ std::vector<Row> Rows() {
             Usage("NotBuiltYet_" + name, with({option, value}), option + " is not built yet"));
     }
     rows.push_back(Usage("NotBuiltYetNamesTheFirstGiven",
-                         with({"--jobs", "2", "--json", "-", "--map", "m.html"}),
-                         "--json is not built yet"));
+                         with({"--jobs", "2", "--speed", "blitz", "--min-games", "3"}),
+                         "--speed is not built yet"));
 
     // --help wins over everything, --version over everything else.
     rows.push_back(Make("HelpWinsOverErrors", kFiles,

@@ -48,7 +48,7 @@ RunText RunOn(const std::string& key, const std::string& name, const std::string
     e2e::TempDir dir;
     dir.write("Key.txt", key);
     dir.write(name, bytes);
-    Settings settings = e2e::MakeSettings("Key.txt", {name}, 3);
+    SettingsRecord settings = e2e::MakeSettings("Key.txt", {name}, 3);
     settings.perspective = 2;
     e2e::WriteSettingsFile(dir, settings);
     const e2e::RunResult result = e2e::RunProgramIn(dir, std::string(20, '\n'));
@@ -220,7 +220,7 @@ RunText RunOnFiles(const std::string& key, const std::vector<SearchFile>& files,
     dir.write("Key.txt", key);
     // The Line report only: the games of these files give more stop records than the Tabbed
     // report takes.
-    Settings settings = e2e::MakeSettings("Key.txt", {}, 1);
+    SettingsRecord settings = e2e::MakeSettings("Key.txt", {}, 1);
     settings.perspective = 2;
     std::vector<std::thread> writers;
     for (std::size_t k = 0; k < files.size(); ++k) {

@@ -101,20 +101,20 @@ RunResult RunCommandIn(const TempDir& dir, const std::vector<std::string>& args,
     return RunWithArgs(dir, input, extraEnv, KORVA_BINARY, args);
 }
 
-std::string SettingsFileBytes(const Settings& settings) {
+std::string SettingsFileBytes(const SettingsRecord& settings) {
     SettingsImage image = ToImage(settings);
     std::optional<std::string> line = EncodeSettings(image);
     if (!line) throw std::runtime_error("settings cannot be encoded");
     return *line + "\r\n";
 }
 
-void WriteSettingsFile(const TempDir& dir, const Settings& settings) {
+void WriteSettingsFile(const TempDir& dir, const SettingsRecord& settings) {
     dir.write(kSettingsFileName, SettingsFileBytes(settings));
 }
 
-Settings MakeSettings(const std::string& lineKeyFile, std::initializer_list<std::string> search,
-                      int16_t reports) {
-    Settings settings;
+SettingsRecord MakeSettings(const std::string& lineKeyFile,
+                            std::initializer_list<std::string> search, int16_t reports) {
+    SettingsRecord settings;
     SetDefaultSettings(settings);
     settings.reports = reports;
     settings.lineKeyFile = lineKeyFile;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/settings.h"
+#include "settings/settings_file.h"
 
 namespace korva::e2e {
 
@@ -51,15 +51,15 @@ RunResult RunCommandIn(const TempDir& dir, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& extraEnv = {});
 
 // The bytes of KORVA.Ini for the record, as the settings step saves it (line end included).
-std::string SettingsFileBytes(const Settings& settings);
+std::string SettingsFileBytes(const SettingsRecord& settings);
 
 // Writes KORVA.Ini for the record into dir, as the settings step saves it.
-void WriteSettingsFile(const TempDir& dir, const Settings& settings);
+void WriteSettingsFile(const TempDir& dir, const SettingsRecord& settings);
 
 // A settings record with the version tag and the given files; both reports, perspective
 // White, no append.
-Settings MakeSettings(const std::string& lineKeyFile, std::initializer_list<std::string> search,
-                      int16_t reports = 3);
+SettingsRecord MakeSettings(const std::string& lineKeyFile,
+                            std::initializer_list<std::string> search, int16_t reports = 3);
 
 // The banner every run starts with.
 std::string BannerText();

@@ -1,5 +1,5 @@
 // Whole runs of the built program from the command line with one job and with eight: the
-// same exit code, standard output, standard error and report files, byte for byte, on files
+// same exit code, standard output, standard error, report files and JSON, byte for byte, on files
 // side by side, a file of many batches (batches that end next to long comments and tags, a
 // game longer than a batch), a compressed file, and games left out for a bad move.
 #include <gtest/gtest.h>
@@ -57,8 +57,8 @@ void PrintTo(const Row& row, std::ostream* os) {
 std::vector<Row> Rows() {
     const std::string key =
         testing::ReadFile(std::string(KORVA_FIXTURES) + "/reports/Key2-medium.txt");
-    const std::vector<std::string> reports = {"-k", "Key.txt", "-p", "both",
-                                              "-l", "L.txt",   "-t", "T.txt"};
+    const std::vector<std::string> reports = {"-k",    "Key.txt", "-p",    "both",   "-l",
+                                              "L.txt", "-t",      "T.txt", "--json", "R.json"};
     auto with = [&reports](std::vector<std::string> files) {
         std::vector<std::string> args = reports;
         args.insert(args.end(), files.begin(), files.end());
@@ -94,6 +94,7 @@ struct Outcome {
     e2e::RunResult result;
     std::string line;
     std::string tabbed;
+    std::string json;
 };
 
 Outcome RunWithJobs(const Row& row, const std::string& jobs) {
@@ -105,6 +106,7 @@ Outcome RunWithJobs(const Row& row, const std::string& jobs) {
     outcome.result = e2e::RunCommandIn(dir, args);
     outcome.line = dir.read("L.txt");
     outcome.tabbed = dir.read("T.txt");
+    outcome.json = dir.read("R.json");
     return outcome;
 }
 
@@ -120,6 +122,7 @@ TEST_P(JobsTest, OneJobAndEightGiveTheSameRun) {
         EXPECT_EQ(many.result.errors, one.result.errors) << jobs;
         EXPECT_EQ(many.line, one.line) << jobs;
         EXPECT_EQ(many.tabbed, one.tabbed) << jobs;
+        EXPECT_EQ(many.json, one.json) << jobs;
     }
     // The runs are what the rows are about.
     if (row.name == "BadGamesLeftOut") {
@@ -136,6 +139,7 @@ TEST_P(JobsTest, OneJobAndEightGiveTheSameRun) {
     } else {
         EXPECT_EQ(one.result.exitCode, 0) << one.result.errors;
         EXPECT_FALSE(one.line.empty());
+        EXPECT_NE(one.json.find("\"games_indexed\""), std::string::npos) << one.result.errors;
     }
 }
 

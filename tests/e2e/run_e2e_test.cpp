@@ -51,7 +51,7 @@ TEST(RunProgram, PhaseTimesGoToStandardErrorOnly) {
     e2e::TempDir dir;
     dir.write("Key.txt", "1. e4 e5 *\n");
     dir.write("Games.txt", "1. e4 e5 2. Nf3 *\n");
-    Settings settings = korva::testing::RunSettings("Key.txt", {"Games.txt"}, 1);
+    SettingsRecord settings = korva::testing::RunSettings("Key.txt", {"Games.txt"}, 1);
     e2e::WriteSettingsFile(dir, settings);
     e2e::RunResult plain = e2e::RunProgramIn(dir, "\n\n");
     e2e::RunResult timed = e2e::RunProgramIn(dir, "\n\n", {{"KORVA_PHASE_TIMES", "1"}});

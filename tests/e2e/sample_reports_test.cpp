@@ -45,7 +45,7 @@ class SampleReportsTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     void WriteSettings(bool append, const char* firstFile = "Sample1.pgn") {
-        Settings settings;
+        SettingsRecord settings;
         SetDefaultSettings(settings);
         settings.perspective = kPerspectiveBoth;
         settings.reports = kLineReportBit | kTabbedReportBit;

@@ -87,11 +87,9 @@ TEST(Signals, AnInterruptEndsTheProgramByItsSignalAndLeavesNothingBehind) {
             SCOPED_TRACE(std::string(moment.name) + ", signal " + std::to_string(signal));
             e2e::TempDir dir;
             dir.write("Key.txt", "1.e4 e5 2.Nf3 Nc6 *\n");
-            // The first game hides its move 1 behind a byte-order mark: a notice.
-            dir.write("Games.txt",
-                      "\xEF\xBB\xBF"
-                      "1. e4 e5 *\n1.e4 e5 2.Nf3 Nc6 *\n");
-            const Settings settings = e2e::MakeSettings("Key.txt", {"Games.txt"}, 1);
+            // The first game has no move 1: a notice.
+            dir.write("Games.txt", "e4 e5 *\n1.e4 e5 2.Nf3 Nc6 *\n");
+            const SettingsRecord settings = e2e::MakeSettings("Key.txt", {"Games.txt"}, 1);
             e2e::WriteSettingsFile(dir, settings);
             const int status = InterruptAt(dir, moment.input, moment.waitFor, signal);
             ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << status;

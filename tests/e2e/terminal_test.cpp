@@ -74,7 +74,7 @@ void MenuFolder(const e2e::TempDir& dir) {
         dir, e2e::MakeSettings("LinesZ8.txt", {"LinesZ8.txt", "Trial01.txt", "Trial02.txt"}));
 }
 
-void RunFolder(const e2e::TempDir& dir, const Settings& settings) {
+void RunFolder(const e2e::TempDir& dir, const SettingsRecord& settings) {
     CopyFixtures(dir, kFixtures / "run", {"Key4.txt", "Key23.txt", "Worked.txt", "BadMove.txt"});
     e2e::WriteSettingsFile(dir, settings);
 }
@@ -89,7 +89,7 @@ void BadMoveRun(const e2e::TempDir& dir) {
 
 // The Line report is to go into a folder that does not exist.
 void UnopenableReport(const e2e::TempDir& dir) {
-    Settings settings = e2e::MakeSettings("Key4.txt", {"Worked.txt"});
+    SettingsRecord settings = e2e::MakeSettings("Key4.txt", {"Worked.txt"});
     settings.lineReportFile = "no-such-folder/Line.txt";
     RunFolder(dir, settings);
 }

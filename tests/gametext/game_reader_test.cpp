@@ -237,15 +237,26 @@ TEST(ReadGame, TextLimits) {
         {"7001 and a long comment", commented(7001), tooLong, 1},
         {"a whole text of 1,048,576 characters", whole(1048576), none, 2},
         {"a whole text of 1,048,577 characters", whole(1048577), tooLong, 1},
-        // A stray closing bracket takes the depth below 0: the comment after it counts.
+        // A stray closing bracket takes the depth below 0: the variation after it counts (the
+        // rest of the game is then read as a game of its own), a curly-bracket comment never.
         {"a comment", game(12, "{" + std::string(6995, 'c') + "}\n"), none, 2},
-        {"a comment after a stray bracket", game(12, "}\n{" + std::string(6995, 'c') + "}\n"),
+        {"a variation after a stray bracket", game(12, "}\n(" + std::string(6995, 'c') + ")\n"),
          tooLongThenNoMoveOne, 1},
-        // So does a "]" in a tag's value: every later tag line counts (the rest of the game,
-        // its moves, is then read as a game of its own).
+        {"a comment after a stray bracket", game(12, "}\n{" + std::string(6995, 'c') + "}\n"), none,
+         2},
+        // Brackets inside a curly-bracket comment are text; round brackets may hold one.
+        {"brackets in a comment",
+         game(12,
+              "{a ( [ { " + std::string(6995, 'c') + "}\n(b {)} " + std::string(6995, 'c') + ")\n"),
+         none, 2},
+        // A ";" comment runs to the end of its line; its line end counts.
+        {"a ; comment", game(12, "; " + std::string(6995, 'c') + " ( [ {\n"), none, 2},
+        {"a ; in a comment", game(12, "{;} " + std::string(6995, 'c') + "\n"), tooLongThenNoMoveOne,
+         1},
+        // A header line takes no part, whatever brackets its value holds.
         {"tag lines", "[Event \"a b\"]\n" + tags + "1. e4 e5 *\n", none, 2},
-        {"tag lines after a \"]\" in a value", "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n",
-         tooLong, 2},
+        {"tag lines after a \"]\" in a value", "[Event \"a ] b\"]\n" + tags + "1. e4 e5 *\n", none,
+         2},
         // A line cut at 65,533 characters counts whole: its closing bracket and the result
         // are cut away, and the rest of the game is read as the next one, as before.
         {"a cut comment", "1. e4 {" + std::string(70000, 'c') + "} 1-0\n2. Nf3 *\n",
@@ -336,55 +347,101 @@ TEST(ReadGame, LineEndsGiveTheSameGames) {
 
 // ----- squeezing, normalisation and move 1 ---------------------------------------------------
 
-// The characters of a gathered text outside brackets: those that are no bracket, where the
-// depth walked from the text's start is 0 or less.
-std::size_t OutsideBrackets(const std::string& text) {
+// The characters of a game's lines outside brackets and comments, walked from the game's
+// start: round and square brackets (and a "}" outside a curly-bracket comment) move a depth;
+// a "{" comment ends at the first "}"; a ";" outside one ends the line's count; a character
+// counts where the depth is 0 or less outside comments, and so does the CR after a line that
+// is not the last. Header lines are left out. Also whether a line, read next, is a header
+// line.
+struct OutsideBrackets {
     long depth = 0;
+    bool curly = false;
     std::size_t outside = 0;
-    for (char c : text) {
-        if (c == '(' || c == '[' || c == '{') {
-            ++depth;
-        } else if (c == ')' || c == ']' || c == '}') {
-            --depth;
-        } else if (depth <= 0) {
-            ++outside;
-        }
+    bool header(const std::string& line) const {
+        return !curly && depth <= 0 && line.size() >= 2 && line.front() == '[' &&
+               line.back() == ']';
     }
-    return outside;
+    void add(const std::string& line, bool last) {
+        for (char c : line) {
+            if (curly) {
+                if (c == '}') curly = false;
+            } else if (c == ';') {
+                break;
+            } else if (c == '{') {
+                curly = true;
+            } else if (c == '(' || c == '[') {
+                ++depth;
+            } else if (c == ')' || c == ']' || c == '}') {
+                --depth;
+            } else if (depth <= 0) {
+                ++outside;
+            }
+        }
+        if (!last && !curly && depth <= 0) ++outside;
+    }
+};
+
+std::string Normalised(std::string text) {
+    auto replaceFirst = [](std::string& t, std::string_view from, std::string_view to) {
+        const std::size_t at = t.find(from);
+        if (at == std::string::npos) return false;
+        t.replace(at, from.size(), to);
+        return true;
+    };
+    while (replaceFirst(text, " .", ".")) {
+    }
+    while (replaceFirst(text, ". ", ".")) {
+    }
+    return text;
 }
 
 // The game texts of a file of lines as the steps are written: squeeze each line with
-// CollapseSpaces, join, count the characters outside brackets, then replace the first " ."
-// by "." while there is one and the first ". " by "." while there is one.
+// CollapseSpaces, join, count the characters outside brackets and comments, then replace
+// the first " ." by "." while there is one and the first ". " by "." while there is one. A
+// header line after a line that is neither blank nor a header line ends the game, which is
+// then kept as one ended by "*", and begins the next. A game is kept when it holds moves
+// after its header lines and has a move 1.
 std::vector<std::string> ReferenceGameTexts(const std::vector<std::string>& lines) {
-    auto replaceFirst = [](std::string& text, std::string_view from, std::string_view to) {
-        const std::size_t at = text.find(from);
-        if (at == std::string::npos) return false;
-        text.replace(at, from.size(), to);
-        return true;
-    };
     std::vector<std::string> games;
     std::size_t next = 0;
     for (;;) {
         std::string text;
+        std::string headers;  // the header lines before the first other line
+        bool moves = false;
+        OutsideBrackets count;
         for (;;) {
             std::string line = next < lines.size() ? lines[next] : "";
             ++next;
             const bool end = next >= lines.size();
             CollapseSpaces(line);
-            if (!end && line.empty()) continue;
-            const bool terminator = reader_detail::TerminatorTokenLength(line) > 0;
-            text += line;
-            if (!terminator) text += '\r';
-            if (OutsideBrackets(text) > kMaxGameText) break;
-            if (!terminator && !end) continue;
-            if (!terminator) return games;
-            while (replaceFirst(text, " .", ".")) {
+            const bool header = count.header(line);
+            std::size_t tokenLength = 0;
+            if (header && moves) {
+                --next;  // the line begins the next game
+            } else {
+                if (!end && line.empty()) continue;
+                tokenLength = reader_detail::TerminatorTokenLength(line);
+                const bool terminator = tokenLength > 0;
+                text += line;
+                if (!terminator) text += '\r';
+                if (header && !moves) {
+                    headers += line + "\r";
+                } else if (!line.empty()) {
+                    moves = true;
+                    count.add(line, terminator);
+                }
+                if (count.outside > kMaxGameText) break;
+                if (!terminator && !end) continue;
+                if (!terminator) return games;
             }
-            while (replaceFirst(text, ". ", ".")) {
+            text = Normalised(text);
+            const std::size_t bodyStart = Normalised(headers).size();
+            if (reader_detail::HoldsMoves(std::string_view(text).substr(
+                    bodyStart, text.size() - tokenLength - bodyStart)) &&
+                reader_detail::FindMoveOne(text) >= 0) {
+                games.push_back(text);
             }
-            if (reader_detail::FindMoveOne(text) >= 0) games.push_back(text);
-            if (end) return games;
+            if (end && !(header && moves)) return games;
             break;
         }
     }
@@ -397,14 +454,18 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
     std::vector<std::string> lines(std::begin(named), std::end(named));
     std::mt19937 random(12345);
     // Brackets, and the characters the reader's bracket test must tell from them.
-    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3', '*',
-                             ']', '[', '{',  '}', '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F'};
+    const char alphabet[] = {' ', ' ', '\t', '.', '.', '1', 'e', '4', 'N', 'f', '3',    '*', ']',
+                             '[', '{', '}',  '(', ')', 'x', 'x', 'Y', 'y', '_', '\x7F', ';', '$'};
     for (int i = 0; i < 40000; ++i) {
         // Every eighth line long enough to run over several blocks of 64 characters, and
         // some long enough to take a game past its 7000 characters.
         const std::size_t longest = i % 2 ? 13 : i % 8 ? 40 : i % 64 ? 200 : 12000;
         std::string line(random() % longest, ' ');
         for (char& c : line) c = alphabet[random() % sizeof alphabet];
+        if (longest == 12000) {
+            // No ";", which would make the rest of the line a comment.
+            for (char& c : line) c = c == ';' ? 'x' : c;
+        }
         if (i % 128 == 0) {
             // Only closing brackets, which take the depth below 0: everything counts.
             for (char& c : line) c = c == '[' || c == '{' || c == '(' ? 'x' : c;
@@ -421,6 +482,8 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
         }
         if (random() % 4 == 0) line = "1. e4" + line;
         if (random() % 4 == 0) line += " *";
+        // Header lines, which end a game after its moves.
+        if (random() % 8 == 0) line = (random() % 2 ? " [" : "[") + line + "]";
         lines.push_back(line);
     }
     std::string bytes;
@@ -433,6 +496,157 @@ TEST(ReadGame, SqueezeAndNormalisationAsWritten) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(out.games[i].gameText, expected[i]) << "game " << i + 1;
     }
+}
+
+// A header line read after a game's moves, before any result token, ends that game as if
+// with "*" and begins the next one; only a game at the end of the file without a result is
+// text that follows the last game.
+TEST(ReadGames, HeaderLineAfterTheMovesBeginsTheNextGame) {
+    const std::string repertoire =
+        "[Event \"Repertoire\"]\n[Opening \"Sicilian\"]\n\n1. e4 c5 2. Nf3 d6\n\n"
+        "[Event \"Repertoire\"]\n[Opening \"French\"]\n\n1. e4 e6 2. d4 d5\n"
+        "  [Event \"Repertoire\"]  \n1. d4 Nf6 2. c4 e6 *\n"
+        "[Event \"Repertoire\"]\n1. c4 e5\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> moveTexts;
+        std::string console;
+    };
+    const std::string lastGame = "\nNon-blank text follows last game\n" + kEnterPrompt;
+    const Case cases[] = {
+        {"games without results, followed by tags",
+         repertoire + "[Event \"Repertoire\"]\n1. Nf3 d5 *\n",
+         {"e4 c5 Nf3 d6 ", "e4 e6 d4 d5 ", "d4 Nf6 c4 e6 ", "c4 e5 ", "Nf3 d5 "},
+         ""},
+        {"the last game without a result",
+         repertoire,
+         {"e4 c5 Nf3 d6 ", "e4 e6 d4 d5 ", "d4 Nf6 c4 e6 "},
+         lastGame},
+        // Not a header line: inside a curly-bracket comment, inside a variation, not ending
+        // in "]", or among the header lines before the moves.
+        {"in a comment", "1. e4 e5 {see\n[Event \"x\"]\n} 2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
+        {"in a variation", "1. e4 e5 (2. d4\n[Event \"x\"]\n) 2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
+        {"not ending in ]", "1. e4 e5\n[%clk 0:01] x\n2. Nf3 *\n", {"e4 e5 x Nf3 "}, ""},
+        {"header lines only", "[Event \"a\"]\n\n[Event \"b\"]\n1. e4 *\n", {"e4 "}, ""},
+        // A game ended by a header line without move 1 is reported at its own last line.
+        {"a game without move 1",
+         "e4 e5\n\n[Event \"b\"]\n1. d4 *\n",
+         {"d4 "},
+         "\nError in game text at or about Line 2, Game 0 or 1\n\nMove 1 not found\n" +
+             kEnterPrompt},
+        // Its brackets, braces and ";" are text: the game after it is read as any other.
+        {"brackets in a header line",
+         "1. e4 *\n[Event \"a { b ( ; \"]\n1. d4 d5 *\n",
+         {"e4 ", "d4 d5 "},
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        EXPECT_EQ(MoveTextsOf(c.bytes, &console), c.moveTexts) << c.name;
+        EXPECT_EQ(console, c.console) << c.name;
+    }
+    // ReadGame gives the games one by one; the line counts stop before the header line that
+    // begins the next game.
+    testing::ReadOutcome out = ReadEveryGame("1. e4\n[A \"1\"]\n1. d4\n[B \"2\"]\n1. c4 *\n");
+    ASSERT_EQ(out.games.size(), 3u);
+    EXPECT_EQ(out.games[0].gameText, "1.e4\r");
+    EXPECT_EQ(out.games[1].gameText, "[A \"1\"]\r1.d4\r");
+    EXPECT_EQ(ExtractMoveText(out.games[1]), "d4 ");
+    EXPECT_EQ(out.games[2].gameText, "[B \"2\"]\r1.c4 *");
+    EXPECT_TRUE(out.reasons.empty());
+    LineSource file("1. e4\n[A \"1\"]\n1. d4 *\n");
+    ReaderBuffers buffers;
+    PrepareReader(buffers);
+    EXPECT_EQ(ReadGame(file, buffers).lines, 1);
+    EXPECT_EQ(ReadGame(file, buffers).lines, 3);
+
+    // Where each game stands: a game begun by a header line begins on that line; a game
+    // without moves is one of the games delimited in the file.
+    ScriptedConsole console;
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource places("1. e4\n\n[A \"1\"]\n1. d4\n[B \"2\"]\n{forfeit} 1-0\n[C \"3\"]\n1. c4 *\n");
+    ASSERT_TRUE(reader.ReadGames(places, kMaxGamesPerFile));
+    ASSERT_EQ(reader.recordCount(), 3);
+    const std::pair<int64_t, int64_t> expected[] = {{1, 1}, {2, 3}, {4, 7}};
+    for (int i = 1; i <= 3; ++i) {
+        const GamePlace place = reader.placeOf(i);
+        EXPECT_EQ(std::make_pair(place.number, place.line), expected[i - 1]) << i;
+    }
+}
+
+// A forfeit or an abandoned game holds nothing but comments, glyphs and its result after its
+// header lines: it is skipped without a notice or a wait and not counted, and one line after
+// the file's games (after the line of the set-up games) says how many there were.
+TEST(ReadGames, GamesWithoutMovesAreSkipped) {
+    auto tags = [](const std::string& result, const std::string& more = "") {
+        return "[Event \"Rated blitz game\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"" + result +
+               "\"]\n" + more + "\n";
+    };
+    const std::string setUp = "[FEN \"8/8/8/8/8/8/8/K6k w - - 0 1\"]\n";
+    const std::string played = tags("1-0") + "1. e4 { [%clk 0:03:00] } 1... e5 2. Qh5 1-0\n\n";
+    const std::string abandoned = tags("0-1", "[Termination \"Abandoned\"]\n") + "0-1\n\n";
+    const std::string forfeited =
+        tags("1-0", "[Termination \"Time forfeit\"]\n") + "{ White wins on time. } $1 1-0\n\n";
+    const std::string noResult = tags("*") + "*\n\n";
+    const std::string skipped = "\n Games without moves skipped: ";
+    const std::string setUpSkipped = "\n Games from a set-up position skipped: ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t games;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"a server's export", played + abandoned + played + forfeited + noResult + played, 3,
+         skipped + "3\n"},
+        {"with set-up games",
+         abandoned + tags("1-0", setUp) + "1. Kb2 1-0\n\n" + played + tags("*", setUp) + "*\n", 1,
+         setUpSkipped + "2\n" + skipped + "1\n"},
+        // A comment that holds move 1 is still a comment.
+        {"move 1 in a comment", "{1. e4 was never played} 1-0\n" + played, 1, skipped + "1\n"},
+        {"a semicolon comment", "; forfeit\n1-0\n" + played, 1, skipped + "1\n"},
+        // A move number is no comment: move 1 is looked for, and not found.
+        {"a move number", "1. *\n" + played, 1,
+         "\nError in game text at or about Line 1, Game 0 or 1\n\nMove 1 not found\n" +
+             kEnterPrompt},
+        // A bracket that never closes is no comment: the moves after it are read from move 1
+        // on, as before.
+        {"an unclosed bracket", "[Event \"a\n1. e4 e5 *\n", 1, ""},
+        {"none left", abandoned + forfeited, 0, skipped + "2\n"},
+    };
+    for (const Case& c : cases) {
+        std::string console;
+        EXPECT_EQ(MoveTextsOf(c.bytes, &console).size(), c.games) << c.name;
+        EXPECT_EQ(console, c.console) << c.name;
+    }
+    // Not counted toward the limit of a file.
+    ScriptedConsole console(std::vector<std::string>(4, ""));
+    ConsoleBinding binding(console);
+    GameReader reader;
+    LineSource file(abandoned + played + abandoned + played + played);
+    EXPECT_TRUE(reader.ReadGames(file, 2));
+    EXPECT_EQ(reader.recordCount(), 2);
+    EXPECT_EQ(reader.noMovesSkipped(), 2);
+    EXPECT_EQ(console.output(),
+              skipped + "2\n\nGames in file exceed 2. Balance ignored.\n" + kEnterPrompt);
+}
+
+TEST(HoldsMoves, Cases) {
+    struct Case {
+        const char* body;
+        bool moves;
+    } cases[] = {
+        {"", false},           {" \r ", false},
+        {"{a (b [c} ", false}, {"(1.e4 {x)} e5) [%clk 1]", false},
+        {"$1 $23 ", false},    {"$1\rx", true},
+        {"; e4 e5\r", false},  {"; e4\re4", true},
+        {"{;} e4", true},      {"} e4", true},
+        {"1.e4", true},        {"(e4", true},  // never closed
+        {"{e4", true},         {"(e4)) ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reader_detail::HoldsMoves(c.body), c.moves) << c.body;
 }
 
 TEST(FindMoveOne, Cases) {
@@ -558,11 +772,16 @@ TEST(ReadGames, GamesFromASetUpPositionAreSkipped) {
          ""},
         {"not at the start of a line", "x " + endgame + "1. e4 *\n", {"e4 "}, ""},
         // Only the lines before move 1 are looked at, or every line when there is none.
-        {"after move 1", "1. e4 e5\n" + endgame + "2. Nf3 *\n", {"e4 e5 Nf3 "}, ""},
-        {"after the moves of a game without move 1",
-         "23. Kb2 Kg2\n" + endgame + "*\n",
+        {"after move 1, in a comment",
+         "1. e4 e5 {\n" + endgame + "} 2. Nf3 *\n",
+         {"e4 e5 Nf3 "},
+         ""},
+        {"after the moves of a game without move 1, in a comment",
+         "23. Kb2 Kg2 {\n" + endgame + "} *\n",
          {},
          skipped + "1\n"},
+        // A header line after the moves begins the next game.
+        {"after move 1", "1. e4 e5\n" + endgame + "2. Nf3 *\n", {"e4 e5 "}, skipped + "1\n"},
         // Skipped games count once per file, after its other notices.
         {"three of five",
          endgame + "1. e4 *\n1. d4 *\n" + endgame + "24. Ka2 *\nno moves *\n" + endgame +

@@ -166,7 +166,14 @@ TEST(LineSource, TheSameGamesHoweverTheBytesArrive) {
                                             "[Annotator \"" + std::string(5000, 'a') + "\"]",
                                             "{" + std::string(7000, 'k') + "} 1. d4 *",
                                             "{" + std::string(70000, ' ') + "x } 1. e4 *",
-                                            "1. e4 ) ( " + std::string(7000, 'q') + " *"};
+                                            "1. e4 ) ( " + std::string(7000, 'q') + " *",
+                                            "1. e4 ; a comment ( [ {",
+                                            "{a ( [ b} 1. d4 e5",
+                                            "(" + std::string(7000, 'v') + " {)} ) ; x",
+                                            "} (" + std::string(7000, 'w') + ")",
+                                            "{White wins by forfeit} 1-0",
+                                            "$1 0-1",
+                                            "  [Site \"a ( b\"]  "};
     std::string bytes;
     for (int i = 0; i < 12000; ++i) {
         bytes += lines[random() % lines.size()];
@@ -194,6 +201,29 @@ TEST(LineSource, TheSameGamesHoweverTheBytesArrive) {
     for (ReaderPaths paths : {ReaderPaths::kFast, ReaderPaths::kBytewise}) {
         LineSource pieces(std::make_unique<PieceSource>(bytes, 3000, 9), paths, 4096);
         EXPECT_EQ(games(pieces), expected);
+    }
+}
+
+// A UTF-8 byte-order mark at the very start of the text is no part of it; anywhere else it is.
+TEST(LineSource, AByteOrderMarkAtTheStartIsNoText) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {bom + "abc\n" + bom + "x", {{"abc", bom + "x"}, {false, true}, {false, false}, 2}},
+        {bom + "\nabc", {{"", "abc"}, {false, true}, {false, false}, 2}},
+        {bom, {{}, {}, {}, 0}},
+        {"\xEF\xBB", {{"\xEF\xBB"}, {true}, {false}, 1}},
+        {"a" + bom, {{"a" + bom}, {true}, {false}, 1}},
+    };
+    for (const Case& c : cases) {
+        for (ReaderPaths paths : {ReaderPaths::kFast, ReaderPaths::kBytewise}) {
+            LineSource whole(c.bytes, paths, 1);
+            EXPECT_EQ(ReadLines(whole), c.lines) << c.bytes;
+            LineSource pieces(std::make_unique<PieceSource>(c.bytes, 1, 3), paths, 1);
+            EXPECT_EQ(ReadLines(pieces), c.lines) << c.bytes;
+        }
     }
 }
 

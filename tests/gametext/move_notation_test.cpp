@@ -65,7 +65,27 @@ TEST(ApplyMoveToken, Table) {
         // Check marks.
         {"8/8/8/6k1/8/8/8/4K1N1", kWhite, "", "Nf3", "Nf3+", 0},
         {"8/8/8/6k1/8/8/8/4K1N1", kWhite, "", "Nf3!", "Nf3+!", 0},
-        {"", kWhite, "", "Nf3+", nullptr, kKingNotChecked},
+        // A check mark the move does not bear out goes; the marks the position calls for
+        // are set as for "#".
+        {"", kWhite, "", "Nf3+", "Nf3", 0},
+        {"", kWhite, "", "e4++", "e4", 0},
+        {"", kWhite, "e4 f6 d4 g5", "Qh5+", "Qh5++", 0},
+        {"", kWhite, "e4 f6 d4 g5", "Qh5++", "Qh5++", 0},
+        {"", kWhite, "e4 d5", "exd5+", "exd5", 0},
+        {"", kWhite, "e4 d5", "exd5++", "exd5", 0},
+        {"", kWhite, "Nc3 d5", "Nxd5+", "Nxd5", 0},
+        {"", kWhite, "e4 e5 Qh5 Nc6 Bc4 Nf6", "Qxf7++", "Qxf7++", 0},
+        {"", kWhite, kItalian, "O-O+", "O-O", 0},
+        {"", kWhite, kItalian, "0-0++", "O-O", 0},
+        {kCastlingBoard, kBlack, "", "o-o-o+", "O-O-O", 0},
+        {kShortCastlingMates, kWhite, "", "O-O+", "O-O++", 0},
+        {"5k2/8/8/8/8/8/8/4K2R", kWhite, "", "O-O+", "O-O+", 0},
+        {"", kWhite, "", "Ng1f3+", "Nf3", 0},
+        {"4k3/8/8/7b/8/5N2/4K3/1N6", kWhite, "", "Nd2+", "Nbd2", 0},  // f3 is pinned
+        {"4k3/8/8/7b/8/5N2/4K3/1N6", kWhite, "", "Nd2++", "Nbd2", 0},
+        // A mate mark on a check that does not mate stays a bad move.
+        {"5k2/8/8/8/8/8/8/4K2R", kWhite, "", "O-O++", nullptr, kKingNotMated},
+        {"", kWhite, "e4 f5", "Qh5++", nullptr, kKingNotMated},
         {"4k3/8/8/8/8/8/8/R3K2R", kWhite, "", "O-O", "O-O", 0},
         {"5k2/8/8/8/8/8/8/4K2R", kWhite, "", "O-O", "O-O+", 0},
         {"5k2/8/8/8/8/8/8/4K2R", kWhite, "", "O-O!", "O-O+!", 0},
@@ -197,7 +217,7 @@ TEST(ApplyMoveToken, FailedAttemptsKeepTheEnPassantMark) {
     TestPosition t;
     ASSERT_EQ(PlayLine(t.pos, "e4 d5 e5 f5"), "");
     EXPECT_NE(ApplyMoveToken(t.pos, "Nxd5"), kNoMoveError);  // fails through several attempts
-    EXPECT_EQ(ApplyMoveToken(t.pos, "exf6+"), kKingNotChecked);
+    EXPECT_NE(ApplyMoveToken(t.pos, "exf6=Q"), kNoMoveError);
     EXPECT_EQ(ApplyMoveToken(t.pos, "ef"), kNoMoveError);
     EXPECT_EQ(testing::Placement(t.pos), "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR");
 }

@@ -20,8 +20,22 @@ TEST(ExtractMoveText, FromGameLines) {
     const Case cases[] = {
         {"1. e4 e5 2. Nf3 1-0", "e4 e5 Nf3 "},
         {"1 . e4 e5 2 .Nf3 *", "e4 e5 Nf3 "},
-        // Comments nest; glyphs run to the next blank.
+        // Variations nest; glyphs run to the next blank.
         {"1.e4 c5 2.Nf3 {the main line (see below)} d6 $1 3.d4 1/2-1/2", "e4 c5 Nf3 d6 d4 "},
+        // A curly-bracket comment ends at its first "}": brackets in it are text. Round and
+        // square brackets may hold one, and a ")" in it closes nothing.
+        {"1. e4 e5 {he often plays (, [ and { here) } 2. Nf3 Nc6 *", "e4 e5 Nf3 Nc6 "},
+        {"1. e4 e5 {\n(which he sometimes does, [see\n} 2. Nf3 *", "e4 e5 Nf3 "},
+        {"1. e4 (1. d4 {a ) here} d5) e5 *", "e4 e5 "},
+        {"1. e4 {a {b} c} e5 *", "e4 c e5 "},
+        // A "}" outside a comment closes any bracket.
+        {"1. e4 (1. d4 } e5 *", "e4 e5 "},
+        // A ";" comment runs to the end of its line, also in a variation; in a curly-bracket
+        // comment a ";" is text.
+        {"1. e4 ; a (comment\ne5 2. Nf3 *", "e4 e5 Nf3 "},
+        {"1. e4 (1. d4 ; d5 )\nd5) e5 *", "e4 e5 "},
+        {"1. e4 {;} e5 *", "e4 e5 "},
+        {"1. e4 e5 2. Nf3 ; end\n1-0", "e4 e5 Nf3 "},
         {"1. e4 e5 2. Nf3 $1 1-0", "e4 e5 Nf3 "},
         {"1. e4 e5 2. Nf3 $14\n1-0", "e4 e5 Nf3 "},
         {"1. e4 (1. d4 d5 (1... Nf6)) 1... e5 [%clk 0:01] 2. Nf3 *", "e4 e5 Nf3 "},
@@ -67,13 +81,19 @@ TEST(ExtractMoveText, FromGameLines) {
 
 // The steps as written, one after the other.
 std::string ReferenceMoveText(std::string m) {
-    for (char& c : m) {
-        if (c == '\r') c = ' ';
-    }
-    if (m.find_first_of("${([") != std::string::npos) {
+    if (m.find_first_of("${([;") != std::string::npos) {
+        // Round and square brackets nest, any closing bracket closes (a "}" too, outside a
+        // curly-bracket comment); a "{" comment ends at the first "}"; a ";" comment ends
+        // with its line; a glyph runs up to the next blank or line end.
         int depth = 0;
         bool glyph = false;
+        bool curly = false;
+        bool semicolon = false;
         for (char& c : m) {
+            if (c == '\r') {
+                c = ' ';
+                semicolon = false;
+            }
             if (glyph) {
                 if (c == ' ') {
                     glyph = false;
@@ -81,7 +101,21 @@ std::string ReferenceMoveText(std::string m) {
                     c = ' ';
                 }
             }
-            if (c == '(' || c == '[' || c == '{') ++depth;
+            if (curly) {
+                if (c == '}') curly = false;
+                c = ' ';
+                continue;
+            }
+            if (semicolon) {
+                c = ' ';
+                continue;
+            }
+            if (c == '{' || c == ';') {
+                (c == '{' ? curly : semicolon) = true;
+                c = ' ';
+                continue;
+            }
+            if (c == '(' || c == '[') ++depth;
             if (c == ')' || c == ']' || c == '}') {
                 --depth;
                 c = ' ';
@@ -94,6 +128,9 @@ std::string ReferenceMoveText(std::string m) {
             }
         }
         CollapseSpaces(m);
+    }
+    for (char& c : m) {
+        if (c == '\r') c = ' ';
     }
     if (!m.empty()) m[0] = ' ';
     // The words of m, each looked at once.
@@ -151,7 +188,7 @@ std::string ReferenceMoveText(std::string m) {
 TEST(ExtractMoveText, AsWritten) {
     std::mt19937 random(2024);
     // With comments, glyphs and remarks, and without; either with marks now and then.
-    const std::string full = "  ..1102ee.pp.NO-f3{}()[]$\r!?";
+    const std::string full = "  ..1102ee.pp.NO-f3{}()[]$\r!?;";
     const std::string plain = "   ..11203ee.NOx-f3\r";
     const std::string marked = "   ..11203ee.NOx-f3\r!?";
     for (int round = 0; round < 100000; ++round) {

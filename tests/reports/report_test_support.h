@@ -71,8 +71,12 @@ inline void AddEntry(RunResult& result, const EntrySpec& spec, bool keyEntry = f
     result.matches.depths.push_back(spec.matchDepth);
     if (spec.moveText.empty()) return;
     if (keyEntry) result.variations.keyEntry = result.variations.entries.size();
-    result.variations.entries.push_back(Variation{
-        spec.moveText, result.games.count(), spec.matchDepth, spec.totalCount, spec.exactCount});
+    result.variations.entries.push_back(Variation{spec.moveText,
+                                                  result.games.count(),
+                                                  spec.matchDepth,
+                                                  spec.totalCount,
+                                                  spec.exactCount,
+                                                  {}});
 }
 
 // The games and variations of the entries, in order; keyEntry is the position (from 1) of

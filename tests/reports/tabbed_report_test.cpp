@@ -19,7 +19,7 @@ void AddWorkedExampleSummary(StopSummary& summary) {
         {3, 103, 302, "Nc6"}, {1, 101, 201, "e5"},  {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
         {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}, {3, 103, 301, "e6"}, {3, 103, 302, "Nc6"},
         {1, 101, 201, "e5"},  {3, 103, 302, "Nc6"}};
-    Result<StopSummary, std::string> built = BuildStopSummary(std::move(records), Limits{});
+    Result<StopSummary, std::string> built = BuildStopSummary(std::move(records));
     ASSERT_TRUE(built.ok());
     summary = std::move(built.value());
 }
@@ -117,6 +117,28 @@ TEST_F(TabbedReportTest, MarkingTouchesOnlyLinesOnTheKeyEntry) {
     EXPECT_EQ(SummaryLabel(result_, variations[2], 1), "(a)");
     EXPECT_EQ(SummaryLabel(result_, variations[2], 2), "");
     EXPECT_EQ(SummaryLabel(result_, variations[0], 3), "(c)");
+}
+
+// Past 61 summary lines the labels take two characters, in the summary and in the label rows.
+TEST_F(TabbedReportTest, TwoCharacterLabels) {
+    std::vector<StopRecord> records;
+    for (uint16_t key = 1; key <= 62; ++key) records.push_back({1, key, 500, "e5"});
+    records.push_back({2, 7, 501, "Nf3"});
+    Result<StopSummary, std::string> built = BuildStopSummary(std::move(records));
+    ASSERT_TRUE(built.ok());
+    summary_ = std::move(built.value());
+    result_.keyLine.halfmoves = 3;
+    SetEntries(result_, {{"e4 e5 Nf3 ", 1, 1, 3, {62, 7, 9}}, {"d4 d5 ", 1, 1, 2, {61, 8}}}, 1);
+    summary_ = MarkKeyLineSummary(summary_, result_.games, result_.variations);
+    std::string summary;
+    for (uint16_t key = 1; key <= 61; ++key) {
+        summary += SummaryLineLabel(key) + " - 1...e5 {1}\n";
+    }
+    summary += "aa * 1...e5 {1}\nab * 2.Nf3 {1}\n";
+    EXPECT_EQ(Write(), "\n" + summary +
+                           "\n1.\t\t2.\n-------- \t-------- \n"
+                           " 1\ne4*\te5\tNf3\t{1/1}\n\t(aa)\t(ab)\t\n"
+                           " 2\nd4\td5\t{1/1}\n\t(Z)\t\n");
 }
 
 // Without variations the file holds the summary and the header; without stop records it

@@ -22,9 +22,9 @@ std::string Lines(int n, const std::string& line) {
 
 const std::string kKey = "Key4.txt";
 
-RunCase Case(std::string name, FileList files, Settings settings, std::vector<std::string> input,
-             std::string expected, int exitCode = 0, FileList outputs = {},
-             bool needsGapInSlots = false) {
+RunCase Case(std::string name, FileList files, SettingsRecord settings,
+             std::vector<std::string> input, std::string expected, int exitCode = 0,
+             FileList outputs = {}, bool needsGapInSlots = false) {
     RunCase c;
     c.name = std::move(name);
     c.files = std::move(files);
@@ -37,7 +37,7 @@ RunCase Case(std::string name, FileList files, Settings settings, std::vector<st
     return c;
 }
 
-Settings BothSides(Settings settings) {
+SettingsRecord BothSides(SettingsRecord settings) {
     settings.perspective = kPerspectiveBoth;
     return settings;
 }
@@ -108,6 +108,12 @@ std::vector<RunCase> RunCases() {
         {"KeyLineNotTerminatedAt99", Lines(99, "e4"), "99", "Line not terminated."},
         {"KeyLineNotTerminatedAt100", Lines(100, "e4"), "**", "Line not terminated."},
         {"KeyLineWithoutMoveOne", "[Event \"x\"]\n\ne4 e5 *\n", "03", "Line has no valid move 1."},
+        // A game without moves (a forfeit) has no move 1; a header line ends a game without
+        // a result, and the line count stops before it.
+        {"KeyLineWithoutMoves", "[Event \"x\"]\n[Result \"1-0\"]\n\n{White wins by forfeit} 1-0\n",
+         "04", "Line has no valid move 1."},
+        {"KeyLineWithoutMoveOneEndedByATag", "[Event \"a\"]\ne4 e5\n[Event \"b\"]\n1. d4 *\n", "02",
+         "Line has no valid move 1."},
         // The Line Key file's game is read whatever its start position.
         {"KeyLineFromASetUpPositionWithoutMoveOne",
          "[SetUp \"1\"]\n[FEN \"8/8/8/8/8/8/8/K6k w - - 0 23\"]\n\n23. Kb2 Kg2 *\n", "04",

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/settings.h"
+#include "settings/settings_file.h"
 
 namespace korva::testing {
 
@@ -17,7 +17,7 @@ using FileList = std::vector<std::pair<std::string, std::string>>;
 struct RunCase {
     std::string name;
     FileList files;
-    Settings settings;
+    SettingsRecord settings;
     std::vector<std::string> input;  // lines typed during the run
     std::string expected;            // the console text of the run
     int exitCode = 0;
@@ -85,11 +85,11 @@ inline std::string FileLimitNotice() {
 
 }  // namespace text
 
-// Settings with the version tag: the Line Key file, the search slots as given (an empty name
+// SettingsRecord with the version tag: the Line Key file, the search slots as given (an empty name
 // leaves a slot empty), reports 1 Line, 2 Tabbed, 3 both.
-inline Settings RunSettings(const std::string& lineKeyFile, std::vector<std::string> slots,
-                            int16_t reports = 3, bool append = false) {
-    Settings settings;
+inline SettingsRecord RunSettings(const std::string& lineKeyFile, std::vector<std::string> slots,
+                                  int16_t reports = 3, bool append = false) {
+    SettingsRecord settings;
     settings.versionTag = kVersionTag;
     settings.reports = reports;
     settings.appendReports = append ? 1 : 0;

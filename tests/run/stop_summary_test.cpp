@@ -44,8 +44,7 @@ std::vector<StopRecord> Records(const RunResult& run, Perspective perspective = 
 }
 
 StopSummary Summarize(std::vector<StopRecord> records) {
-    Result<StopSummary, std::string> summary =
-        BuildStopSummary(std::move(records), Limits::Classic());
+    Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records));
     EXPECT_TRUE(summary.ok()) << summary.error();
     return summary.ok() ? summary.value() : StopSummary{};
 }
@@ -180,20 +179,38 @@ TEST(StopSummary, ManyDeparturesAreCutAt255) {
     EXPECT_EQ(summary.lines[0].lineText, expected);
 }
 
-TEST(StopSummary, SixtyOneLabelledLinesAndNoMore) {
+// Lines 1 to 61 take one character, the lines after them two (then three) over the same 61.
+TEST(StopSummary, LabelsPastTheSixtyFirstLineTakeMoreCharacters) {
     std::vector<StopRecord> records;
-    for (uint16_t key = 1; key <= 61; ++key) records.push_back({1, key, 0, "e5"});
+    for (uint16_t key = 1; key <= 130; ++key) records.push_back({1, key, 0, "e5"});
     const StopSummary summary = Summarize(records);
-    ASSERT_EQ(summary.lines.size(), 61u);
+    ASSERT_EQ(summary.lines.size(), 130u);
     std::string labels;
-    for (const SummaryLine& line : summary.lines) labels += line.lineText[0];
+    for (std::size_t j = 0; j < 61; ++j) labels += summary.lines[j].lineText[0];
     EXPECT_EQ(labels, "abcdefghijklmnopqrstuvwxyz123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     EXPECT_EQ(summary.lines[26].lineText, "1 - 1...e5 {1}");
+    EXPECT_EQ(summary.lines[61].lineText, "aa - 1...e5 {1}");
+    EXPECT_EQ(summary.lines[129].lineText, "bh - 1...e5 {1}");
 
-    records.push_back({1, 62, 0, "e5"});
-    Result<StopSummary, std::string> full = BuildStopSummary(records, Limits::Classic());
-    ASSERT_FALSE(full.ok());
-    EXPECT_EQ(full.error(), "Max stop summary lines exceed 061");
+    struct Case {
+        int64_t n;
+        const char* label;
+    } cases[] = {{1, "a"},      {26, "z"},     {27, "1"},       {61, "Z"},
+                 {62, "aa"},    {87, "az"},    {88, "a1"},      {96, "a9"},
+                 {97, "aA"},    {122, "aZ"},   {123, "ba"},     {3782, "ZZ"},
+                 {3783, "aaa"}, {3784, "aab"}, {230763, "ZZZ"}, {230764, "aaaa"}};
+    for (const Case& c : cases) EXPECT_EQ(SummaryLineLabel(c.n), c.label) << c.n;
+}
+
+// The key line's lines are marked after their label, however long it is.
+TEST(StopSummary, MarkingFollowsTheLabel) {
+    std::vector<StopRecord> records;
+    for (uint16_t key = 1; key <= 62; ++key) records.push_back({1, key, 0, "e5"});
+    RunResult run;
+    SetEntries(run, {{"e4 e5 ", 1, 1, 1, {62, 5}}}, 1);
+    const StopSummary summary = MarkKeyLineSummary(Summarize(records), run.games, run.variations);
+    EXPECT_EQ(summary.lines[61].lineText, "aa * 1...e5 {1}");
+    EXPECT_EQ(summary.lines[0].lineText, "a - 1...e5 {1}");
 }
 
 TEST(StopRecords, OneForEveryGameOfAFullTable) {

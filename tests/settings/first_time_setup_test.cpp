@@ -96,9 +96,10 @@ const std::string kReportsQuestion =
 class FirstTimeSetupTest : public testing::ExampleFolderTest {
   protected:
     ConsoleRun Run(std::vector<std::string> input) {
-        return RunOnConsole(std::move(input), [this] { RunFirstTimeSetup(settings_); });
+        return RunOnConsole(std::move(input),
+                            [this] { RunFirstTimeSetup(CurrentConsole(), settings_); });
     }
-    Settings settings_;
+    SettingsRecord settings_;
 };
 
 // Enter everywhere, and n then y when Trial03.txt is reported missing.
@@ -203,7 +204,7 @@ TEST_F(FirstTimeSetupTest, TheSeries) {
          4},
     };
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         std::vector<std::string> input = {"", "", ""};
         input.insert(input.end(), c.series.begin(), c.series.end());
         input.push_back("1x");
@@ -244,7 +245,7 @@ TEST_F(FirstTimeSetupTest, AnswersToTheQuestions) {
          "\n z?? (both assumed)\n"},
     };
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         std::vector<std::string> input = {"", c.include, c.perspective, "*", "1x"};
         ConsoleRun run = Run(input);
         ASSERT_FALSE(run.end.has_value()) << c.what << run.output;
@@ -277,7 +278,7 @@ TEST_F(FirstTimeSetupTest, TheReportsAnswer) {
         {"165537", static_cast<int16_t>(0x86A1), true, false, ""},
     };
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         std::vector<std::string> input = {"", "", "", "*", c.answer, "", ""};
         ConsoleRun run = Run(input);
         ASSERT_FALSE(run.end.has_value()) << c.answer;
@@ -301,7 +302,7 @@ TEST_F(FirstTimeSetupTest, AnswersAreCutAtThirtyOneCharacters) {
     };
     const Case cases[] = {{30, 0, 1, 1}, {31, 1, 2, 3}};
     for (const Case& c : cases) {
-        settings_ = Settings{};
+        settings_ = SettingsRecord{};
         const std::string lead(c.blanks, ' ');
         ConsoleRun run = Run({"", lead + "n", lead + "b", "*", lead + "1", "", ""});
         ASSERT_FALSE(run.end.has_value()) << c.blanks << run.output;

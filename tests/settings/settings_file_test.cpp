@@ -57,7 +57,7 @@ std::string ExampleFile() {
 }
 
 TEST(SettingsImage, FieldsStandAtTheirPositions) {
-    Settings s = ExampleSettings();
+    SettingsRecord s = ExampleSettings();
     s.reports = -2;
     s.appendReports = 1;
     s.searchFiles[9] = "Z";
@@ -70,9 +70,36 @@ TEST(SettingsImage, FieldsStandAtTheirPositions) {
         {915, 0},
     };
     for (const auto& [at, value] : bytes) EXPECT_EQ(image[at], value) << "position " << at;
-    Settings back;
+    SettingsRecord back;
     FromImage(image, back);
     ExpectSameSettings(back, s);
+}
+
+// The run's settings take what the run has always used of the record: the slots up to the
+// first empty one, the two report bits, the perspective byte as it is (a damaged file's 7
+// takes no departure), any append byte but 0.
+TEST(SettingsRecord, GivesTheRunItsSettings) {
+    SettingsRecord record;
+    record.lineKeyFile = "Key.txt";
+    record.searchFiles = {"A.pgn", "B.pgn", "", "C.pgn"};
+    record.perspective = 7;
+    record.reports = static_cast<int16_t>(0x7FF0 | kTabbedReportBit);
+    record.appendReports = 5;
+    record.includeKeyInSearch = 1;
+    record.lineReportFile = "L.txt";
+    record.tabbedReportFile = "T.txt";
+    const Settings settings = ToSettings(record);
+    EXPECT_EQ(settings.lineKeyFile, "Key.txt");
+    EXPECT_FALSE(settings.keyText);
+    EXPECT_EQ(settings.searchFiles, (std::vector<std::string>{"A.pgn", "B.pgn"}));
+    EXPECT_EQ(static_cast<int>(settings.perspective), 7);
+    EXPECT_FALSE(settings.reports.line);
+    EXPECT_TRUE(settings.reports.tabbed);
+    EXPECT_TRUE(settings.appendReports);
+    EXPECT_TRUE(settings.searchesKeyFile);
+    EXPECT_EQ(settings.lineReportFile, "L.txt");
+    EXPECT_EQ(settings.tabbedReportFile, "T.txt");
+    EXPECT_FALSE(settings.lineReportToStandardOutput || settings.tabbedReportToStandardOutput);
 }
 
 TEST(SettingsFile, TheWorkedExampleComesOutByteForByte) {
@@ -85,7 +112,7 @@ TEST(SettingsFile, TheWorkedExampleComesOutByteForByte) {
     TempWorkDir dir;
     SaveSettings(ExampleSettings());
     EXPECT_EQ(ReadFile("KORVA.Ini"), ExampleFile());
-    Settings loaded;
+    SettingsRecord loaded;
     EXPECT_TRUE(LoadSettings(loaded));
     ExpectSameSettings(loaded, ExampleSettings());
     EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"KORVA.Ini"});
@@ -95,7 +122,7 @@ TEST(SettingsFile, RunsOfZerosCompressLongestFirst) {
     // A 63-character tabbed report name, an empty reserved name and a filled slot 1: exactly
     // 64 zero bytes between them, written as the 33-code, three 8-codes, the 4-code, the
     // 2-code and one zero code.
-    Settings s;
+    SettingsRecord s;
     SetDefaultSettings(s);
     s.tabbedReportFile = std::string(63, 'T');
     SettingsImage image = ToImage(s);
@@ -111,7 +138,7 @@ TEST(SettingsFile, RunsOfZerosCompressLongestFirst) {
 
 TEST(SettingsFile, DefaultsSaveAndLoadBack) {
     TempWorkDir dir;
-    Settings s;
+    SettingsRecord s;
     SetDefaultSettings(s);
     EXPECT_EQ(s.versionTag, "@1.5.1");
     EXPECT_EQ(s.reports, 3);
@@ -122,14 +149,14 @@ TEST(SettingsFile, DefaultsSaveAndLoadBack) {
     EXPECT_EQ(s.searchFiles[0], "Trial01.txt");
     EXPECT_EQ(s.searchFiles[1], "");
     SaveSettings(s);
-    Settings loaded;
+    SettingsRecord loaded;
     EXPECT_TRUE(LoadSettings(loaded));
     ExpectSameSettings(loaded, s);
 }
 
 TEST(SettingsFile, FullNamesStayWithin860BytesAndLoadBack) {
     TempWorkDir dir;
-    Settings s;
+    SettingsRecord s;
     SetDefaultSettings(s);
     s.perspective = 1;
     s.appendReports = 1;
@@ -154,7 +181,7 @@ TEST(SettingsFile, FullNamesStayWithin860BytesAndLoadBack) {
     const std::string file = ReadFile("KORVA.Ini");
     EXPECT_LE(file.size(), 860u);
     EXPECT_EQ(file.substr(0, 6), Bytes({20, 21, 22, 23, 24, 25}));
-    Settings loaded;
+    SettingsRecord loaded;
     EXPECT_TRUE(LoadSettings(loaded));
     ExpectSameSettings(loaded, s);
 
@@ -170,14 +197,14 @@ TEST(SettingsFile, FullNamesStayWithin860BytesAndLoadBack) {
 
 TEST(SettingsFile, NamesHoldingLineEndBytesLoad) {
     TempWorkDir dir;
-    Settings s = ExampleSettings();
+    SettingsRecord s = ExampleSettings();
     s.lineKeyFile = "Lines10.tx";        // a length byte of 10: a line feed
     s.searchFiles[3] = "Games1234.pgn";  // 13: a carriage return
     SaveSettings(s);
     const std::string file = ReadFile("KORVA.Ini");
     EXPECT_NE(file.find('\n'), file.size() - 1);
     EXPECT_NE(file.find('\r'), file.size() - 2);
-    Settings loaded;
+    SettingsRecord loaded;
     EXPECT_TRUE(LoadSettings(loaded));
     ExpectSameSettings(loaded, s);
 }
@@ -194,7 +221,7 @@ TEST(SettingsFile, LoadCutsWhatAFieldCannotHold) {
     ASSERT_TRUE(line.has_value());
     TempWorkDir dir;
     TempWorkDir::WriteFile("KORVA.Ini", *line + "\r\n");
-    Settings loaded;
+    SettingsRecord loaded;
     EXPECT_TRUE(LoadSettings(loaded));
     EXPECT_EQ(loaded.lineKeyFile.size(), 63u);
     EXPECT_EQ(loaded.lineKeyFile.substr(0, 11), "LinesZ8.txt");
@@ -213,16 +240,16 @@ struct BadFile {
 std::vector<BadFile> BadFiles() {
     const std::string good = ExampleFile();
     const std::string line = good.substr(0, good.size() - 2);
-    Settings other = ExampleSettings();
+    SettingsRecord other = ExampleSettings();
     other.versionTag = "@1.4.0";
     SettingsImage otherImage = ToImage(other);
     const std::string otherLine = *EncodeSettings(otherImage);
-    Settings longerTag = ExampleSettings();
+    SettingsRecord longerTag = ExampleSettings();
     longerTag.versionTag = "@1.5.12";
     SettingsImage longerImage = ToImage(longerTag);
     const std::string longerLine = *EncodeSettings(longerImage);
     // Another version whose file name happens to hold this version's tag.
-    Settings hidden = other;
+    SettingsRecord hidden = other;
     hidden.searchFiles[5] = "Old@1.5.1.pgn";
     SettingsImage hiddenImage = ToImage(hidden);
     const std::string hiddenLine = *EncodeSettings(hiddenImage);
@@ -255,7 +282,7 @@ TEST(SettingsFile, BadFilesAreObsolete) {
     for (const BadFile& bad : BadFiles()) {
         TempWorkDir dir;
         TempWorkDir::WriteFile("KORVA.Ini", bad.bytes);
-        Settings s;
+        SettingsRecord s;
         s.lineKeyFile = "untouched";
         EXPECT_FALSE(LoadSettings(s)) << bad.what;
         EXPECT_EQ(s.lineKeyFile, "untouched") << bad.what;
@@ -265,7 +292,7 @@ TEST(SettingsFile, BadFilesAreObsolete) {
 
 TEST(SettingsFile, MissingOrUnreadableFileGivesFalse) {
     TempWorkDir dir;
-    Settings s;
+    SettingsRecord s;
     EXPECT_FALSE(LoadSettings(s));
     std::filesystem::create_directory("KORVA.Ini");
     EXPECT_FALSE(LoadSettings(s));
@@ -279,7 +306,7 @@ TEST(SettingsFile, EverySingleByteFlipLoadsOrIsObsolete) {
         for (int mask = 1; mask < 256; ++mask) {
             std::string flipped = line;
             flipped[at] = static_cast<char>(flipped[at] ^ mask);
-            Settings s;
+            SettingsRecord s;
             if (DecodeSettings(flipped, s)) {
                 ++decodedCount;
                 EXPECT_LE(s.versionTag.size(), 7u);
@@ -295,7 +322,7 @@ TEST(SettingsFile, EverySingleByteFlipLoadsOrIsObsolete) {
             std::string flipped = good;
             flipped[at] = static_cast<char>(flipped[at] ^ mask);
             TempWorkDir::WriteFile("KORVA.Ini", flipped);
-            Settings s;
+            SettingsRecord s;
             if (LoadSettings(s)) {
                 EXPECT_EQ(s.versionTag, "@1.5.1");
                 for (const std::string& slot : s.searchFiles) EXPECT_LE(slot.size(), 63u);
@@ -306,7 +333,7 @@ TEST(SettingsFile, EverySingleByteFlipLoadsOrIsObsolete) {
 
 TEST(SettingsFile, FewerThanSixFreeValuesNeverWriteAWrongFile) {
     TempWorkDir dir;
-    Settings s;
+    SettingsRecord s;
     SetDefaultSettings(s);
     // Every value from 1 to 254 but 10, 13, 40, 41 and 42 in use: three codes remain.
     std::string all;
@@ -319,16 +346,16 @@ TEST(SettingsFile, FewerThanSixFreeValuesNeverWriteAWrongFile) {
     s.tabbedReportFile = all.substr(126, 63);
     s.searchFiles[0] = all.substr(189);
     SaveSettings(s);
-    Settings loaded;
+    SettingsRecord loaded;
     ASSERT_TRUE(LoadSettings(loaded));
     ExpectSameSettings(loaded, s);
 
     // With 255 in a name as well, the missing codes' stand-in would be read as a run code: the
     // old file stays.
-    Settings with255 = s;
+    SettingsRecord with255 = s;
     with255.searchFiles[1] = std::string(1, static_cast<char>(255));
     SaveSettings(with255);
-    Settings again;
+    SettingsRecord again;
     ASSERT_TRUE(LoadSettings(again));
     ExpectSameSettings(again, s);
 
@@ -349,7 +376,7 @@ TEST(SettingsFile, SaveReplacesTheOldFileAndLeavesNoTemporaryFile) {
 TEST(SettingsFile, AFailedWriteKeepsTheOldFile) {
     TempWorkDir dir;
     SaveSettings(ExampleSettings());
-    Settings changed = ExampleSettings();
+    SettingsRecord changed = ExampleSettings();
     changed.perspective = 0;
     changed.searchFiles[5] = std::string(63, 'n');
     // Files may not grow past 20 bytes while saving: the write fails part way through.
@@ -376,7 +403,7 @@ TEST(SettingsFile, AFileThatCannotBeReplacedIsLeftAlone) {
     TempWorkDir dir;
     std::filesystem::create_directory("KORVA.Ini");
     TempWorkDir::WriteFile("KORVA.Ini/keep");
-    Settings loaded;
+    SettingsRecord loaded;
     EXPECT_FALSE(LoadSettings(loaded));
     EXPECT_EQ(SaveSettings(ExampleSettings()), EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory("KORVA.Ini"));
@@ -389,7 +416,7 @@ TEST(SettingsFile, AFileThatCannotBeReplacedIsLeftAlone) {
 TEST(SettingsFile, ALinkToADeviceOrAPipeIsNeverReplaced) {
     TempWorkDir dir;
     ASSERT_EQ(mkfifo("Pipe", 0600), 0);
-    Settings loaded;
+    SettingsRecord loaded;
     for (const auto& [target, code] :
          {std::pair<const char*, int>{"/dev/null", 0}, {"Pipe", ENXIO}}) {
         std::filesystem::remove("KORVA.Ini");

@@ -31,8 +31,8 @@ const std::string kMenuHead =
     "\n";
 const std::string kItemQuestion = "\n         Change item number? > ";
 
-Settings SomeSettings() {
-    Settings s;
+SettingsRecord SomeSettings() {
+    SettingsRecord s;
     SetDefaultSettings(s);
     s.perspective = 2;
     s.searchFiles = {"Trial01.txt", "Trial02.txt"};
@@ -59,7 +59,7 @@ TEST(ReportsText, ShowsTheSelectedReports) {
         {-1, 0, "Line/Tabbed"}, {3, 2, "Line/Tabbed"},
     };
     for (const Case& c : cases) {
-        Settings s;
+        SettingsRecord s;
         s.reports = c.reports;
         s.appendReports = c.append;
         EXPECT_EQ(ReportsText(s), c.text) << c.reports << " " << int(c.append);
@@ -74,9 +74,10 @@ class SettingsMenuTest : public testing::ExampleFolderTest {
     }
     // One showing of the menu with its answers.
     ConsoleRun Show(std::vector<std::string> input) {
-        return RunOnConsole(std::move(input), [this] { again_ = SettingsMenu(settings_); });
+        return RunOnConsole(std::move(input),
+                            [this] { again_ = SettingsMenu(CurrentConsole(), settings_); });
     }
-    Settings settings_ = SomeSettings();
+    SettingsRecord settings_ = SomeSettings();
     bool again_ = false;
 };
 
@@ -413,16 +414,17 @@ TEST_F(SettingsMenuTest, AMalformedOfferedNameEndsTheRun) {
 class SettingsStepTest : public testing::ExampleFolderTest {
   protected:
     ConsoleRun Step(std::vector<std::string> input) {
-        settings_ = Settings{};
-        return RunOnConsole(std::move(input), [this] { LoadOrBuildSettings(settings_); });
+        settings_ = SettingsRecord{};
+        return RunOnConsole(std::move(input),
+                            [this] { LoadOrBuildSettings(CurrentConsole(), settings_); });
     }
     // KORVA.Ini decoded into a fresh record.
-    static Settings Saved() {
-        Settings saved;
+    static SettingsRecord Saved() {
+        SettingsRecord saved;
         EXPECT_TRUE(LoadSettings(saved));
         return saved;
     }
-    Settings settings_;
+    SettingsRecord settings_;
 };
 
 const std::vector<std::string> kSetupAcceptingDefaults = {"",  "",  "", "", "", "",
@@ -469,7 +471,7 @@ TEST_F(SettingsStepTest, LaterStartsGoStraightToTheMenuAndSaveTheChanges) {
     EXPECT_EQ(run.output.find("missing or obsolete"), std::string::npos);
     EXPECT_EQ(run.output.substr(0, kMenuHead.size()), kMenuHead);
     EXPECT_NE(run.output.find(k15 + "Reports         2 : Tabbed (Append)\n"), std::string::npos);
-    Settings changed = ExampleSettings();
+    SettingsRecord changed = ExampleSettings();
     changed.perspective = 0;
     changed.reports = 2;
     changed.appendReports = 1;

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/settings.h"
+#include "settings/settings_file.h"
 #include "support/temp_work_dir.h"
 
 namespace korva::testing {
 
 // The Line Key file included in the search, both reports, perspective Both.
-inline Settings ExampleSettings() {
-    Settings s;
+inline SettingsRecord ExampleSettings() {
+    SettingsRecord s;
     s.versionTag = "@1.5.1";
     s.includeKeyInSearch = 1;
     s.appendReports = 0;
@@ -38,7 +38,7 @@ class ExampleFolderTest : public ::testing::Test {
     TempWorkDir dir_;
 };
 
-inline void ExpectSameSettings(const Settings& a, const Settings& b) {
+inline void ExpectSameSettings(const SettingsRecord& a, const SettingsRecord& b) {
     EXPECT_EQ(a.versionTag, b.versionTag);
     EXPECT_EQ(a.includeKeyInSearch, b.includeKeyInSearch);
     EXPECT_EQ(a.appendReports, b.appendReports);
