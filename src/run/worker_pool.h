@@ -46,7 +46,6 @@ class WorkerPool {
     std::condition_variable wake_;
     std::condition_variable done_;
     Job* job_ = nullptr;
-    std::size_t generation_ = 0;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
