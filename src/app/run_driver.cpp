@@ -283,7 +283,7 @@ class AnalysisRun {
         }
         Console& console = phases();
         Result<std::vector<StopRecord>, std::string> records =
-            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits, pool_.get());
         if (!records) TerminatingError(console_, records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
@@ -297,7 +297,8 @@ class AnalysisRun {
                 " include the Line file as one of the entries in the list of search files.");
             return {};
         }
-        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        Result<StopSummary, std::string> summary =
+            BuildStopSummary(std::move(records.value()), pool_.get());
         if (!summary) TerminatingError(console_, summary.error());
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary.value().lines.size()));
@@ -307,9 +308,10 @@ class AnalysisRun {
 
     StopSummary quietStopSummary(const IndexedGames& games, const Matches& matches) {
         Result<std::vector<StopRecord>, std::string> records =
-            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits, pool_.get());
         if (!records) TerminatingError(console_, records.error());
-        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        Result<StopSummary, std::string> summary =
+            BuildStopSummary(std::move(records.value()), pool_.get());
         if (!summary) TerminatingError(console_, summary.error());
         return std::move(summary.value());
     }

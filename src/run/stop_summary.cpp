@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,34 +54,55 @@ void FormatSummaryLine(SummaryLine& line) {
 Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
                                                               const Matches& matches,
                                                               Perspective perspective,
-                                                              const Limits& limits) {
+                                                              const Limits& limits,
+                                                              WorkerPool* pool) {
     std::vector<StopRecord> records;
     records.reserve(static_cast<std::size_t>(std::min<int64_t>(limits.games, games.count())));
-    for (int64_t i = 1; i <= games.count(); ++i) {
-        if (!matches.matched(i)) continue;
-        const GameView entry = games.game(i);
-        const int32_t h = matches.depthOf(i);
-        // Only a game replayed past the point where it matched has left the line there.
-        if (h >= entry.halfmoves) continue;
-        // White's perspective looks at Black's departures (halfmove h + 1 even), Black's at
-        // White's.
-        const bool taken = perspective == kPerspectiveBoth ||
-                           (perspective == kPerspectiveWhite && h % 2 == 1) ||
-                           (perspective == kPerspectiveBlack && h % 2 == 0);
-        if (!taken) continue;
-        if (records.size() + 1 > static_cast<std::size_t>(limits.games)) {
-            return Fail(std::string("Remote alt stop moves exceed max"));
-        }
-        StopRecord& record = records.emplace_back();
-        record.depth = h;
-        record.keyAtDepth = entry.keyAt(h);
-        record.keyAfterDeparture = entry.keyAt(h + 1);
-        // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
-        // remarks are skipped as the replay skipped them.
-        record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
-        record.game = i;
-        record.result = entry.result;
-    }
+    WorkerPool serial(0);
+    WorkerPool& threads = pool != nullptr ? *pool : serial;
+    constexpr int64_t kChunk = 8192;
+    const int64_t count = games.count();
+    const std::size_t chunks = static_cast<std::size_t>((count + kChunk - 1) / kChunk);
+    // Each chunk's records in the order of its games, on the pool; taken in the games' order.
+    std::vector<std::vector<StopRecord>> made(chunks);
+    bool tooMany = false;
+    threads.run(
+        chunks,
+        [&](std::size_t c, unsigned) {
+            const int64_t first = static_cast<int64_t>(c) * kChunk + 1;
+            for (int64_t i = first; i <= std::min(count, first + kChunk - 1); ++i) {
+                if (!matches.matched(i)) continue;
+                const GameView entry = games.game(i);
+                const int32_t h = matches.depthOf(i);
+                // Only a game replayed past the point where it matched has left the line there.
+                if (h >= entry.halfmoves) continue;
+                // White's perspective looks at Black's departures (halfmove h + 1 even),
+                // Black's at White's.
+                const bool taken = perspective == kPerspectiveBoth ||
+                                   (perspective == kPerspectiveWhite && h % 2 == 1) ||
+                                   (perspective == kPerspectiveBlack && h % 2 == 0);
+                if (!taken) continue;
+                StopRecord& record = made[c].emplace_back();
+                record.depth = h;
+                record.keyAtDepth = entry.keyAt(h);
+                record.keyAfterDeparture = entry.keyAt(h + 1);
+                // The token the replay played as halfmove h + 1, cut to 8 characters;
+                // en-passant remarks are skipped as the replay skipped them.
+                record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
+                record.game = i;
+                record.result = entry.result;
+            }
+        },
+        [&](std::size_t c) {
+            if (tooMany) return;
+            if (records.size() + made[c].size() > static_cast<std::size_t>(limits.games)) {
+                tooMany = true;
+                return;
+            }
+            std::move(made[c].begin(), made[c].end(), std::back_inserter(records));
+            std::vector<StopRecord>().swap(made[c]);
+        });
+    if (tooMany) return Fail(std::string("Remote alt stop moves exceed max"));
     return records;
 }
 
@@ -90,7 +112,8 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return a.keyAfterDeparture < b.keyAfterDeparture;
 }
 
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records) {
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
+                                                  WorkerPool* pool) {
     StopSummary summary;
     summary.records = std::move(records);
     const std::vector<StopRecord>& sorted = summary.records;
@@ -98,8 +121,12 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     const int count = static_cast<int>(sorted.size());
     if (count == 0) return summary;
     // Among equal records the one the sort puts first gives the slot its move text.
-    Quicksort(summary.records, 1, count,
-              [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
+    const auto less = [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); };
+    if (pool != nullptr) {
+        ParallelQuicksort(summary.records, 1, count, less, *pool);
+    } else {
+        Quicksort(summary.records, 1, count, less);
+    }
 
     // One summary line per position left from (depth and key), one slot per distinct
     // departure from it, counting the records of each.

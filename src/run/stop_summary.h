@@ -12,6 +12,7 @@
 #include "run/indexed_games.h"
 #include "run/limits.h"
 #include "run/matching.h"
+#include "run/worker_pool.h"
 #include "settings/settings.h"
 
 namespace korva {
@@ -61,10 +62,14 @@ struct StopSummary {
 Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
                                                               const Matches& matches,
                                                               Perspective perspective,
-                                                              const Limits& limits);
+                                                              const Limits& limits,
+                                                              WorkerPool* pool = nullptr);
 // Sorts the records and groups them into summary lines, as many as the positions left from
 // (no limit bounds them, so it never fails).
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records);
+// The games' work and the sort are done on the pool's threads (none: on the calling thread),
+// with the same result.
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
+                                                  WorkerPool* pool = nullptr);
 
 // The summary with the lines of the positions the key line's own variation passes through
 // marked: " - " becomes " * ".
