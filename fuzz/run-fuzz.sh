@@ -167,6 +167,48 @@ seed_run_fuzz() {
   { printf '\056'; cat $fx/run/Key4.txt; part <$fx/run/Worked.txt; } >"$dir/seed-no-reports"
 }
 
+# command_line_fuzz: the words, each ended by a byte 0, then after a byte 0x1E standard input,
+# then each file after a 0x1E as its name, a line end and its bytes.
+seed_command_line_fuzz() {
+  local dir="$BUILD/corpus/command_line_fuzz"
+  local key=$'1. e4 c5 2. Nf3 d6 *\n'
+  local games=$'1. e4 c5 2. Nf3 d6 3. d4 *\n\n1. e4 c5 2. Nf3 Nc6 *\n\n1. Nf3 c5 2. e4 d6 3. d4 *\n'
+  local bad=$'[Event "x"]\n\n1. e4 e5 2. Qxf7 \033[2J *\n\n'"$games"
+  words() { local w; for w in "$@"; do printf '%s\0' "$w"; done; }
+  files() {  # files <stdin> [<name> <bytes>]...
+    printf '\036%s' "$1"; shift
+    while [ $# -ge 2 ]; do printf '\036%s\n%s' "$1" "$2"; shift 2; done
+  }
+  local both=(Key.txt "$key" Games.txt "$games")
+  { words -k Key.txt Games.txt; files '' "${both[@]}"; } >"$dir/seed-run"
+  { words -q --key=Key.txt -lL.txt --tabbed-report T.txt Games.txt; files '' "${both[@]}"; } \
+    >"$dir/seed-reports"
+  { words -t - -l L.txt -p black -k Key.txt Games.txt; files '' "${both[@]}"; } >"$dir/seed-tabbed-out"
+  { words -a -l L.txt -t T.txt -k Key.txt Games.txt; files '' "${both[@]}" L.txt $'old\n'; } \
+    >"$dir/seed-append"
+  { words -q -k - Games.txt; files "$key" Games.txt "$games"; } >"$dir/seed-key-stdin"
+  { words --moves '1. e4 c5 2. Nf3 d6' --search-key -; files "$games"; } >"$dir/seed-moves-stdin"
+  { words -k Key.txt --strict --limits classic Games.txt Bad.txt; files '' "${both[@]}" Bad.txt "$bad"; } \
+    >"$dir/seed-bad-move"
+  { words -k Key.txt Games.txt Nope.txt; files '' "${both[@]}"; } >"$dir/seed-missing"
+  { words -k Key.txt -l no/L.txt Games.txt; files '' "${both[@]}"; } >"$dir/seed-no-folder"
+  { words -k Key.txt -l Games.txt Games.txt; files '' "${both[@]}"; } >"$dir/seed-clash"
+  { words -k "$(printf 'K\033]0;x\007.txt')" Games.txt; files '' Games.txt "$games"; } >"$dir/seed-escape"
+  # The demo's settings file names SicilianKey.txt and Sample1.pgn.
+  { words --ini KORVA.Ini -q; files '' SicilianKey.txt "$key" Sample1.pgn "$games"
+    printf '\036KORVA.Ini\n'; cat demo/KORVA.Ini.default; } >"$dir/seed-ini"
+  { words --ini KORVA.Ini -l - Games.txt; files '' SicilianKey.txt "$key" Games.txt "$games"
+    printf '\036KORVA.Ini\n'; cat demo/KORVA.Ini.default; } >"$dir/seed-ini-options"
+  words --help >"$dir/seed-help"
+  words -qV >"$dir/seed-version"
+  words --vers --he=x -k >"$dir/seed-help-abbreviated"
+  words -- --help >"$dir/seed-after-the-end"
+  { words --bogus -k Key.txt Games.txt; files '' "${both[@]}"; } >"$dir/seed-unknown"
+  { words -k Key.txt --m=3 -p White --jobs 2 --player x --color white Games.txt; files '' "${both[@]}"; } \
+    >"$dir/seed-bad-values"
+  { words -k - -; files "$key"; } >"$dir/seed-stdin-twice"
+}
+
 targets=()
 for program in "$BUILD"/fuzz/*_fuzz; do
   name=$(basename "$program")

@@ -32,7 +32,8 @@ enum LongOnly : int {
     kSpeedOption,
 };
 
-const std::array<option, 24> kOptions = {{
+// getopt_long reads the table up to its entry of no name.
+const std::array<option, 25> kOptions = {{
     {"key", required_argument, nullptr, 'k'},
     {"moves", required_argument, nullptr, kMovesOption},
     {"search-key", no_argument, nullptr, kSearchKeyOption},
@@ -57,13 +58,14 @@ const std::array<option, 24> kOptions = {{
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 }};
 // Leading ':' : a missing value is told apart from an unknown option.
 constexpr const char* kShortOptions = ":k:p:l:t:aj:qhV";
 
 const option* OptionOf(int value) {
     for (const option& o : kOptions) {
-        if (o.val == value) return &o;
+        if (o.name != nullptr && o.val == value) return &o;
     }
     return nullptr;
 }
@@ -260,7 +262,8 @@ std::string GetoptReason(int result, int optionCode, std::string_view arg) {
         const std::string_view prefix = written.substr(2);
         int matches = 0;
         for (const option& o : kOptions) {
-            if (std::string_view(o.name).starts_with(prefix)) ++matches;
+            // The table ends with an entry of no name.
+            if (o.name != nullptr && std::string_view(o.name).starts_with(prefix)) ++matches;
         }
         if (matches > 1) return "option " + Quoted(written) + " is ambiguous";
         return "unrecognized option " + Quoted(arg);
@@ -299,7 +302,8 @@ Result<ParsedCommandLine, std::string> ParseCommandLine(const std::vector<std::s
             // The argument that held the option: the one before optind, unless a short option
             // inside a cluster was the culprit and getopt stayed on it.
             const int at = std::clamp(optind > before ? optind - 1 : before, 1, argc - 1);
-            if (!firstError) firstError = GetoptReason(result, optopt, argv[at]);
+            if (!firstError)
+                firstError = GetoptReason(result, optopt, argv[static_cast<std::size_t>(at)]);
             continue;
         }
         if (result == 'h') {

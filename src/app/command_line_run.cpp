@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 #include "app/report_clash.h"
@@ -10,6 +11,8 @@
 #include "console/console.h"
 #include "console/error_channel_console.h"
 #include "console/program_end.h"
+#include "console/termination.h"
+#include "console/text_util.h"
 #include "gametext/game_reader.h"
 #include "run/run_result.h"
 #include "settings/settings_file.h"
@@ -65,8 +68,11 @@ ResultOutputs ResultOutputsOf(const CommandLine& c, const RunRules& rules) {
     return outputs;
 }
 
+// The reason shows the words' control bytes as "?", as the run's text shows names: a usage
+// error is always its two lines, and no word takes over the terminal.
 int UsageError(Console& console, const std::string& reason) {
-    console.writeError("korva: " + reason + "\nTry 'korva --help' for more information.\n");
+    console.writeError("korva: " + Printable(reason) +
+                       "\nTry 'korva --help' for more information.\n");
     return kExitUsage;
 }
 
@@ -217,7 +223,12 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         rules.limits = Limits::Classic();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
         if (options.jobs) rules.jobs = static_cast<unsigned>(*options.jobs);
-        RunWithSettings(lines, settings->value(), rules, ResultOutputsOf(options, rules));
+        // Memory that runs out anywhere ends the run as a terminating error, never an abort.
+        try {
+            RunWithSettings(lines, settings->value(), rules, ResultOutputsOf(options, rules));
+        } catch (const std::bad_alloc&) {
+            TerminatingError(lines, "Out of memory");
+        }
     } catch (const ProgramEnd& end) {
         lines.flush();
         return end.exitCode == kExitNormal ? kExitNormal : kExitFailedRun;

@@ -231,6 +231,14 @@ class OutOfMemoryAt final : public ScriptedConsole {
         ScriptedConsole::write(text);
     }
 
+    void writeError(std::string_view text) override {
+        if (!thrown_ && text.find(text_) != std::string_view::npos) {
+            thrown_ = true;
+            throw std::bad_alloc();
+        }
+        ScriptedConsole::writeError(text);
+    }
+
   private:
     std::string text_;
     bool thrown_ = false;
@@ -253,6 +261,20 @@ TEST(RunProgram, OutOfMemoryIsATerminatingError) {
         EXPECT_TRUE(console.output().ends_with(
             "\nTerminating Error: Out of memory\nPress Enter to Halt..."))
             << console.output();
+    }
+}
+
+// The same from the command line: the terminating error's line on standard error, exit 1.
+TEST(RunProgram, OutOfMemoryFromTheCommandLineIsATerminatingError) {
+    for (const char* where : {" Loading games from", " Truncating"}) {
+        SCOPED_TRACE(where);
+        korva::testing::TempWorkDir dir;
+        korva::testing::TempWorkDir::WriteFile("Key.txt", "1.e4 e5 *\n");
+        OutOfMemoryAt console(where, {});
+        EXPECT_EQ(RunProgram(console, {"-k", "Key.txt", "-l", "Lines.txt", "Key.txt"}),
+                  kExitFailedRun);
+        EXPECT_TRUE(console.errors().ends_with("\nTerminating Error: Out of memory\n"))
+            << console.errors();
     }
 }
 

@@ -226,6 +226,12 @@ std::vector<Row> Rows() {
                          {"-k", "Key.txt", "-t", "Key.txt", "Games.txt"}, clash("Key.txt")));
     rows.push_back(
         Usage("BothReportsOneNewFile", with({"-l", "r.txt", "-t", "r.txt"}), clash("r.txt")));
+    // A control byte of a name or a value shows as "?", as in the run's text.
+    rows.push_back(Usage("ControlBytesOfAReportNameShownAsQuestionMarks",
+                         {"-k", "Key.txt", "-l", "G\x1b]0;x\x07", "G\x1b]0;x\x07"},
+                         clash("G?]0;x?")));
+    rows.push_back(Usage("ALineEndInAValueKeepsTheErrorToTwoLines", with({"-p", "white\nblack"}),
+                         "invalid value 'white?black' for --perspective (white, black or both)"));
     // Options of runs not built yet are checked, then refused by name.
     for (const auto& [option, value] :
          std::vector<std::pair<std::string, std::string>>{{"--min-games", "2"},
