@@ -144,7 +144,8 @@ TEST(HalfmoveMatching, OnAPoolAsOnOneThread) {
                                              "e4 ",
                                              "c4 c5 "};
     std::vector<std::string> texts;
-    for (int i = 0; i < 9000; ++i) texts.push_back(orders[(i * 7 + i / 13) % orders.size()]);
+    for (std::size_t i = 0; i < 9000; ++i)
+        texts.push_back(orders[(i * 7 + i / 13) % orders.size()]);
     RunBench run;
     run.limits = Limits::None();
     run.keyLine("e4 c5 Nf3 d6 ");

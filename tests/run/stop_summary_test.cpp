@@ -241,7 +241,8 @@ TEST(StopSummary, OnAPoolAsOnOneThread) {
         "e4 c5 Nf3 d6 d4 ", "Nf3 c5 e4 d6 d4 ", "e4 c5 Nf3 Nc6 d4 ",  "e4 c5 Nf3 e6 ",
         "e4 c5 Nc3 d6 ",    "e4 e5 ",           "e4 c5 Nf3 d6 Bb5+ ", "Nf3 c5 e4 Nc6 "};
     std::vector<std::string> texts;
-    for (int i = 0; i < 20000; ++i) texts.push_back(orders[(i * 5 + i / 7) % orders.size()]);
+    for (std::size_t i = 0; i < 20000; ++i)
+        texts.push_back(orders[(i * 5 + i / 7) % orders.size()]);
     run.add(texts);
     ASSERT_EQ(run.games.count(), 20000);
     WorkerPool pool(4);
