@@ -45,9 +45,6 @@ std::string KeyFileText(const std::string& moves) {
     return text + "\n";
 }
 
-// The options whose runs later work builds: parsed and checked, but refused until then.
-constexpr std::string_view kNotBuilt[] = {"min-games", "jobs"};
-
 // Where the result goes, and the settings it tells of that only the command line gives: the
 // limits and the treatment of bad games as the run applies them.
 ResultOutputs ResultOutputsOf(const CommandLine& c, const RunRules& rules) {
@@ -78,15 +75,6 @@ int UsageError(Console& console, const std::string& reason) {
 }
 
 }  // namespace
-
-std::optional<std::string> NotBuiltYet(const CommandLine& options) {
-    for (const std::string& name : options.given) {
-        if (std::find(std::begin(kNotBuilt), std::end(kNotBuilt), name) != std::end(kNotBuilt)) {
-            return "--" + name + " is not built yet";
-        }
-    }
-    return std::nullopt;
-}
 
 Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
     if (c.keyFile && c.moves) return Fail(std::string("--key and --moves cannot both be given"));
@@ -178,7 +166,6 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& c) {
         s.lineReportFile = kStandardStreamName;
         s.lineReportToStandardOutput = true;
     }
-    if (std::optional<std::string> notBuilt = NotBuiltYet(c)) return Fail(*notBuilt);
     return s;
 }
 
@@ -250,7 +237,9 @@ int RunCommandLine(Console& console, const std::vector<std::string>& args) {
         rules.limits =
             options.limits == LimitsChoice::kClassic ? Limits::Classic() : Limits::None();
         rules.badGames = options.strict ? BadGamePolicy::EndRun : BadGamePolicy::LeaveOut;
+        rules.minGames = options.minGames.value_or(1);
         rules.filter = filter.value();
+        if (options.jobs) rules.jobs = static_cast<unsigned>(*options.jobs);
         // Memory that runs out anywhere ends the run as a terminating error, never an abort.
         try {
             RunWithSettings(lines, settings->value(), rules, ResultOutputsOf(options, rules));

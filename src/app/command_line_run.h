@@ -29,9 +29,6 @@ Result<Settings, std::string> SettingsFromCommandLine(const CommandLine& options
 // (a date that does not exist) or the values do not go together.
 Result<GameFilter, std::string> FilterFromCommandLine(const GameFilters& given);
 
-// The reason of the usage error for the first option given whose run is not built yet.
-std::optional<std::string> NotBuiltYet(const CommandLine& options);
-
 // Runs the program for the arguments (after the program's name): --help and --version on the
 // console's output, a usage error on its error channel, and the run's console text on its
 // error channel. Gives the exit code.

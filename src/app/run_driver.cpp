@@ -1,5 +1,6 @@
 #include "app/run_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,9 @@
 #include "reports/result_json.h"
 #include "reports/result_map.h"
 #include "reports/tabbed_report.h"
+#include "run/indexing_pipeline.h"
 #include "run/run_result.h"
+#include "run/worker_pool.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "settings/settings_menu.h"
@@ -138,6 +141,7 @@ class AnalysisRun {
             Variations variations = buildVariations(key, games, matches);
             clock_.lap("variations");
             summary = MarkKeyLineSummary(std::move(summary), games, variations);
+            variations = leaveOutSmallVariations(std::move(variations));
             const RunResult result{std::move(key), std::move(games), std::move(matches),
                                    std::move(summary), std::move(variations)};
             writeReports(result);
@@ -194,7 +198,18 @@ class AnalysisRun {
         // The compressed files among them are decoded ahead on workers while the ones before
         // them are read; each is still read here at its turn, and the workers stop when the
         // run leaves here, however it leaves.
-        ReadAhead ahead(files, MachineReadAhead());
+        // The games are replayed on workers beside this thread, and the decoders take
+        // what the job count leaves.
+        IndexingPipeline pipeline(key.halfmoves, IndexingWorkers(rules_.jobs));
+        ReadAheadLimits aheadLimits = MachineReadAhead();
+        aheadLimits.workers =
+            std::min(aheadLimits.workers, rules_.jobs == 0 ? aheadLimits.workers : rules_.jobs - 1);
+        ReadAhead ahead(files, aheadLimits);
+        reader_.streamTo(&pipeline);
+        struct Unbind {
+            GameReader& reader;
+            ~Unbind() { reader.streamTo(nullptr); }
+        } unbind{reader_};
         ReadingProgress progress(files);
         int64_t gamesBefore = 0;
         for (std::size_t slot = 0; slot < names.size(); ++slot) {
@@ -212,6 +227,10 @@ class AnalysisRun {
             // none, so then every game of the file may be needed.
             const int64_t room = IndexingRoom(games, limits);
             const int64_t keep = policy == BadGamePolicy::LeaveOut ? limits.gamesPerFile : room;
+            // The file's games are indexed as they are read; the notices of the indexing come
+            // after the reader's.
+            FileIndexing indexing(name, room, limits, policy, notices_);
+            pipeline.attach(indexing);
             OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
             if (opened.source) {
                 opened.source = std::make_unique<ProgressSource>(
@@ -225,12 +244,12 @@ class AnalysisRun {
             if (!loaded) TerminateRun(console_, RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();
-            IndexedFile indexed = ValueOrEndRun(
-                IndexGames(key, reader_, name, room, limits, policy, *position_, notices_));
+            pipeline.deliver(reader_.recordCount());
+            IndexedFile indexed = ValueOrEndRun(indexing.finish(reader_.recordCount()));
             notices_.recordInto(nullptr);
             const GameReader::ReadCounts& counts = reader_.readCounts();
             record.gamesRead = counts.delimited;
-            record.gamesIndexed = static_cast<int64_t>(indexed.games.size());
+            record.gamesIndexed = indexed.games.count();
             record.leftOut.tooLong = counts.tooLong;
             record.leftOut.setUp = counts.setUp;
             // Games without moves and games in which move 1 was not found: neither has a
@@ -260,7 +279,8 @@ class AnalysisRun {
     // The halfmove-by-halfmove matching.
     Matches matchGames(const KeyLine& key, const IndexedGames& games) {
         phases().writeLine();
-        return MatchHalfmoves(key, games, *position_, notices_);
+        pool_ = std::make_unique<WorkerPool>(IndexingWorkers(rules_.jobs));
+        return MatchHalfmoves(key, games, *position_, notices_, kMatchImageBudget, pool_.get());
     }
 
     // Stop records and summary, for the Tabbed report and the result; only the Tabbed report
@@ -271,7 +291,7 @@ class AnalysisRun {
         }
         Console& console = phases();
         Result<std::vector<StopRecord>, std::string> records =
-            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits, pool_.get());
         if (!records) TerminatingError(console_, records.error());
         console.writeLine(" Stop recs = " + std::to_string(records.value().size()));
         if (records.value().empty()) {
@@ -286,7 +306,7 @@ class AnalysisRun {
             return {};
         }
         Result<StopSummary, std::string> summary =
-            BuildStopSummary(std::move(records.value()), rules_.limits.classic);
+            BuildStopSummary(std::move(records.value()), rules_.limits.classic, pool_.get());
         if (!summary) TerminatingError(console_, summary.error());
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary.value().lines.size()));
@@ -296,9 +316,10 @@ class AnalysisRun {
 
     StopSummary quietStopSummary(const IndexedGames& games, const Matches& matches) {
         Result<std::vector<StopRecord>, std::string> records =
-            BuildStopRecords(games, matches, settings_.perspective, rules_.limits);
+            BuildStopRecords(games, matches, settings_.perspective, rules_.limits, pool_.get());
         if (!records) TerminatingError(console_, records.error());
-        Result<StopSummary, std::string> summary = BuildStopSummary(std::move(records.value()));
+        Result<StopSummary, std::string> summary =
+            BuildStopSummary(std::move(records.value()), pool_.get());
         if (!summary) TerminatingError(console_, summary.error());
         return std::move(summary.value());
     }
@@ -309,7 +330,18 @@ class AnalysisRun {
         Console& console = phases();
         console.writeLine();
         console.writeLine(" Truncating and sorting");
-        return BuildVariations(key, games, matches);
+        return BuildVariations(key, games, matches, pool_.get());
+    }
+
+    // With a least number of games, the variations of fewer are left out of the Line report,
+    // the JSON and the map, with a line saying how many.
+    Variations leaveOutSmallVariations(Variations variations) {
+        if (rules_.minGames <= 1) return variations;
+        variations = LeaveOutSmallVariations(std::move(variations), rules_.minGames);
+        phases().writeLine(" Variations of fewer than " + std::to_string(rules_.minGames) +
+                           " games left out: " + std::to_string(variations.leftOut) + " (" +
+                           std::to_string(variations.leftOutGames) + " games)");
+        return variations;
     }
 
     // The selected reports.
@@ -357,6 +389,7 @@ class AnalysisRun {
     // The run's objects go; " Done... " waits for Enter and the window closes. A front-end
     // that waits for nobody ends the line there.
     [[noreturn]] void finish() {
+        pool_.reset();
         position_.reset();
         reporter_.reset();
         if (!console_.interaction().waitsForEnter) {
@@ -389,6 +422,8 @@ class AnalysisRun {
     std::vector<AnalysisModel::SearchFile> files_;
     std::unique_ptr<ErrorReporter> reporter_;
     std::unique_ptr<Position> position_;
+    // The threads of the phases after the indexing.
+    std::unique_ptr<WorkerPool> pool_;
     GameReader reader_{notices_};
 };
 

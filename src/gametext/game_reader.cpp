@@ -722,15 +722,17 @@ void GameReader::gameError(int64_t lineCounter, std::string_view what) {
 bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     PrepareReader(buffers_);
     moveTexts_.clear();
-    // Room for the texts asked for, as far as a file of the classic size holds; a file of
-    // more games grows the index as it is read.
-    moveTexts_.reserve(
-        static_cast<std::size_t>(std::max(0, std::min({keep, limit, kMaxGamesPerFile}))));
     results_.clear();
-    results_.reserve(moveTexts_.capacity());
     counts_ = ReadCounts{};
     places_.clear();
-    places_.reserve(moveTexts_.capacity());
+    if (sink_ == nullptr) {
+        // Room for the texts asked for, as far as a file of the classic size holds; a file of
+        // more games grows the index as it is read.
+        moveTexts_.reserve(
+            static_cast<std::size_t>(std::max(0, std::min({keep, limit, kMaxGamesPerFile}))));
+        results_.reserve(moveTexts_.capacity());
+        places_.reserve(moveTexts_.capacity());
+    }
     count_ = 0;
     filtered_ = 0;
     setUpSkipped_ = 0;
@@ -751,7 +753,13 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
                     break;
                 }
                 // The game's text is needed no longer than this: its moves are all it leaves.
-                if (count_ < keep) {
+                if (count_ < keep && sink_ != nullptr) {
+                    const std::size_t start = static_cast<std::size_t>(g.moveStart);
+                    sink_->take(GamePlace{delimited, g.firstLine}, g.result,
+                                buffers_.gameText.data() + start,
+                                static_cast<std::size_t>(g.moveLength),
+                                buffers_.gameText.size() - start, file.paths());
+                } else if (count_ < keep) {
                     moveTexts_.push_back(MoveTextOf(
                         std::string_view(buffers_.gameText.data(), g.length),
                         buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));

@@ -96,6 +96,17 @@ ReadGameResult ReadGame(LineSource& file, ReaderBuffers& buffers);
 // A record that holds no text gives an empty text.
 std::string ExtractMoveText(GameRecord& record, ReaderPaths paths = kBuildPaths);
 
+// What takes the kept games of a file as the reader delimits them, in place of the reader's
+// index (GameReader::streamTo): each game's normalised moves, which take must copy if it
+// needs them later. The moves are moves[0, length); readable bytes may be read from moves
+// on (length and the bytes after it that the fast paths read ahead).
+class GameSink {
+  public:
+    virtual ~GameSink() = default;
+    virtual void take(GamePlace place, GameResult result, const char* moves, std::size_t length,
+                      std::size_t readable, ReaderPaths paths) = 0;
+};
+
 // The reader's index of the games of the file being loaded, as move texts. What the reader
 // has to tell about a file (a damaged game, games past the limit, set-up games skipped) goes
 // to its notice sink as it reads; the run driver gives the reader its own.
@@ -121,6 +132,9 @@ class GameReader {
     // says how many.
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
     void ReleaseGameFile();
+    // The kept games go to sink as they are read, and the index holds none (nullptr: the
+    // index holds them again).
+    void streamTo(GameSink* sink) { sink_ = sink; }
 
     // The result of record number (1 to recordCount); unknown past keep.
     GameResult resultOf(int number) const {
@@ -167,6 +181,7 @@ class GameReader {
 
     ConsoleNotices consoleNotices_;
     NoticeSink* notices_;
+    GameSink* sink_ = nullptr;
     std::vector<std::string> moveTexts_;
     std::vector<GameResult> results_;
     ReadCounts counts_;

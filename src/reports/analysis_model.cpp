@@ -81,9 +81,12 @@ AnalysisModel BuildAnalysisModel(const ModelInputs& in) {
         if (r.matches.depthOf(i) == r.keyLine.halfmoves) ++m.gamesAtLineEnd;
     }
     for (std::size_t i = 0; i < r.variations.entries.size(); ++i) {
+        if (!r.variations.shown(i)) continue;
         m.variations.push_back(
             VariationOf(r.variations.entries[i], r.variations.isKeyEntry(i), position));
     }
+    m.leftOutVariations = r.variations.leftOut;
+    m.leftOutVariationGames = r.variations.leftOutGames;
 
     const std::vector<std::string> fens = SummaryLineFens(r.summary, r.games, position);
     for (std::size_t j = 0; j < r.summary.lines.size(); ++j) {

@@ -55,7 +55,9 @@ Result<void, std::string> WriteLineReport(const RunResult& result, const ReportT
     // leaves room for " *", so that the report still reads back as a game collection.
     std::string line;
     line.reserve(kMaxText + 2);
+    int64_t n = 0;
     for (std::size_t i = 0; i < variations.entries.size() && !file.failed(); ++i) {
+        if (!variations.shown(i)) continue;
         const Variation& entry = variations.entries[i];
         std::string counter = "{";
         counter += std::to_string(entry.totalCount);
@@ -63,7 +65,7 @@ Result<void, std::string> WriteLineReport(const RunResult& result, const ReportT
         counter += std::to_string(entry.exactCount);
         counter += '}';
 
-        line = RunningNumberText(static_cast<int64_t>(i) + 1);
+        line = RunningNumberText(++n);
         line += ' ';
         if (counter.size() < counterWidth) line.append(counterWidth - counter.size(), ' ');
         line += counter;

@@ -5,11 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.h"
+#include "console/notices.h"
+#include "gametext/game_reader.h"
 #include "gametext/game_result.h"
 #include "run/key_line.h"
 #include "run/limits.h"
@@ -17,18 +21,17 @@
 
 namespace korva {
 
-class GameReader;
-class NoticeSink;
 class Position;
 
+// One game as its replay at indexing gives it, before the table takes it in.
 struct GameEntry {
     // Tokens each followed by one blank, kept up to halfmove keyHalfmoves + 1 of the key line
     // (the cut at the match depth and the departing move after it need no more).
     std::string moveText;
     int32_t halfmoves = 0;  // halfmoves replayed at indexing (at most the key line's)
     // positionKeys[h] is the position key after halfmove h, for h = 1 to halfmoves; element 0
-    // is unused. The array holds halfmoves + 1 elements: nothing beyond the game's own
-    // halfmoves is ever read.
+    // is unused. The table keeps halfmoves keys: nothing beyond the game's own halfmoves is
+    // ever read.
     std::vector<uint16_t> positionKeys;
     // The tokens of moveText (numbered from 1) that begin like an en-passant remark ("ep",
     // "e.p") and that the replay played as moves: they are halfmoves like any other. Empty
@@ -37,6 +40,55 @@ struct GameEntry {
     GameResult result = GameResult::kUnknown;  // as the result token that ended it says
 
     uint16_t keyAt(int32_t h) const { return positionKeys[static_cast<std::size_t>(h)]; }
+};
+
+// One game of a GameTable as the later phases read it: views into the table, valid while
+// the table is neither changed nor gone.
+struct GameView {
+    std::string_view moveText;
+    int32_t halfmoves = 0;
+    const uint16_t* keys = nullptr;  // the key after halfmove h is keys[h - 1]
+    std::span<const uint32_t> remarkLikeMoves;
+    GameResult result = GameResult::kUnknown;
+
+    uint16_t keyAt(int32_t h) const { return keys[static_cast<std::size_t>(h - 1)]; }
+};
+
+// Indexed games held compactly: the kept move texts of all games in one string, their keys
+// in one array, each with the offsets where a game's part ends; the rare remark-like moves
+// in a side table of the games that have any. A game costs its kept text, two bytes a
+// halfmove, sixteen bytes of offsets and a byte for its result.
+class GameTable {
+  public:
+    int64_t count() const { return static_cast<int64_t>(textEnds_.size()); }
+    // Game n, from 1.
+    GameView game(int64_t n) const;
+    GameResult resultOf(int64_t n) const { return results_[static_cast<std::size_t>(n - 1)]; }
+    // Takes a game after the ones before: its kept text, the keys after halfmoves 1, 2, ...
+    // (as many as it replayed) and its remark-like moves.
+    void add(std::string_view moveText, std::span<const uint16_t> keys,
+             std::span<const uint32_t> remarkLikeMoves = {},
+             GameResult result = GameResult::kUnknown);
+    void add(const GameView& game) {
+        add(game.moveText, {game.keys, static_cast<std::size_t>(game.halfmoves)},
+            game.remarkLikeMoves, game.result);
+    }
+    // Takes every game of other after the ones before.
+    void append(GameTable&& other);
+    // The bytes the table holds (for the benchmarks).
+    std::size_t bytes() const;
+
+  private:
+    std::string text_;
+    std::vector<uint64_t> textEnds_;  // game n's text ends at textEnds_[n - 1]
+    std::vector<uint16_t> keys_;
+    std::vector<uint64_t> keyEnds_;
+    std::vector<GameResult> results_;
+    // The games with remark-like moves (their numbers, rising), and where their lists end in
+    // remarks_.
+    std::vector<int64_t> remarkGames_;
+    std::vector<uint64_t> remarkEnds_;
+    std::vector<uint32_t> remarks_;
 };
 
 // What a run does with a search-file game in which a move cannot be played.
@@ -60,7 +112,7 @@ std::string LeftOutText(const LeftOutGame& game);
 struct IndexedFile {
     std::string name;
     int64_t gamesRead = 0;  // the games the reader gave for indexing
-    std::vector<GameEntry> games;
+    GameTable games;
     std::vector<LeftOutGame> leftOut;
 };
 
@@ -74,18 +126,67 @@ struct FileAccount {
 
 // Every indexed game of a run, numbered from 1 in the order of the files and of their games.
 struct IndexedGames {
-    std::vector<GameEntry> games;  // game n is games[n - 1]
+    GameTable games;
     std::vector<FileAccount> files;
     std::vector<LeftOutGame> leftOut;
 
-    int64_t count() const { return static_cast<int64_t>(games.size()); }
-    const GameEntry& game(int64_t n) const { return games[static_cast<std::size_t>(n - 1)]; }
+    int64_t count() const { return games.count(); }
+    GameView game(int64_t n) const { return games.game(n); }
+    // Takes one game as its replay gave it (the tests build their tables so).
+    void addGame(const GameEntry& entry);
     // Takes one file's games after the ones before.
     void add(IndexedFile file);
 };
 
 // How many games the indexing of the next file may still take in, as the limits have it.
 int64_t IndexingRoom(const IndexedGames& games, const Limits& limits);
+
+// What the replay of one game at indexing gave: the game, or its bad move's message.
+struct ReplayedGame {
+    const GameView* game = nullptr;  // the game as the table is to take it, when it played
+    const std::string* badMove = nullptr;
+    GamePlace place;
+};
+
+// The indexing of one file's games, taken one by one in their order: the room, the limits
+// and the policy decide what becomes of each. take gives false once the file's indexing is
+// done (the room is full, or a bad move ends it). The games may be taken while the file is
+// still being read: the indexing's notices are held and shown, in their order, by
+// showNotices or finish, so that they come after the reader's. finish gives the file, or
+// the failure that ends the run.
+class FileIndexing {
+  public:
+    FileIndexing(const std::string& fileName, int64_t room, const Limits& limits,
+                 BadGamePolicy policy, NoticeSink& notices);
+    bool done() const { return done_; }
+    int64_t taken() const { return taken_; }
+    bool take(const ReplayedGame& game);
+    // Shows the notices held so far.
+    void showNotices();
+    // The file of gamesRead games (those the reader gave for indexing), once every game was
+    // taken or the indexing was done; shows the notices held first.
+    Result<IndexedFile, RunFailure> finish(int64_t gamesRead);
+
+  private:
+    bool roomFull() const { return file_.games.count() >= room_; }
+    void exceeded();
+
+    IndexedFile file_;
+    int64_t room_;
+    int64_t taken_ = 0;
+    Limits limits_;
+    BadGamePolicy policy_;
+    NoticeSink& notices_;
+    std::vector<Notice> held_;
+    bool done_ = false;
+    std::optional<RunFailure> failure_;
+};
+
+// Replays one game's move text for the table: keys, halfmoves and remark-like moves into the
+// scratch entry, and the part of the text the later phases read into its moveText. Gives the
+// bad move's message when a move cannot be played.
+Result<void, std::string> ReplayForTable(std::string_view moveText, int32_t keyHalfmoves,
+                                         GameEntry& scratch, Position& position);
 
 // Indexes the reader's games of one file (1 to recordCount): each game's moves are replayed
 // up to the key line's length and the key after every halfmove is kept. At most room games

@@ -1,6 +1,7 @@
 #include "run/matching.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,22 @@ class TargetIndex {
     std::vector<uint64_t> present_ = std::vector<uint64_t>(1024, 0);
 };
 
+// Games a chunk of the pool's work holds.
+constexpr int64_t kChunk = 4096;
+
+// Adds the snapshot to the targets unless an equal board is among them already.
+void AddIfNew(std::vector<PositionSnapshot>& targets, TargetIndex& index,
+              const PositionSnapshot& snapshot) {
+    // Equal images have equal keys, so only the targets with this key can be equal.
+    for (int32_t t = index.first(snapshot.key); t != kNone; t = index.next(t)) {
+        if (CompareBoardImages(snapshot.image, targets[static_cast<std::size_t>(t)].image) == 0) {
+            return;
+        }
+    }
+    targets.push_back(snapshot);
+    index.add(snapshot.key, static_cast<int32_t>(targets.size() - 1));
+}
+
 // Replays a text from the initial position up to halfmove a, calling afterHalfmove(i) after
 // each halfmove i made. Gives whether halfmove a was reached.
 template <typename AfterHalfmove>
@@ -113,29 +130,49 @@ struct HalfmoveMatching::State {
     const IndexedGames& games;
     Position& position;
     std::size_t imageBudget;
+    // The threads that do the games' work: the pool's, each with a position of its own
+    // (thread 0, the caller, uses the run's).
+    std::unique_ptr<WorkerPool> ownPool;
+    WorkerPool* pool;
+    std::vector<std::unique_ptr<Position>> positions;
+    std::vector<TargetIndex> chunkIndexes;  // a thread's index of one chunk's boards
     std::vector<PositionSnapshot> targets;
     TargetIndex index;
     GameSet set;
     std::vector<int32_t> depths;
     // The packed board images after halfmoves 1, 2, ... of a matched game, kPackedImageSize
     // bytes each: kept by the replay that confirmed the match, so that collecting the
-    // targets of the earlier halfmoves needs no further replay of the game.
-    std::vector<std::vector<uint8_t>> packed;
-    std::vector<uint8_t> scratch;  // the packed boards of the game being confirmed
-    std::size_t kept = 0;          // bytes of packed boards kept in all
+    // targets of the earlier halfmoves needs no further replay of the game. Kept by the
+    // halfmove the games matched at: packedGames[h] are the games (rising) whose images
+    // packedImages[h] holds, h - 1 images each.
+    std::vector<std::vector<int64_t>> packedGames;
+    std::vector<std::vector<uint8_t>> packedImages;
+    std::size_t kept = 0;  // bytes of packed boards kept in all
+    // kept as the merge last left it, for the workers: a worker packs the boards of a game it
+    // confirms only while this leaves room, and the merge decides in the games' order.
+    std::atomic<std::size_t> keptSoFar{0};
     // The games' halfmoves and keys side by side, halfmove by halfmove (flatKeys[h * count +
     // j - 1]), so that the pass over all games at one halfmove reads memory in order. The
     // keys are copied only while they take at most kFlatKeyBudget bytes.
     std::vector<int32_t> reach;
     std::vector<uint16_t> flatKeys;
 
-    State(const KeyLine& key, const IndexedGames& indexed, Position& at, std::size_t budget)
+    State(const KeyLine& key, const IndexedGames& indexed, Position& at, std::size_t budget,
+          WorkerPool* workers)
         : games(indexed),
           position(at),
           imageBudget(budget),
+          ownPool(workers == nullptr ? std::make_unique<WorkerPool>(0) : nullptr),
+          pool(workers == nullptr ? ownPool.get() : workers),
           set(CreateGameSet(1, static_cast<int32_t>(indexed.count()))),
           depths(static_cast<std::size_t>(indexed.count()), 0),
-          packed(static_cast<std::size_t>(indexed.count())) {
+          packedGames(static_cast<std::size_t>(key.halfmoves) + 1),
+          packedImages(static_cast<std::size_t>(key.halfmoves) + 1) {
+        positions.resize(pool->threads());
+        for (std::size_t t = 1; t < positions.size(); ++t) {
+            positions[t] = std::make_unique<Position>();
+        }
+        chunkIndexes.resize(pool->threads());
         targets.reserve(kReservedTargets);
         targets.push_back(key.finalPosition);
         indexTargets();
@@ -146,51 +183,87 @@ struct HalfmoveMatching::State {
         const std::size_t n = static_cast<std::size_t>(games.count());
         const std::size_t depth = static_cast<std::size_t>(keyHalfmoves) + 1;
         reach.resize(n);
-        for (std::size_t j = 0; j < n; ++j) reach[j] = games.games[j].halfmoves;
+        for (std::size_t j = 0; j < n; ++j) {
+            reach[j] = games.game(static_cast<int64_t>(j) + 1).halfmoves;
+        }
         if (depth * n * sizeof(uint16_t) > kFlatKeyBudget) return;
         flatKeys.assign(depth * n, 0);
         for (std::size_t j = 0; j < n; ++j) {
-            const std::vector<uint16_t>& keys = games.games[j].positionKeys;
-            for (std::size_t h = 1; h < keys.size(); ++h) flatKeys[h * n + j] = keys[h];
+            const GameView game = games.game(static_cast<int64_t>(j) + 1);
+            for (int32_t h = 1; h <= game.halfmoves; ++h) {
+                flatKeys[static_cast<std::size_t>(h) * n + j] = game.keyAt(h);
+            }
         }
     }
 
-    int storedImages(int64_t j) const {
-        return static_cast<int>(packed[static_cast<std::size_t>(j - 1)].size() / kPackedImageSize);
+    // The packed images kept of game j: the first of them, and how many (0 for none).
+    const uint8_t* storedImages(int64_t j, int32_t& count) const {
+        count = 0;
+        const int32_t h = depths[static_cast<std::size_t>(j - 1)];
+        if (h <= 1) return nullptr;
+        const std::vector<int64_t>& withImages = packedGames[static_cast<std::size_t>(h)];
+        const auto found = std::lower_bound(withImages.begin(), withImages.end(), j);
+        if (found == withImages.end() || *found != j) return nullptr;
+        count = h - 1;
+        const auto at = static_cast<std::size_t>(found - withImages.begin());
+        return &packedImages[static_cast<std::size_t>(h)]
+                            [at * static_cast<std::size_t>(count) * kPackedImageSize];
     }
 
     // The board (marks cleared) of matched game j after halfmove a: the packed image kept by
     // the replay that confirmed its match, else a replay. False when the game does not reach a.
-    bool boardAfter(int64_t j, int32_t a, BoardImage& image) {
-        if (a <= storedImages(j)) {
-            UnpackBoardImage(&packed[static_cast<std::size_t>(j - 1)]
-                                    [static_cast<std::size_t>(a - 1) * kPackedImageSize],
-                             image);
+    bool boardAfter(int64_t j, int32_t a, BoardImage& image, Position& at) const {
+        int32_t stored = 0;
+        const uint8_t* images = storedImages(j, stored);
+        if (a <= stored) {
+            UnpackBoardImage(images + static_cast<std::size_t>(a - 1) * kPackedImageSize, image);
             return true;
         }
         uint16_t key = 0;
-        return ReplayToHalfmove(ReplayWants::Image, a, games.game(j).moveText, position, key,
-                                image);
+        return ReplayToHalfmove(ReplayWants::Image, a, games.game(j).moveText, at, key, image);
     }
 
-    // Every game not yet matched is tried at halfmove h.
+    Position& positionOf(unsigned thread) { return thread == 0 ? position : *positions[thread]; }
+
+    // Every game not yet matched is tried at halfmove h, chunk by chunk on the pool; the
+    // matches are taken in the games' order.
     std::vector<int64_t> matchHalfmove(int32_t h) {
         std::vector<int64_t> matched;
         const int64_t n = games.count();
-        for (int64_t j = 1; j <= n; ++j) {
-            if (InGameSet(set, static_cast<int32_t>(j)) ||
-                reach[static_cast<std::size_t>(j - 1)] < h)
-                continue;
-            const uint16_t key =
-                flatKeys.empty()
-                    ? games.game(j).keyAt(h)
-                    : flatKeys[static_cast<std::size_t>(h) * static_cast<std::size_t>(n) +
-                               static_cast<std::size_t>(j - 1)];
-            if (index.has(key) && matchAt(h, j)) {
-                AddToGameSet(set, static_cast<int32_t>(j));
-                matched.push_back(j);
-            }
-        }
+        const std::size_t chunks = static_cast<std::size_t>((n + kChunk - 1) / kChunk);
+        const std::size_t size = static_cast<std::size_t>(h - 1) * kPackedImageSize;
+        std::vector<std::vector<Confirmed>> found(chunks);
+        pool->run(
+            chunks,
+            [&](std::size_t c, unsigned thread) {
+                Position& at = positionOf(thread);
+                const int64_t first = static_cast<int64_t>(c) * kChunk + 1;
+                const int64_t last = std::min(n, first + kChunk - 1);
+                for (int64_t j = first; j <= last; ++j) {
+                    if (InGameSet(set, static_cast<int32_t>(j)) ||
+                        reach[static_cast<std::size_t>(j - 1)] < h)
+                        continue;
+                    const uint16_t key =
+                        flatKeys.empty()
+                            ? games.game(j).keyAt(h)
+                            : flatKeys[static_cast<std::size_t>(h) * static_cast<std::size_t>(n) +
+                                       static_cast<std::size_t>(j - 1)];
+                    if (!index.has(key)) continue;
+                    // The merge can keep this game's boards only while the boards kept so far
+                    // leave room; it never has more room than the workers see.
+                    const bool pack =
+                        keptSoFar.load(std::memory_order_relaxed) + size <= imageBudget;
+                    Confirmed confirmed;
+                    if (confirms(h, j, at, pack, confirmed)) {
+                        found[c].push_back(std::move(confirmed));
+                    }
+                }
+            },
+            [&](std::size_t c) {
+                for (Confirmed& confirmed : found[c]) take(h, confirmed, size, matched);
+                std::vector<Confirmed>().swap(found[c]);
+                keptSoFar.store(kept, std::memory_order_relaxed);
+            });
         return matched;
     }
 
@@ -201,51 +274,100 @@ struct HalfmoveMatching::State {
         }
     }
 
-    bool matchAt(int32_t h, int64_t j) {
-        const GameEntry& game = games.game(j);
+    // A game found at the targets of halfmove h, with the packed boards of its earlier
+    // halfmoves when they were packed.
+    struct Confirmed {
+        int64_t game = 0;
+        bool packable = false;
+        std::vector<uint8_t> images;
+    };
+
+    // Whether game j's board after halfmove h is one of the targets, on the thread's position;
+    // with pack, the boards of its earlier halfmoves go packed into confirmed.
+    bool confirms(int32_t h, int64_t j, Position& at, bool pack, Confirmed& confirmed) const {
+        const GameView game = games.game(j);
         if (game.halfmoves < h) return false;
         // The key comparison rejects almost every game; only on equal keys is the game
         // replayed (once, however many targets share the key) and its board compared.
         int32_t t = index.first(game.keyAt(h));
         if (t == kNone) return false;
-        const bool keep = kept + static_cast<std::size_t>(h - 1) * kPackedImageSize <= imageBudget;
-        bool packable = keep;
-        scratch.clear();
+        bool packable = pack;
+        std::vector<uint8_t>& scratch = confirmed.images;
         BoardImage image;
-        bool reached = PlayTo(h, game.moveText, position, [&](int32_t i) {
+        bool reached = PlayTo(h, game.moveText, at, [&](int32_t i) {
             if (!packable || i >= h) return;
-            position.copyImage(image, true);
-            std::size_t at = scratch.size();
-            scratch.resize(at + kPackedImageSize);
-            packable = PackBoardImage(image, &scratch[at]);
+            at.copyImage(image, true);
+            std::size_t into = scratch.size();
+            scratch.resize(into + kPackedImageSize);
+            packable = PackBoardImage(image, &scratch[into]);
         });
         if (!reached) throw MatchingInconsistency("Logic 2054");
-        position.copyImage(image, true);
+        at.copyImage(image, true);
         for (; t != kNone; t = index.next(t)) {
             if (CompareBoardImages(targets[static_cast<std::size_t>(t)].image, image) == 0) {
-                depths[static_cast<std::size_t>(j - 1)] = h;
-                // Every earlier halfmove's board of this game is a target candidate later on.
-                if (packable) {
-                    packed[static_cast<std::size_t>(j - 1)].assign(scratch.begin(), scratch.end());
-                    kept += scratch.size();
-                }
+                confirmed.game = j;
+                confirmed.packable = packable;
+                if (!packable) std::vector<uint8_t>().swap(scratch);
                 return true;
             }
         }
         return false;
     }
 
+    // Takes a confirmed game in order: its match depth and, while the budget has room, the
+    // boards of its earlier halfmoves (every one is a target candidate later on).
+    void take(int32_t h, Confirmed& confirmed, std::size_t size, std::vector<int64_t>& matched) {
+        const int64_t j = confirmed.game;
+        depths[static_cast<std::size_t>(j - 1)] = h;
+        AddToGameSet(set, static_cast<int32_t>(j));
+        matched.push_back(j);
+        if (kept + size > imageBudget || size == 0) return;
+        if (!confirmed.packable) return;
+        packedGames[static_cast<std::size_t>(h)].push_back(j);
+        std::vector<uint8_t>& images = packedImages[static_cast<std::size_t>(h)];
+        images.insert(images.end(), confirmed.images.begin(), confirmed.images.end());
+        kept += size;
+    }
+
+    // The targets of halfmove a: each chunk's distinct boards in the order of its games, on
+    // the pool, then the distinct ones of all in the games' order.
     void collect(int32_t a) {
-        CollectInto(
-            targets, index, a, games,
-            [this](int64_t i) { return InGameSet(set, static_cast<int32_t>(i)); },
-            [this, a](int64_t i, BoardImage& image) { return boardAfter(i, a, image); });
+        const int64_t n = games.count();
+        const std::size_t chunks = static_cast<std::size_t>((n + kChunk - 1) / kChunk);
+        std::vector<std::vector<PositionSnapshot>> boards(chunks);
+        targets.clear();
+        index.clear();
+        pool->run(
+            chunks,
+            [&](std::size_t c, unsigned thread) {
+                Position& at = positionOf(thread);
+                TargetIndex& local = chunkIndexes[thread];
+                local.clear();
+                std::vector<PositionSnapshot>& distinct = boards[c];
+                const int64_t first = static_cast<int64_t>(c) * kChunk + 1;
+                const int64_t last = std::min(n, first + kChunk - 1);
+                PositionSnapshot snapshot;
+                for (int64_t i = first; i <= last; ++i) {
+                    if (!InGameSet(set, static_cast<int32_t>(i))) continue;
+                    if (!boardAfter(i, a, snapshot.image, at)) {
+                        throw MatchingInconsistency("Logic 7732");
+                    }
+                    snapshot.key = games.game(i).keyAt(a);
+                    AddIfNew(distinct, local, snapshot);
+                }
+            },
+            [&](std::size_t c) {
+                for (const PositionSnapshot& snapshot : boards[c]) {
+                    AddIfNew(targets, index, snapshot);
+                }
+                std::vector<PositionSnapshot>().swap(boards[c]);
+            });
     }
 };
 
 HalfmoveMatching::HalfmoveMatching(const KeyLine& key, const IndexedGames& games,
-                                   Position& position, std::size_t imageBudget)
-    : state_(std::make_unique<State>(key, games, position, imageBudget)) {}
+                                   Position& position, std::size_t imageBudget, WorkerPool* pool)
+    : state_(std::make_unique<State>(key, games, position, imageBudget, pool)) {}
 
 HalfmoveMatching::~HalfmoveMatching() = default;
 
@@ -307,8 +429,8 @@ std::vector<PositionSnapshot> CollectTargets(int32_t a, const IndexedGames& game
 }
 
 Matches MatchHalfmoves(const KeyLine& key, const IndexedGames& games, Position& position,
-                       NoticeSink& progress, std::size_t imageBudget) {
-    HalfmoveMatching matching(key, games, position, imageBudget);
+                       NoticeSink& progress, std::size_t imageBudget, WorkerPool* pool) {
+    HalfmoveMatching matching(key, games, position, imageBudget, pool);
     for (int32_t h = key.halfmoves; h >= 1; --h) {
         progress.show({false, {" Working on Halfmove " + std::to_string(h)}, false, true});
         matching.matchAt(h);

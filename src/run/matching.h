@@ -16,6 +16,7 @@
 #include "gametext/game_set.h"
 #include "run/indexed_games.h"
 #include "run/key_line.h"
+#include "run/worker_pool.h"
 
 namespace korva {
 
@@ -37,15 +38,18 @@ struct Matches {
 // The whole backward loop; its " Working on Halfmove h" lines go to progress. imageBudget
 // bounds the bytes of packed boards the matching keeps of its matched games in all; beyond
 // it, the targets of a game are found by replaying it.
+// The games' work is done on the pool's threads (none: on the calling thread), with the same
+// result.
 Matches MatchHalfmoves(const KeyLine& key, const IndexedGames& games, Position& position,
-                       NoticeSink& progress, std::size_t imageBudget = kMatchImageBudget);
+                       NoticeSink& progress, std::size_t imageBudget = kMatchImageBudget,
+                       WorkerPool* pool = nullptr);
 
 // The loop's steps, one halfmove at a time (MatchHalfmoves runs them in order).
 class HalfmoveMatching {
   public:
     // The targets are the key line's final position.
     HalfmoveMatching(const KeyLine& key, const IndexedGames& games, Position& position,
-                     std::size_t imageBudget = kMatchImageBudget);
+                     std::size_t imageBudget = kMatchImageBudget, WorkerPool* pool = nullptr);
     ~HalfmoveMatching();
     HalfmoveMatching(const HalfmoveMatching&) = delete;
     HalfmoveMatching& operator=(const HalfmoveMatching&) = delete;

@@ -12,8 +12,13 @@
 // std::stable_sort.
 
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "run/worker_pool.h"
 
 namespace korva {
 
@@ -42,9 +47,10 @@ const U& Item(const std::unique_ptr<U>& element) {
 
 }  // namespace quicksort_detail
 
-// Sorts positions lo..hi (counted from 1) of items by less.
+// One step of the sort of positions lo..hi (counted from 1): the partition around the
+// pivot. Gives j and i: the parts still to sort are lo..j and i..hi.
 template <typename T, typename Less>
-void Quicksort(std::vector<T>& items, int lo, int hi, Less less) {
+std::pair<int, int> QuicksortPartition(std::vector<T>& items, int lo, int hi, Less less) {
     using quicksort_detail::Item;
     auto at = [&items](int n) -> T& { return items[static_cast<std::size_t>(n - 1)]; };
     const auto& pivot = quicksort_detail::Pin(at((lo + hi) / 2));
@@ -59,8 +65,58 @@ void Quicksort(std::vector<T>& items, int lo, int hi, Less less) {
             --j;
         }
     } while (j > i);
+    return {j, i};
+}
+
+// Sorts positions lo..hi (counted from 1) of items by less.
+template <typename T, typename Less>
+void Quicksort(std::vector<T>& items, int lo, int hi, Less less) {
+    const auto [j, i] = QuicksortPartition(items, lo, hi, less);
     if (lo < j) Quicksort(items, lo, j, less);
     if (i < hi) Quicksort(items, i, hi, less);
+}
+
+namespace quicksort_detail {
+
+// Sorts lo..hi as Quicksort does, the two parts of each partition on two threads while
+// levels are left; parts that share an element (the loop may end with j equal to i) are
+// sorted one after the other, as the recursion sorts them.
+template <typename T, typename Less>
+void SortOnThreads(std::vector<T>& items, int lo, int hi, Less less, int levels) {
+    constexpr int kSmall = 4096;  // a part this small is sorted on the thread that has it
+    if (levels <= 0 || hi - lo < kSmall) {
+        Quicksort(items, lo, hi, less);
+        return;
+    }
+    const auto [j, i] = QuicksortPartition(items, lo, hi, less);
+    if (j < i && lo < j && i < hi) {
+        std::optional<std::thread> lower;
+        try {
+            lower.emplace([&items, lo, j = j, less, levels] {
+                SortOnThreads(items, lo, j, less, levels - 1);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the lower part is sorted here first, as the recursion does.
+            SortOnThreads(items, lo, j, less, levels - 1);
+        }
+        SortOnThreads(items, i, hi, less, levels - 1);
+        if (lower) lower->join();
+        return;
+    }
+    if (lo < j) SortOnThreads(items, lo, j, less, levels - 1);
+    if (i < hi) SortOnThreads(items, i, hi, less, levels - 1);
+}
+
+}  // namespace quicksort_detail
+
+// The same sort on as many threads as the pool has, with the same result: two parts of a
+// partition that share no element are sorted side by side, each exactly as the recursion
+// sorts it; parts that share one are sorted in the recursion's order.
+template <typename T, typename Less>
+void ParallelQuicksort(std::vector<T>& items, int lo, int hi, Less less, const WorkerPool& pool) {
+    int levels = 0;
+    while ((1u << levels) < pool.threads()) ++levels;
+    quicksort_detail::SortOnThreads(items, lo, hi, less, levels);
 }
 
 }  // namespace korva

@@ -24,7 +24,8 @@ std::vector<KeyLinePosition> CountKeyLinePositions(const KeyLine& key, const Ind
     line[0].games = games.count();
 
     BoardImage image{};
-    for (const GameEntry& game : games.games) {
+    for (int64_t n = 1; n <= games.count(); ++n) {
+        const GameView game = games.game(n);
         // Only a game whose key equals the line's at some halfmove can stand where the line
         // stood; it is replayed once, as far as the last such halfmove.
         int32_t last = 0;

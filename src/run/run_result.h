@@ -33,6 +33,11 @@ struct RunRules {
     Limits limits = Limits::Classic();
     BadGamePolicy badGames = BadGamePolicy::EndRun;
     GameFilter filter;  // none: every game
+    // The threads the run may keep busy: 0 for the machine's cores. The result never
+    // depends on it.
+    unsigned jobs = 0;
+    // The variations of fewer games are left out of the Line report, the JSON and the map.
+    int64_t minGames = 1;
 };
 
 }  // namespace korva

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,42 +116,63 @@ void FormatSummaryLine(SummaryLine& line, bool cut) {
 Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
                                                               const Matches& matches,
                                                               Perspective perspective,
-                                                              const Limits& limits) {
+                                                              const Limits& limits,
+                                                              WorkerPool* pool) {
     std::vector<StopRecord> records;
     records.reserve(static_cast<std::size_t>(std::min<int64_t>(limits.games, games.count())));
-    for (int64_t i = 1; i <= games.count(); ++i) {
-        if (!matches.matched(i)) continue;
-        const GameEntry& entry = games.game(i);
-        const int32_t h = matches.depthOf(i);
-        // Only a game replayed past the point where it matched has left the line there.
-        if (h >= entry.halfmoves) continue;
-        // White's perspective looks at Black's departures (halfmove h + 1 even), Black's at
-        // White's.
-        const bool taken = perspective == kPerspectiveBoth ||
-                           (perspective == kPerspectiveWhite && h % 2 == 1) ||
-                           (perspective == kPerspectiveBlack && h % 2 == 0);
-        if (!taken) continue;
-        if (records.size() + 1 > static_cast<std::size_t>(limits.games)) {
-            return Fail(std::string("Remote alt stop moves exceed max"));
-        }
-        StopRecord& record = records.emplace_back();
-        record.depth = h;
-        record.keyAtDepth = entry.keyAt(h);
-        record.keyAfterDeparture = entry.keyAt(h + 1);
-        // The token the replay played as halfmove h + 1, cut to 8 characters; en-passant
-        // remarks are skipped as the replay skipped them.
-        record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
-        // The boards tell apart positions that share a key. A text that does not replay this
-        // far (never in a run: the indexing replayed it) keeps empty boards and is told apart
-        // by its keys alone.
-        const std::vector<PackedBoard> boards = BoardsAfter(entry.moveText, h, h + 1);
-        if (boards.size() == 2) {
-            record.boardAtDepth = boards[0];
-            record.boardAfterDeparture = boards[1];
-        }
-        record.game = i;
-        record.result = entry.result;
-    }
+    WorkerPool serial(0);
+    WorkerPool& threads = pool != nullptr ? *pool : serial;
+    constexpr int64_t kChunk = 8192;
+    const int64_t count = games.count();
+    const std::size_t chunks = static_cast<std::size_t>((count + kChunk - 1) / kChunk);
+    // Each chunk's records in the order of its games, on the pool; taken in the games' order.
+    std::vector<std::vector<StopRecord>> made(chunks);
+    bool tooMany = false;
+    threads.run(
+        chunks,
+        [&](std::size_t c, unsigned) {
+            const int64_t first = static_cast<int64_t>(c) * kChunk + 1;
+            for (int64_t i = first; i <= std::min(count, first + kChunk - 1); ++i) {
+                if (!matches.matched(i)) continue;
+                const GameView entry = games.game(i);
+                const int32_t h = matches.depthOf(i);
+                // Only a game replayed past the point where it matched has left the line there.
+                if (h >= entry.halfmoves) continue;
+                // White's perspective looks at Black's departures (halfmove h + 1 even),
+                // Black's at White's.
+                const bool taken = perspective == kPerspectiveBoth ||
+                                   (perspective == kPerspectiveWhite && h % 2 == 1) ||
+                                   (perspective == kPerspectiveBlack && h % 2 == 0);
+                if (!taken) continue;
+                StopRecord& record = made[c].emplace_back();
+                record.depth = h;
+                record.keyAtDepth = entry.keyAt(h);
+                record.keyAfterDeparture = entry.keyAt(h + 1);
+                // The token the replay played as halfmove h + 1, cut to 8 characters;
+                // en-passant remarks are skipped as the replay skipped them.
+                record.departureMove = HalfmoveToken(entry.moveText, h + 1, entry.remarkLikeMoves);
+                // The boards tell apart positions that share a key. A text that does not
+                // replay this far (never in a run: the indexing replayed it) keeps empty
+                // boards and is told apart by its keys alone.
+                const std::vector<PackedBoard> boards = BoardsAfter(entry.moveText, h, h + 1);
+                if (boards.size() == 2) {
+                    record.boardAtDepth = boards[0];
+                    record.boardAfterDeparture = boards[1];
+                }
+                record.game = i;
+                record.result = entry.result;
+            }
+        },
+        [&](std::size_t c) {
+            if (tooMany) return;
+            if (records.size() + made[c].size() > static_cast<std::size_t>(limits.games)) {
+                tooMany = true;
+                return;
+            }
+            std::move(made[c].begin(), made[c].end(), std::back_inserter(records));
+            std::vector<StopRecord>().swap(made[c]);
+        });
+    if (tooMany) return Fail(std::string("Remote alt stop moves exceed max"));
     return records;
 }
 
@@ -164,7 +186,8 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return CompareBoards(a.boardAfterDeparture, b.boardAfterDeparture) < 0;
 }
 
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records, bool cutTexts) {
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records, bool cutTexts,
+                                                  WorkerPool* pool) {
     StopSummary summary;
     summary.records = std::move(records);
     const std::vector<StopRecord>& sorted = summary.records;
@@ -172,8 +195,12 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     const int count = static_cast<int>(sorted.size());
     if (count == 0) return summary;
     // Among equal records the one the sort puts first gives the slot its move text.
-    Quicksort(summary.records, 1, count,
-              [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); });
+    const auto less = [](const StopRecord& a, const StopRecord& b) { return StopLess(a, b); };
+    if (pool != nullptr) {
+        ParallelQuicksort(summary.records, 1, count, less, *pool);
+    } else {
+        Quicksort(summary.records, 1, count, less);
+    }
 
     // One summary line per position left from (depth, key and board), one slot per distinct
     // departure from it, counting the records of each.
@@ -215,9 +242,9 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     return summary;
 }
 
-int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k) {
+int64_t FindSummaryLine(const StopSummary& summary, const GameView& entry, int32_t k) {
     // The lines are in the records' order, by depth and key first: those of this depth and
-    // key stand together.
+    // key stand together, found by halving.
     const uint16_t key = entry.keyAt(k);
     const auto first = std::lower_bound(
         summary.lines.begin(), summary.lines.end(), std::pair{k, key},
@@ -229,11 +256,9 @@ int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int3
     if (first == last) return -1;
     // The entry's board after halfmove k picks the line; the boards of one entry are found by
     // one replay, kept for the next k asked of the same entry.
-    thread_local const GameEntry* boardsOf = nullptr;
     thread_local std::string boardsText;
     thread_local std::vector<PackedBoard> boards;
-    if (boardsOf != &entry || boardsText != entry.moveText || boards.size() < std::size_t(k)) {
-        boardsOf = &entry;
+    if (boardsText != entry.moveText || boards.size() < std::size_t(k)) {
         boardsText = entry.moveText;
         boards = BoardsAfter(entry.moveText, 1, std::max<int32_t>(k, entry.halfmoves));
     }
@@ -256,7 +281,7 @@ StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
                                const Variations& variations) {
     if (!variations.keyEntry) return summary;
     const Variation& own = variations.entries[*variations.keyEntry];
-    const GameEntry& entry = games.game(own.game);
+    const GameView entry = games.game(own.game);
     for (int32_t k = 1; k <= own.joinsAt; ++k) {
         const int64_t j = FindSummaryLine(summary, entry, k);
         if (j < 0) continue;

@@ -14,6 +14,7 @@
 #include "run/limits.h"
 #include "run/matching.h"
 #include "run/packed_image.h"
+#include "run/worker_pool.h"
 #include "settings/settings.h"
 
 namespace korva {
@@ -70,12 +71,14 @@ struct StopSummary {
 Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames& games,
                                                               const Matches& matches,
                                                               Perspective perspective,
-                                                              const Limits& limits);
+                                                              const Limits& limits,
+                                                              WorkerPool* pool = nullptr);
 // Sorts the records and groups them into summary lines, as many as the positions left from
 // (no limit bounds them, so it never fails). With cutTexts (the classic limits) each line's
-// text is built within 255 characters; without, it is whole.
+// text is built within 255 characters; without, it is whole. The games' work and the sort
+// are done on the pool's threads (none: on the calling thread), with the same result.
 Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
-                                                  bool cutTexts = true);
+                                                  bool cutTexts = true, WorkerPool* pool = nullptr);
 
 // The summary with the lines of the positions the key line's own variation passes through
 // marked: " - " becomes " * ".
@@ -84,7 +87,7 @@ StopSummary MarkKeyLineSummary(StopSummary summary, const IndexedGames& games,
 // The summary line of the position that entry reached after halfmove k, as an index into
 // the lines (which are in the records' order); -1 when there is none. Where lines share the
 // entry's key, its board after halfmove k decides.
-int64_t FindSummaryLine(const StopSummary& summary, const GameEntry& entry, int32_t k);
+int64_t FindSummaryLine(const StopSummary& summary, const GameView& entry, int32_t k);
 
 // By depth, key at depth, board at depth, key after the departure, board after it (boards
 // compared as their 192-byte images are).

@@ -14,6 +14,7 @@
 #include "run/indexed_games.h"
 #include "run/key_line.h"
 #include "run/matching.h"
+#include "run/worker_pool.h"
 
 namespace korva {
 
@@ -35,10 +36,23 @@ struct Variations {
     int64_t maxTotalCount = 0;  // the largest counts that a merge gave; 0 without a merge
     int64_t maxExactCount = 0;
 
+    // The variations of fewer games than minGames are left out of the Line report, the JSON
+    // and the map (the Tabbed report shows them all): leftOut of them, with leftOutGames games.
+    int64_t minGames = 1;
+    int64_t leftOut = 0;
+    int64_t leftOutGames = 0;
+
     bool isKeyEntry(std::size_t i) const { return keyEntry && *keyEntry == i; }
+    bool shown(std::size_t i) const { return entries[i].totalCount >= minGames; }
 };
 
-Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const Matches& matches);
+// The variations with those of fewer than minGames games marked as left out, counted.
+Variations LeaveOutSmallVariations(Variations variations, int64_t minGames);
+
+// The games' work is done on the pool's threads (none: on the calling thread), with the same
+// result.
+Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const Matches& matches,
+                           WorkerPool* pool = nullptr);
 // Cuts a text after its first n halfmoves (remarkLikeMoves as for HalfmovePrefixLength).
 void TruncateMoveText(std::string& text, int32_t n, std::span<const uint32_t> remarkLikeMoves = {});
 

@@ -90,6 +90,15 @@ std::vector<Row> Rows() {
         {"--key=Key.txt", "-lL.txt", "--tabbed-report", "T.txt", "Games.txt"}, "", 0, "",
         RunText("", 3, Stops(1, 1) + Truncating() + LineReport("L.txt") + TabbedReport("T.txt")),
         {{"L.txt", kLineReport}, {"T.txt", kTabbedReport}}));
+    // --min-games leaves the smaller variations out of the Line report, not the Tabbed one.
+    rows.push_back(Make("MinGamesLeavesTheSmallerVariationsOutOfTheLineReport", kFiles,
+                        with({"--min-games", "2", "-l", "-", "-t", "T.txt"}), "", 0,
+                        "\n 1 {2*1} 1.e4 c5 Nf3 d6 *\n",
+                        RunText("", 3,
+                                Stops(1, 1) + Truncating() +
+                                    " Variations of fewer than 2 games left out: 1 (1 games)\n" +
+                                    LineReport("-") + TabbedReport("T.txt")),
+                        {{"T.txt", kTabbedReport}}));
     rows.push_back(Make("TabbedReportOnStandardOutputLineReportToAFile", kFiles,
                         with({"-t", "-", "-l", "L.txt", "-q"}), "", 0, kTabbedReport, "",
                         {{"L.txt", kLineReport}}));
@@ -236,17 +245,6 @@ std::vector<Row> Rows() {
                          clash("G?]0;x?")));
     rows.push_back(Usage("ALineEndInAValueKeepsTheErrorToTwoLines", with({"-p", "white\nblack"}),
                          "invalid value 'white?black' for --perspective (white, black or both)"));
-    // Options of runs not built yet are checked, then refused by name.
-    for (const auto& [option, value] :
-         std::vector<std::pair<std::string, std::string>>{{"--min-games", "2"}, {"--jobs", "4"}}) {
-        std::string name = option.substr(2);
-        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-        rows.push_back(
-            Usage("NotBuiltYet_" + name, with({option, value}), option + " is not built yet"));
-    }
-    rows.push_back(Usage("NotBuiltYetNamesTheFirstGiven",
-                         with({"--jobs", "2", "--json", "-", "-j", "3"}),
-                         "--jobs is not built yet"));
 
     // --help wins over everything, --version over everything else.
     rows.push_back(Make("HelpWinsOverErrors", kFiles,

@@ -67,7 +67,7 @@ inline void AddEntry(RunResult& result, const EntrySpec& spec, bool keyEntry = f
     entry.positionKeys.assign(1, 0);  // element 0 is unused
     entry.positionKeys.insert(entry.positionKeys.end(), spec.keys.begin(), spec.keys.end());
     entry.halfmoves = spec.halfmoves >= 0 ? spec.halfmoves : static_cast<int32_t>(spec.keys.size());
-    result.games.games.push_back(std::move(entry));
+    result.games.addGame(entry);
     result.matches.depths.push_back(spec.matchDepth);
     if (spec.moveText.empty()) return;
     if (keyEntry) result.variations.keyEntry = result.variations.entries.size();

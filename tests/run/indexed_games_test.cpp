@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "gametext/move_notation.h"
 #include "run/halfmove_text.h"
@@ -13,6 +15,10 @@ namespace korva {
 namespace {
 
 using testing::RunBench;
+
+std::vector<uint32_t> ToVector(std::span<const uint32_t> values) {
+    return {values.begin(), values.end()};
+}
 
 TEST(MoveLabel, NumbersAndMarks) {
     EXPECT_EQ(MoveLabel(1, "e4"), "(1.e4) ");
@@ -72,19 +78,19 @@ TEST(IndexGames, KeysAfterEveryHalfmoveUpToTheKeyLine) {
     ASSERT_EQ(run.failure.text, "") << "moves beyond the key line are never played";
     ASSERT_EQ(run.games.count(), 3);
 
-    const GameEntry& longer = run.games.game(1);
+    const GameView longer = run.games.game(1);
     EXPECT_EQ(longer.halfmoves, 4);
     EXPECT_EQ(longer.keyAt(4), run.key.finalPosition.key);
     // The text is kept up to halfmove keyHalfmoves + 1.
     EXPECT_EQ(longer.moveText, "e4 e5 Nf3 Nc6 Bb5 ");
 
-    const GameEntry& shorter = run.games.game(2);
+    const GameView shorter = run.games.game(2);
     EXPECT_EQ(shorter.halfmoves, 1);
     EXPECT_EQ(shorter.moveText, "d4 ");
 
     // Replay each game by hand and compare the keys kept.
     for (int j : {1, 2}) {
-        const GameEntry& game = run.games.game(j);
+        const GameView game = run.games.game(j);
         run.position.reset();
         std::string_view text = game.moveText;
         for (int h = 1; h <= game.halfmoves; ++h) {
@@ -119,9 +125,9 @@ TEST(IndexGames, TokensThatLookLikeRemarksButArePlayed) {
     run.add({"e4 epe5 Nf3 Nc6 ", "e4 e5 ep epf3 Nc6 Bc4 "});
     ASSERT_EQ(run.failure.text, "");
     EXPECT_EQ(run.games.game(1).halfmoves, 4);
-    EXPECT_EQ(run.games.game(1).remarkLikeMoves, (std::vector<uint32_t>{2}));
+    EXPECT_EQ(ToVector(run.games.game(1).remarkLikeMoves), (std::vector<uint32_t>{2}));
     EXPECT_EQ(run.games.game(2).halfmoves, 5);
-    EXPECT_EQ(run.games.game(2).remarkLikeMoves, (std::vector<uint32_t>{4}));
+    EXPECT_EQ(ToVector(run.games.game(2).remarkLikeMoves), (std::vector<uint32_t>{4}));
     EXPECT_EQ(run.games.game(2).moveText, "e4 e5 ep epf3 Nc6 Bc4 ");
     EXPECT_EQ(HalfmoveToken(run.games.game(2).moveText, 3, run.games.game(2).remarkLikeMoves),
               "epf3");
@@ -273,6 +279,42 @@ TEST(IndexGames, EndingTheRunOnABadMove) {
     EXPECT_EQ(run.failure.text, "(1...Zz5) bad move : unknown notation");
     EXPECT_EQ(run.failure.detail, "Error occurred in Mixed.pgn");
     EXPECT_TRUE(run.games.leftOut.empty());
+}
+
+// The table keeps each game's text, keys and remark-like moves apart however tables are
+// joined; only games that have remark-like moves have any.
+TEST(GameTable, GamesKeepTheirPartsAcrossAppends) {
+    GameTable first;
+    const uint16_t keysA[] = {1, 2, 3};
+    const uint32_t remarksA[] = {2};
+    first.add("e4 ep e5 d4 ", keysA, remarksA);
+    first.add("", {});
+    GameTable second;
+    const uint16_t keysB[] = {7};
+    const uint32_t remarksB[] = {1, 3};
+    second.add("d4 ", keysB);
+    second.add("epe3 e5 epf3 ", keysB, remarksB);
+    first.append(std::move(second));
+    ASSERT_EQ(first.count(), 4);
+    EXPECT_EQ(second.count(), 0);
+    struct Expected {
+        std::string_view text;
+        std::vector<uint16_t> keys;
+        std::vector<uint32_t> remarks;
+    } expected[] = {{"e4 ep e5 d4 ", {1, 2, 3}, {2}},
+                    {"", {}, {}},
+                    {"d4 ", {7}, {}},
+                    {"epe3 e5 epf3 ", {7}, {1, 3}}};
+    for (int64_t n = 1; n <= 4; ++n) {
+        const GameView game = first.game(n);
+        const Expected& e = expected[n - 1];
+        EXPECT_EQ(game.moveText, e.text) << n;
+        ASSERT_EQ(game.halfmoves, static_cast<int32_t>(e.keys.size())) << n;
+        for (int32_t h = 1; h <= game.halfmoves; ++h) {
+            EXPECT_EQ(game.keyAt(h), e.keys[static_cast<std::size_t>(h - 1)]) << n;
+        }
+        EXPECT_EQ(ToVector(game.remarkLikeMoves), e.remarks) << n;
+    }
 }
 
 }  // namespace

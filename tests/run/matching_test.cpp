@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,86 @@ TEST(MatchHalfmoves, KeyLineEndingWithADoubleStep) {
     EXPECT_EQ(MatchDepths("d4 d5 ", {"d4 d5 c4 ", "d4 d6 "}), (std::vector<int32_t>{2, 1}));
 }
 
+// On a pool the matching finds what it finds on one thread: the same targets halfmove by
+// halfmove, the same matches in the same order and the same depths, over more games than a
+// chunk of the pool's work holds, with the kept boards running out at any game.
+TEST(HalfmoveMatching, OnAPoolAsOnOneThread) {
+    const std::vector<std::string> orders = {"e4 c5 Nf3 d6 d4 ",
+                                             "Nf3 c5 e4 d6 d4 ",
+                                             "e4 d6 Nf3 c5 d4 ",
+                                             "Nf3 d6 e4 c5 Nc3 ",
+                                             "e4 c5 Nf3 Nc6 ",
+                                             "e4 c5 d4 ",
+                                             "d4 d5 ",
+                                             "e4 c5 Nc3 d6 Nf3 ",
+                                             "Nc3 c5 e4 d6 ",
+                                             "e4 ",
+                                             "c4 c5 "};
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 9000; ++i)
+        texts.push_back(orders[(i * 7 + i / 13) % orders.size()]);
+    RunBench run;
+    run.limits = Limits::None();
+    run.keyLine("e4 c5 Nf3 d6 ");
+    run.add(texts);
+    ASSERT_EQ(run.games.count(), 9000);
+    WorkerPool pool(4);
+    for (std::size_t budget : {std::size_t{0}, std::size_t{40000}, kMatchImageBudget}) {
+        Position other;
+        HalfmoveMatching one(run.key, run.games, run.position, budget);
+        HalfmoveMatching many(run.key, run.games, other, budget, &pool);
+        for (int32_t h = 4; h >= 1; --h) {
+            EXPECT_EQ(many.matchAt(h), one.matchAt(h)) << budget << " " << h;
+            if (h == 1) break;
+            one.collectTargets(h - 1);
+            many.collectTargets(h - 1);
+            EXPECT_EQ(Targets(many), Targets(one)) << budget << " " << h;
+        }
+        EXPECT_EQ(many.matches().depths, one.matches().depths) << budget;
+    }
+    // Matches at every depth.
+    const Matches matches =
+        MatchHalfmoves(run.key, run.games, run.position, run.notices, kMatchImageBudget, &pool);
+    std::set<int32_t> depths(matches.depths.begin(), matches.depths.end());
+    EXPECT_EQ(depths, (std::set<int32_t>{0, 1, 2, 3, 4}));
+}
+
+// An inconsistency found on a worker ends the matching on the calling thread.
+TEST(HalfmoveMatching, AnInconsistencyOnAWorkerReachesTheCaller) {
+    RunBench run;
+    run.limits = Limits::None();
+    run.keyLine("e4 e5 ");
+    run.add(std::vector<std::string>(5000, "e4 e5 "));
+    GameTable table;
+    for (int64_t n = 1; n <= run.games.count(); ++n) {
+        const GameView game = run.games.game(n);
+        table.add(n == 4500 ? std::string_view("e4 Zz5 ") : game.moveText,
+                  {game.keys, static_cast<std::size_t>(game.halfmoves)});
+    }
+    run.games.games = std::move(table);
+    WorkerPool pool(3);
+    try {
+        MatchHalfmoves(run.key, run.games, run.position, run.notices, kMatchImageBudget, &pool);
+        ADD_FAILURE() << "no inconsistency";
+    } catch (const MatchingInconsistency& e) {
+        EXPECT_STREQ(e.what(), "Logic 7021");
+    }
+}
+
+// Gives the only game of the table another text, with the keys it was indexed with.
+void SetFirstText(IndexedGames& games, const std::string& text) {
+    const GameView game = games.game(1);
+    GameEntry entry;
+    entry.moveText = text;
+    entry.halfmoves = game.halfmoves;
+    entry.positionKeys.assign(1, 0);
+    entry.positionKeys.insert(entry.positionKeys.end(), game.keys, game.keys + game.halfmoves);
+    GameTable table;
+    table.add(entry.moveText, std::span<const uint16_t>(entry.positionKeys).subspan(1),
+              entry.remarkLikeMoves);
+    games.games = std::move(table);
+}
+
 TEST(MatchHalfmoves, ConsistencyFailures) {
     struct Case {
         const char* message;
@@ -135,12 +216,12 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
         {"Logic 7021",
          [](RunBench& run) {
              // A text that no longer plays where a key matches.
-             run.games.games[0].moveText = "e4 Zz5 ";
+             SetFirstText(run.games, "e4 Zz5 ");
              MatchHalfmoves(run.key, run.games, run.position, run.notices);
          }},
         {"Logic 2054",
          [](RunBench& run) {
-             run.games.games[0].moveText = "e4 ";
+             SetFirstText(run.games, "e4 ");
              MatchHalfmoves(run.key, run.games, run.position, run.notices);
          }},
         {"Logic 7732",
@@ -149,7 +230,7 @@ TEST(MatchHalfmoves, ConsistencyFailures) {
              // boards kept of it, so it is replayed).
              HalfmoveMatching matching(run.key, run.games, run.position, 0);
              matching.matchAt(2);
-             run.games.games[0].moveText = "";
+             SetFirstText(run.games, "");
              matching.collectTargets(1);
          }},
     };

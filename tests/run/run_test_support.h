@@ -56,7 +56,7 @@ struct RunBench {
     void index(const std::string& collection, const std::string& name = "") {
         GameReader reader(notices);
         LineSource source(collection);
-        reader.ReadGames(source, limits.gamesPerFile);
+        reader.ReadGames(source, limits.gamesPerFile, limits.gamesPerFile);
         Result<IndexedFile, RunFailure> file = IndexGames(
             key, reader, name, IndexingRoom(games, limits), limits, policy, position, notices);
         if (file) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "reports/report_test_support.h"
+#include "run/run_test_support.h"
 
 namespace korva::test {
 namespace {
@@ -276,6 +277,51 @@ TEST(HalfmoveNumberText, PeriodsTellTheSide) {
         const char* text;
     } cases[] = {{1, "1."}, {2, "1..."}, {5, "3."}, {6, "3..."}, {20, "10..."}, {99, "50."}};
     for (const Case& c : cases) EXPECT_EQ(HalfmoveNumberText(c.m), c.text) << c.m;
+}
+
+// On a pool the records and the summary are those of one thread, equal records in the same
+// order, over more games than a chunk of the pool's work holds.
+TEST(StopSummary, OnAPoolAsOnOneThread) {
+    korva::testing::RunBench run;
+    run.limits = Limits::None();
+    run.keyLine("e4 c5 Nf3 d6 ");
+    const std::vector<std::string> orders = {
+        "e4 c5 Nf3 d6 d4 ", "Nf3 c5 e4 d6 d4 ", "e4 c5 Nf3 Nc6 d4 ",  "e4 c5 Nf3 e6 ",
+        "e4 c5 Nc3 d6 ",    "e4 e5 ",           "e4 c5 Nf3 d6 Bb5+ ", "Nf3 c5 e4 Nc6 "};
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 20000; ++i)
+        texts.push_back(orders[(i * 5 + i / 7) % orders.size()]);
+    run.add(texts);
+    ASSERT_EQ(run.games.count(), 20000);
+    WorkerPool pool(4);
+    const Matches matches =
+        MatchHalfmoves(run.key, run.games, run.position, run.notices, kMatchImageBudget, &pool);
+    for (Perspective p : {kPerspectiveWhite, kPerspectiveBlack, kPerspectiveBoth}) {
+        auto one = BuildStopRecords(run.games, matches, p, run.limits);
+        auto many = BuildStopRecords(run.games, matches, p, run.limits, &pool);
+        ASSERT_TRUE(one.ok() && many.ok());
+        auto oneSummary = BuildStopSummary(std::move(one.value()));
+        auto manySummary = BuildStopSummary(std::move(many.value()), &pool);
+        ASSERT_TRUE(oneSummary.ok() && manySummary.ok());
+        const StopSummary& a = oneSummary.value();
+        const StopSummary& b = manySummary.value();
+        ASSERT_EQ(a.records.size(), b.records.size());
+        EXPECT_GT(a.records.size(), 1000u);
+        for (std::size_t k = 0; k < a.records.size(); ++k) {
+            EXPECT_EQ(a.records[k].game, b.records[k].game) << k;
+            EXPECT_EQ(a.records[k].departureMove, b.records[k].departureMove) << k;
+        }
+        ASSERT_EQ(a.lines.size(), b.lines.size());
+        for (std::size_t k = 0; k < a.lines.size(); ++k) {
+            EXPECT_EQ(a.lines[k].lineText, b.lines[k].lineText) << k;
+        }
+    }
+    // The limit on records is met in the games' order.
+    Limits few = Limits::None();
+    few.games = 10;
+    auto refused = BuildStopRecords(run.games, matches, kPerspectiveBoth, few, &pool);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Remote alt stop moves exceed max");
 }
 
 }  // namespace

@@ -30,16 +30,19 @@ GamesRun MakeRun(const std::vector<Game>& games, std::string keyText = {}) {
     for (const Game& g : games) {
         GameEntry entry;
         entry.moveText = g.moves;
-        run.games.games.push_back(std::move(entry));
+        entry.positionKeys.assign(1, 0);
+        run.games.addGame(entry);
         run.matches.depths.push_back(g.matchDepth);
     }
     run.key.moveText = std::move(keyText);
     return run;
 }
 
-Variations Build(const GamesRun& run) {
-    return BuildVariations(run.key, run.games, run.matches);
-}
+struct Survivor;
+std::vector<Survivor> Survivors(const Variations& variations);
+
+// The variations, made on one thread and on a pool: both the same.
+Variations Build(const GamesRun& run);
 
 TEST(TruncateMoveText, KeepsTheFirstHalfmovesWithTheirBlanks) {
     struct Case {
@@ -95,6 +98,27 @@ TEST(Quicksort, SortsManyTextsWithRepeats) {
     EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
 }
 
+// On a pool the sort leaves every element where the one-thread sort leaves it, equal ones
+// included, and the variations are the same.
+TEST(Quicksort, OnAPoolAsOnOneThread) {
+    std::mt19937 random(11);
+    std::vector<std::pair<int, int>> items;  // key and place: only the key is compared
+    for (int n = 0; n < 200000; ++n) items.emplace_back(static_cast<int>(random() % 500), n);
+    auto byKey = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+        return a.first < b.first;
+    };
+    std::vector<std::pair<int, int>> one = items;
+    Quicksort(one, 1, static_cast<int>(one.size()), byKey);
+    WorkerPool pool(5);
+    for (int hi : {200000, 5000, 1}) {
+        std::vector<std::pair<int, int>> expected = items;
+        Quicksort(expected, 1, hi, byKey);
+        std::vector<std::pair<int, int>> many = items;
+        ParallelQuicksort(many, 1, hi, byKey, pool);
+        EXPECT_EQ(many, expected) << hi;
+    }
+}
+
 struct Survivor {
     std::string text;
     int64_t total, exact;
@@ -112,6 +136,33 @@ std::vector<Survivor> Survivors(const Variations& variations) {
 
 void PrintTo(const Survivor& s, std::ostream* os) {
     *os << "{\"" << s.text << "\", " << s.total << ", " << s.exact << ", game " << s.game << "}";
+}
+
+Variations Build(const GamesRun& run) {
+    Variations one = BuildVariations(run.key, run.games, run.matches);
+    WorkerPool pool(3);
+    const Variations many = BuildVariations(run.key, run.games, run.matches, &pool);
+    EXPECT_EQ(Survivors(many), Survivors(one));
+    EXPECT_EQ(many.keyEntry, one.keyEntry);
+    EXPECT_EQ(many.longestText, one.longestText);
+    EXPECT_EQ(many.maxTotalCount, one.maxTotalCount);
+    EXPECT_EQ(many.maxExactCount, one.maxExactCount);
+    return one;
+}
+
+// Many games, many equal texts and texts inside others, over many chunks of the pool.
+TEST(BuildVariations, ManyGamesOnAPool) {
+    std::mt19937 random(5);
+    const char* tokens[] = {"e4 ", "c5 ", "Nf3 ", "d6 ", "d4 "};
+    std::vector<Game> games;
+    for (int n = 0; n < 60000; ++n) {
+        std::string text;
+        const int length = static_cast<int>(random() % 5);
+        for (int k = 0; k < length; ++k) text += tokens[random() % 5];
+        games.push_back({text, length});
+    }
+    const Variations variations = Build(MakeRun(games, "e4 c5 Nf3 d6 "));
+    EXPECT_GT(variations.entries.size(), 100u);
 }
 
 TEST(BuildVariations, WorkedExample) {

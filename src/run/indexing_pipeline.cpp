@@ -1,0 +1,248 @@
+#include "run/indexing_pipeline.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "chess/position.h"
+
+namespace korva {
+
+// The kept games of one batch as the reader gave them: each game's moves and the bytes the
+// fast paths may read after them, one after another.
+struct IndexingPipeline::Batch {
+    struct Game {
+        std::size_t at = 0;
+        std::size_t length = 0;
+        std::size_t readable = 0;
+        GamePlace place;
+        GameResult result = GameResult::kUnknown;
+    };
+    std::string bytes;
+    std::vector<Game> games;
+    ReaderPaths paths = kBuildPaths;
+};
+
+// What the replay of a batch gave: the games that played, in order, in a table of their
+// own; the bad ones with their messages; an exception a replay threw, with the game.
+struct IndexingPipeline::Replayed {
+    struct Bad {
+        std::size_t index = 0;
+        std::string text;
+        GamePlace place;
+    };
+    GameTable table;
+    std::vector<Bad> bad;
+    std::size_t games = 0;
+    std::exception_ptr error;
+    std::size_t errorAt = std::numeric_limits<std::size_t>::max();
+};
+
+unsigned MachineCores() {
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
+    return std::max(cores, 1u);
+}
+
+unsigned IndexingWorkers(unsigned jobs) {
+    if (jobs == 0) jobs = MachineCores();
+    return jobs <= 1 ? 0 : jobs - 1;
+}
+
+IndexingPipeline::IndexingPipeline(int32_t keyHalfmoves, unsigned workers)
+    : IndexingPipeline(keyHalfmoves, workers, Bounds{}) {}
+
+IndexingPipeline::IndexingPipeline(int32_t keyHalfmoves, unsigned workers, Bounds bounds)
+    : keyHalfmoves_(keyHalfmoves), bounds_(bounds), current_(std::make_unique<Batch>()) {
+    if (workers == 0) {
+        position_ = std::make_unique<Position>();
+        return;
+    }
+    threads_.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+}
+
+IndexingPipeline::~IndexingPipeline() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    workReady_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void IndexingPipeline::attach(FileIndexing& indexing) {
+    indexing_ = &indexing;
+}
+
+void IndexingPipeline::take(GamePlace place, GameResult result, const char* moves,
+                            std::size_t length, std::size_t readable, ReaderPaths paths) {
+    Batch& batch = *current_;
+    if (!batch.games.empty() && (batch.games.size() >= bounds_.batchGames ||
+                                 batch.bytes.size() + length > bounds_.batchBytes)) {
+        submit();
+    }
+    Batch& into = *current_;
+    // The moves and what the fast paths read after them (at most 64 bytes).
+    const std::size_t copied = std::min(readable, length + 64);
+    Batch::Game& game = into.games.emplace_back();
+    game.at = into.bytes.size();
+    game.length = length;
+    game.readable = copied;
+    game.place = place;
+    game.result = result;
+    into.bytes.append(moves, copied);
+    into.paths = paths;
+}
+
+void IndexingPipeline::Replay(const Batch& batch, int32_t keyHalfmoves, Position& position,
+                              Replayed& out) {
+    GameEntry scratch;
+    out.games = batch.games.size();
+    for (std::size_t k = 0; k < batch.games.size(); ++k) {
+        const Batch::Game& game = batch.games[k];
+        try {
+            const std::string moveText = reader_detail::MoveTextOf(
+                std::string_view(batch.bytes.data() + game.at, game.length), game.readable, 0,
+                static_cast<int32_t>(game.length), batch.paths);
+            if (Result<void, std::string> played =
+                    ReplayForTable(moveText, keyHalfmoves, scratch, position);
+                !played) {
+                out.bad.push_back(Replayed::Bad{k, played.error(), game.place});
+                continue;
+            }
+            out.table.add(scratch.moveText,
+                          std::span<const uint16_t>(scratch.positionKeys)
+                              .subspan(1, static_cast<std::size_t>(scratch.halfmoves)),
+                          scratch.remarkLikeMoves, game.result);
+        } catch (...) {
+            out.error = std::current_exception();
+            out.errorAt = k;
+            return;
+        }
+    }
+}
+
+void IndexingPipeline::submit() {
+    std::unique_ptr<Batch> batch = std::exchange(current_, std::make_unique<Batch>());
+    if (batch->games.empty()) return;
+    if (threads_.empty()) {
+        auto replayed = std::make_unique<Replayed>();
+        Replay(*batch, keyHalfmoves_, *position_, *replayed);
+        results_.push_back(std::move(replayed));
+        drain(false);
+        return;
+    }
+    const std::size_t queued = bounds_.queued > 0 ? bounds_.queued : 2 * threads_.size();
+    std::unique_lock<std::mutex> lock(mutex_);
+    // The reader waits while the workers have enough to do: the moves waiting are bounded.
+    roomReady_.wait(lock, [&] { return pending_.size() < queued; });
+    pending_.emplace_back(results_.size(), std::move(batch));
+    results_.emplace_back();
+    ++waiting_;
+    lock.unlock();
+    workReady_.notify_one();
+    drain(false);
+}
+
+void IndexingPipeline::drain(bool wait) {
+    if (indexing_ == nullptr) return;
+    while (fed_ < results_.size()) {
+        std::unique_ptr<Replayed> replayed;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (wait) {
+                resultReady_.wait(lock, [&] { return results_[fed_] != nullptr; });
+            } else if (results_[fed_] == nullptr) {
+                return;
+            }
+            replayed = std::move(results_[fed_]);
+        }
+        ++fed_;
+        feed(*replayed);
+    }
+}
+
+void IndexingPipeline::feed(Replayed& replayed) {
+    FileIndexing& indexing = *indexing_;
+    std::size_t bad = 0;
+    int64_t played = 0;
+    for (std::size_t k = 0; k < replayed.games && !indexing.done() && !error_; ++k) {
+        if (k == replayed.errorAt) {
+            error_ = replayed.error;
+            break;
+        }
+        ReplayedGame game;
+        GameView view;
+        if (bad < replayed.bad.size() && replayed.bad[bad].index == k) {
+            game.badMove = &replayed.bad[bad].text;
+            game.place = replayed.bad[bad].place;
+            ++bad;
+        } else {
+            view = replayed.table.game(++played);
+            game.game = &view;
+        }
+        indexing.take(game);
+    }
+}
+
+void IndexingPipeline::work() {
+    Position position;
+    for (;;) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        workReady_.wait(lock, [&] { return stop_ || !pending_.empty(); });
+        if (stop_) return;
+        auto [number, batch] = std::move(pending_.front());
+        pending_.pop_front();
+        lock.unlock();
+        roomReady_.notify_one();
+        auto replayed = std::make_unique<Replayed>();
+        Replay(*batch, keyHalfmoves_, position, *replayed);
+        batch.reset();
+        lock.lock();
+        results_[number] = std::move(replayed);
+        --waiting_;
+        lock.unlock();
+        resultReady_.notify_all();
+    }
+}
+
+void IndexingPipeline::deliver(int64_t gamesRead) {
+    submit();
+    // However the delivery ends, the batches of this file are done with before the next.
+    struct Settle {
+        IndexingPipeline& pipeline;
+        ~Settle() {
+            std::unique_lock<std::mutex> lock(pipeline.mutex_);
+            pipeline.waiting_ -= pipeline.pending_.size();
+            pipeline.pending_.clear();
+            pipeline.resultReady_.wait(lock, [&] { return pipeline.waiting_ == 0; });
+            pipeline.results_.clear();
+            pipeline.fed_ = 0;
+            pipeline.indexing_ = nullptr;
+            pipeline.error_ = nullptr;
+        }
+    } settle{*this};
+    roomReady_.notify_all();
+    FileIndexing& indexing = *indexing_;
+    drain(true);
+    if (error_) {
+        indexing.showNotices();
+        std::rethrow_exception(error_);
+    }
+    // The games the reader counted but kept no text of (past the room) play as empty texts.
+    const GameView empty;
+    while (!indexing.done() && indexing.taken() < gamesRead) {
+        indexing.take(ReplayedGame{&empty, nullptr, {}});
+    }
+}
+
+}  // namespace korva
