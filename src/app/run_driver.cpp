@@ -306,7 +306,7 @@ class AnalysisRun {
             return {};
         }
         Result<StopSummary, std::string> summary =
-            BuildStopSummary(std::move(records.value()), rules_.limits.classic, pool_.get());
+            BuildStopSummary(std::move(records.value()), summaryTexts(), pool_.get());
         if (!summary) TerminatingError(console_, summary.error());
         console.write(" Stop summary recs = ");
         console.write(std::to_string(summary.value().lines.size()));
@@ -314,12 +314,16 @@ class AnalysisRun {
         return std::move(summary.value());
     }
 
+    SummaryTexts summaryTexts() const {
+        return rules_.limits.classic ? SummaryTexts::kCut : SummaryTexts::kWhole;
+    }
+
     StopSummary quietStopSummary(const IndexedGames& games, const Matches& matches) {
         Result<std::vector<StopRecord>, std::string> records =
             BuildStopRecords(games, matches, settings_.perspective, rules_.limits, pool_.get());
         if (!records) TerminatingError(console_, records.error());
         Result<StopSummary, std::string> summary =
-            BuildStopSummary(std::move(records.value()), pool_.get());
+            BuildStopSummary(std::move(records.value()), summaryTexts(), pool_.get());
         if (!summary) TerminatingError(console_, summary.error());
         return std::move(summary.value());
     }

@@ -186,8 +186,8 @@ bool StopLess(const StopRecord& a, const StopRecord& b) {
     return CompareBoards(a.boardAfterDeparture, b.boardAfterDeparture) < 0;
 }
 
-Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records, bool cutTexts,
-                                                  WorkerPool* pool) {
+Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
+                                                  SummaryTexts texts, WorkerPool* pool) {
     StopSummary summary;
     summary.records = std::move(records);
     const std::vector<StopRecord>& sorted = summary.records;
@@ -238,6 +238,7 @@ Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> record
     // When the final record opened a slot of its own, the loop ended before counting it.
     setPlayed(n);
 
+    const bool cutTexts = texts == SummaryTexts::kCut;
     for (SummaryLine& line : lines) FormatSummaryLine(line, cutTexts);
     return summary;
 }

@@ -74,11 +74,16 @@ Result<std::vector<StopRecord>, std::string> BuildStopRecords(const IndexedGames
                                                               const Limits& limits,
                                                               WorkerPool* pool = nullptr);
 // Sorts the records and groups them into summary lines, as many as the positions left from
-// (no limit bounds them, so it never fails). With cutTexts (the classic limits) each line's
+enum class SummaryTexts {
+    kCut,    // each line's text within 255 characters (the classic limits)
+    kWhole,  // no cut
+};
+// (no limit bounds them, so it never fails). With SummaryTexts::kCut each line's
 // text is built within 255 characters; without, it is whole. The games' work and the sort
 // are done on the pool's threads (none: on the calling thread), with the same result.
 Result<StopSummary, std::string> BuildStopSummary(std::vector<StopRecord> records,
-                                                  bool cutTexts = true, WorkerPool* pool = nullptr);
+                                                  SummaryTexts texts = SummaryTexts::kCut,
+                                                  WorkerPool* pool = nullptr);
 
 // The summary with the lines of the positions the key line's own variation passes through
 // marked: " - " becomes " * ".

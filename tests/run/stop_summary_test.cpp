@@ -221,7 +221,7 @@ TEST(StopSummary, ManyDeparturesWholeWithoutLimits) {
         records.push_back({1, 5, k, move});
         expected += move + " {1}" + (k < 40 ? ", " : "");
     }
-    Result<StopSummary, std::string> summary = BuildStopSummary(records, false);
+    Result<StopSummary, std::string> summary = BuildStopSummary(records, SummaryTexts::kWhole);
     ASSERT_TRUE(summary.ok());
     ASSERT_EQ(summary.value().lines.size(), 1u);
     EXPECT_EQ(summary.value().lines[0].lineText, expected);
@@ -301,7 +301,7 @@ TEST(StopSummary, OnAPoolAsOnOneThread) {
         auto many = BuildStopRecords(run.games, matches, p, run.limits, &pool);
         ASSERT_TRUE(one.ok() && many.ok());
         auto oneSummary = BuildStopSummary(std::move(one.value()));
-        auto manySummary = BuildStopSummary(std::move(many.value()), &pool);
+        auto manySummary = BuildStopSummary(std::move(many.value()), SummaryTexts::kCut, &pool);
         ASSERT_TRUE(oneSummary.ok() && manySummary.ok());
         const StopSummary& a = oneSummary.value();
         const StopSummary& b = manySummary.value();
