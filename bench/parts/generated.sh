@@ -27,30 +27,6 @@ sed -e 's/[[:space:]]*\*[[:space:]]*$//' "$WORK/Key.txt" >"$WORK/key.var"
 PLAYER=$("$GENERATOR" --print-player 0)
 PLAYER_GAMES=$(grep -c -e "^\[White \"$PLAYER\"\]" -e "^\[Black \"$PLAYER\"\]" "$GAMES_FILE" || true)
 
-now_us() { echo $(($(date +%s%N) / 1000)); }
-# The medians (seconds) of RUNS timed runs of each command given, taking turns, after one
-# warm-up of each: one line, the medians in the order of the commands.
-medians() {  # "command" ...
-  local commands=("$@") i r start end
-  local -a times
-  for i in "${!commands[@]}"; do eval "${commands[$i]}"; done
-  for ((r = 0; r < RUNS; r++)); do
-    for i in "${!commands[@]}"; do
-      start=$(now_us)
-      eval "${commands[$i]}"
-      end=$(now_us)
-      times[$i]="${times[$i]:-} $((end - start))"
-    done
-  done
-  for i in "${!commands[@]}"; do
-    echo "${times[$i]}" | tr ' ' '\n' | sed '/^$/d' | sort -n |
-      awk '{a[NR]=$1} END {printf "%.4f ", a[int((NR+1)/2)]/1e6}'
-  done
-  echo
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v <= b ? "met" : "NOT met") }'; }
-
 korva_run() {  # file [option...]
   local file=$1
   shift
