@@ -17,26 +17,9 @@ namespace {
 
 using testing::RunCase;
 
-// The options that stand for the case's settings.
+// The options that stand for the case's settings, its search files after them.
 std::vector<std::string> OptionsOf(const SettingsRecord& s) {
-    std::vector<std::string> args = {"--limits", "classic", "--strict", "-k", s.lineKeyFile};
-    const char* sides[] = {"white", "black", "both"};
-    args.insert(args.end(), {"-p", sides[s.perspective]});
-    if (s.reports & kLineReportBit) args.insert(args.end(), {"-l", s.lineReportFile});
-    if (s.reports & kTabbedReportBit) args.insert(args.end(), {"-t", s.tabbedReportFile});
-    if (s.appendReports) args.push_back("-a");
-    args.push_back("--");
-    for (const std::string& name : s.searchFiles) {
-        if (!name.empty()) args.push_back(name);
-    }
-    return args;
-}
-
-bool SearchesAFile(const SettingsRecord& s) {
-    for (const std::string& name : s.searchFiles) {
-        if (!name.empty()) return true;
-    }
-    return false;
+    return e2e::WithSearchFiles(e2e::CommandLineOptionsOf(s), s);
 }
 
 struct Outcome {
@@ -86,7 +69,7 @@ TEST_P(CommandLineDifferential, SameReportsExitCodeAndConsoleText) {
 std::vector<RunCase> Cases() {
     std::vector<RunCase> cases;
     for (RunCase& c : testing::RunCases()) {
-        if (!c.needsGapInSlots && SearchesAFile(c.settings)) cases.push_back(std::move(c));
+        if (!c.needsGapInSlots && e2e::SearchesAFile(c.settings)) cases.push_back(std::move(c));
     }
     return cases;
 }

@@ -13,19 +13,6 @@
 namespace korva {
 namespace {
 
-// Runs the generator with the arguments; its standard output.
-std::string Generate(const std::string& arguments) {
-    const std::string command = std::string(KORVA_GENERATOR) + " " + arguments;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    if (pipe == nullptr) return out;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
-}
-
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
         text.replace(at, from.size(), to);
@@ -47,10 +34,10 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 TEST(CommandLineFilters, OnePlayersGamesAsIfTheFileHeldOnlyThem) {
-    const std::string player = Replaced(Generate("--print-player 1"), "\n", "");
+    const std::string player = Replaced(e2e::GenerateGames("--print-player 1"), "\n", "");
     const std::string options = "-n 3000 --seed 21 --players 40";
-    const std::string all = Generate(options);
-    const std::string only = Generate(options + " --only-player " + player);
+    const std::string all = e2e::GenerateGames(options);
+    const std::string only = e2e::GenerateGames(options + " --only-player " + player);
     ASSERT_GT(Count(only, "[Event "), 100);
     e2e::TempDir dir;
     dir.write("Key.txt", "1. e4 c5 2. Nf3 d6 *\n");

@@ -13,18 +13,6 @@
 namespace korva {
 namespace {
 
-std::string Generate(const std::string& arguments) {
-    const std::string command = std::string(KORVA_GENERATOR) + " " + arguments;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    if (pipe == nullptr) return out;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
-}
-
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
@@ -52,8 +40,9 @@ TEST(CommandLineScale, MoreThan8000GamesInMoreThanTenFiles) {
     std::vector<std::string> files;
     std::string whole;
     for (int f = 0; f < kFiles; ++f) {
-        const std::string games = Generate("-n " + std::to_string(kGamesPerFile) + " --skip " +
-                                           std::to_string(f * kGamesPerFile) + " --seed 31");
+        const std::string games =
+            e2e::GenerateGames("-n " + std::to_string(kGamesPerFile) + " --skip " +
+                               std::to_string(f * kGamesPerFile) + " --seed 31");
         files.push_back("Games" + std::to_string(f + 1) + ".pgn");
         dir.write(files.back(), games);
         whole += games;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "settings/settings_file.h"
+#include "support/unprivileged.h"
 
 namespace korva::e2e {
 
@@ -41,11 +43,9 @@ bool TempDir::exists(const std::string& name) const {
     return std::filesystem::exists(path_ / name);
 }
 
-namespace {
-
 RunResult RunWithArgs(const TempDir& dir, const std::string& input,
                       const std::map<std::string, std::string>& extraEnv,
-                      const std::string& program, const std::vector<std::string>& args) {
+                      const std::string& program, const std::vector<std::string>& args, RunAs as) {
     // Input, output and errors go through files in the directory, so that no pipe can fill
     // up while the other side waits.
     const std::filesystem::path in = dir.path() / ".stdin";
@@ -64,6 +64,7 @@ RunResult RunWithArgs(const TempDir& dir, const std::string& input,
         dup2(fdIn, 0);
         dup2(fdOut, 1);
         dup2(fdErr, 2);
+        if (as == RunAs::kUnprivileged && !testing::BecomeUnprivileged()) _exit(126);
         for (const auto& [name, value] : extraEnv) setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> words = args;
         words.insert(words.begin(), program);
@@ -86,8 +87,6 @@ RunResult RunWithArgs(const TempDir& dir, const std::string& input,
     std::filesystem::remove(err, ec);
     return result;
 }
-
-}  // namespace
 
 RunResult RunProgramIn(const TempDir& dir, const std::string& input,
                        const std::map<std::string, std::string>& extraEnv,
@@ -156,6 +155,43 @@ std::string WithoutPrompts(std::string text) {
     if (halt != std::string::npos) text.resize(halt);
     if (text.ends_with(" Done... ")) text.replace(text.size() - 9, 9, " Done...\n");
     return text;
+}
+
+std::vector<std::string> CommandLineOptionsOf(const SettingsRecord& s) {
+    std::vector<std::string> args = {"--limits", "classic", "--strict", "-k", s.lineKeyFile};
+    const char* sides[] = {"white", "black", "both"};
+    args.insert(args.end(), {"-p", sides[s.perspective]});
+    if (s.reports & kLineReportBit) args.insert(args.end(), {"-l", s.lineReportFile});
+    if (s.reports & kTabbedReportBit) args.insert(args.end(), {"-t", s.tabbedReportFile});
+    if (s.appendReports) args.push_back("-a");
+    return args;
+}
+
+std::vector<std::string> WithSearchFiles(std::vector<std::string> args, const SettingsRecord& s) {
+    args.push_back("--");
+    for (const std::string& name : s.searchFiles) {
+        if (!name.empty()) args.push_back(name);
+    }
+    return args;
+}
+
+bool SearchesAFile(const SettingsRecord& s) {
+    for (const std::string& name : s.searchFiles) {
+        if (!name.empty()) return true;
+    }
+    return false;
+}
+
+std::string GenerateGames(const std::string& arguments) {
+    const std::string command = std::string(KORVA_GENERATOR) + " " + arguments;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
+    return out;
 }
 
 }  // namespace korva::e2e

@@ -45,6 +45,15 @@ RunResult RunProgramIn(const TempDir& dir, const std::string& input,
                        const std::map<std::string, std::string>& extraEnv = {},
                        const std::string& program = KORVA_BINARY);
 
+// Who the program runs as: the tests' own user, or (when that is root) an unprivileged one.
+enum class RunAs { kCaller, kUnprivileged };
+// Runs program in dir with the arguments, input as its whole standard input and extraEnv
+// added to the environment, as the user given.
+RunResult RunWithArgs(const TempDir& dir, const std::string& input,
+                      const std::map<std::string, std::string>& extraEnv,
+                      const std::string& program, const std::vector<std::string>& args,
+                      RunAs as = RunAs::kCaller);
+
 // The same with arguments after the program's name: a run from the command line.
 RunResult RunCommandIn(const TempDir& dir, const std::vector<std::string>& args,
                        const std::string& input = "",
@@ -73,5 +82,16 @@ std::string AfterSettingsMenu(const std::string& output);
 // error: no bell, no prompt ("Press Enter to Halt..." and the fatal-error window that may
 // follow it are cut off), and " Done... " a line of its own.
 std::string WithoutPrompts(std::string text);
+
+// The command-line options that stand for a settings record's key line, perspective,
+// reports and append setting, with the classic limits and --strict (no search files).
+std::vector<std::string> CommandLineOptionsOf(const SettingsRecord& s);
+// The arguments with "--" and the record's search files after them.
+std::vector<std::string> WithSearchFiles(std::vector<std::string> args, const SettingsRecord& s);
+// Whether the record names any search file.
+bool SearchesAFile(const SettingsRecord& s);
+
+// Runs the game generator with the arguments; its standard output (a failed run throws).
+std::string GenerateGames(const std::string& arguments);
 
 }  // namespace korva::e2e

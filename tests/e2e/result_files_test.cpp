@@ -17,31 +17,6 @@ namespace {
 
 using testing::RunCase;
 
-std::vector<std::string> OptionsOf(const SettingsRecord& s) {
-    std::vector<std::string> args = {"--limits", "classic", "--strict", "-k", s.lineKeyFile};
-    const char* sides[] = {"white", "black", "both"};
-    args.insert(args.end(), {"-p", sides[s.perspective]});
-    if (s.reports & kLineReportBit) args.insert(args.end(), {"-l", s.lineReportFile});
-    if (s.reports & kTabbedReportBit) args.insert(args.end(), {"-t", s.tabbedReportFile});
-    if (s.appendReports) args.push_back("-a");
-    return args;
-}
-
-std::vector<std::string> WithSearchFiles(std::vector<std::string> args, const SettingsRecord& s) {
-    args.push_back("--");
-    for (const std::string& name : s.searchFiles) {
-        if (!name.empty()) args.push_back(name);
-    }
-    return args;
-}
-
-bool SearchesAFile(const SettingsRecord& s) {
-    for (const std::string& name : s.searchFiles) {
-        if (!name.empty()) return true;
-    }
-    return false;
-}
-
 std::string Quoted(const std::string& s) {
     return "'" + s + "'";
 }
@@ -50,7 +25,7 @@ TEST(ResultFiles, EveryRunOfTheTableWritesThemBesideItsReports) {
     e2e::TempDir kept;
     std::vector<std::string> written;
     for (const RunCase& c : testing::RunCases()) {
-        if (c.needsGapInSlots || !SearchesAFile(c.settings)) continue;
+        if (c.needsGapInSlots || !e2e::SearchesAFile(c.settings)) continue;
         SCOPED_TRACE(c.name);
         e2e::TempDir plainDir;
         e2e::TempDir resultDir;
@@ -58,10 +33,10 @@ TEST(ResultFiles, EveryRunOfTheTableWritesThemBesideItsReports) {
             for (const auto& [name, bytes] : c.files) dir->write(name, bytes);
         }
         const std::vector<std::string> plainArgs =
-            WithSearchFiles(OptionsOf(c.settings), c.settings);
-        std::vector<std::string> args = OptionsOf(c.settings);
+            e2e::WithSearchFiles(e2e::CommandLineOptionsOf(c.settings), c.settings);
+        std::vector<std::string> args = e2e::CommandLineOptionsOf(c.settings);
         args.insert(args.end(), {"--json", "result.json", "--map", "map.html"});
-        args = WithSearchFiles(args, c.settings);
+        args = e2e::WithSearchFiles(args, c.settings);
         const e2e::RunResult plain = e2e::RunCommandIn(plainDir, plainArgs);
         const e2e::RunResult result = e2e::RunCommandIn(resultDir, args);
 
