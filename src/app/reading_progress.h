@@ -50,6 +50,7 @@ class ProgressSource final : public ByteSource {
         return got;
     }
     int errorCode() const override { return source_->errorCode(); }
+    InputFile* regularFile() override { return source_->regularFile(); }
 
   private:
     std::unique_ptr<ByteSource> source_;

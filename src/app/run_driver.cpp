@@ -232,15 +232,26 @@ class AnalysisRun {
             FileIndexing indexing(name, room, limits, policy, notices_);
             pipeline.attach(indexing);
             OpenedText opened = isKeyText(name) ? OpenLineKeyText(settings_) : ahead.open(slot);
-            if (opened.source) {
-                opened.source = std::make_unique<ProgressSource>(
-                    std::move(opened.source), [this, &progress, gamesBefore] {
-                        progress.update(console_, gamesBefore + reader_.recordCount());
-                    });
+            const auto showProgress = [this, &progress, gamesBefore] {
+                progress.update(console_, gamesBefore + reader_.recordCount());
+            };
+            InputFile* const regular = opened.source ? opened.source->regularFile() : nullptr;
+            const std::size_t pieceBytes =
+                regular != nullptr ? pipeline.pieceBytes(regular->size()) : 0;
+            const int keepCount = static_cast<int>(std::min<int64_t>(keep, kAnyCount));
+            Result<void, std::string> loaded = Success{};
+            if (pieceBytes > 0) {
+                // A big plain file is read in pieces side by side.
+                loaded = reader_.LoadGameFileInPieces(name, std::move(opened), pipeline, pieceBytes,
+                                                      keepCount, limits.gamesPerFile, showProgress);
+            } else {
+                if (opened.source) {
+                    opened.source =
+                        std::make_unique<ProgressSource>(std::move(opened.source), showProgress);
+                }
+                loaded =
+                    reader_.LoadGameFile(name, std::move(opened), keepCount, limits.gamesPerFile);
             }
-            const Result<void, std::string> loaded = reader_.LoadGameFile(
-                name, std::move(opened), static_cast<int>(std::min<int64_t>(keep, kAnyCount)),
-                limits.gamesPerFile);
             if (!loaded) TerminateRun(console_, RunFailure{loaded.error().substr(0, kMaxText), ""});
             console.writeLine(" Indexing " + std::to_string(reader_.recordCount()) + " games");
             gamesBefore += reader_.recordCount();

@@ -48,6 +48,7 @@ class FileSource : public ByteSource {
         return {n + static_cast<std::size_t>(got > 0 ? got : 0), state_};
     }
     int errorCode() const override { return errorCode_; }
+    InputFile* regularFile() override { return file_.regular() ? &file_ : nullptr; }
 
   private:
     InputFile file_;
@@ -56,7 +57,37 @@ class FileSource : public ByteSource {
     int errorCode_ = 0;
 };
 
+// A regular file's bytes from an offset on, read where they stand.
+class OffsetSource : public ByteSource {
+  public:
+    OffsetSource(InputFile& file, int64_t offset) : file_(file), offset_(offset) {}
+
+    SourceRead read(char* to, std::size_t room) override {
+        if (state_ != SourceState::kMore) return {0, state_};
+        const long got = file_.readAt(offset_, to, room);
+        if (got < 0) {
+            errorCode_ = errno;
+            state_ = SourceState::kReadFailed;
+            return {0, state_};
+        }
+        if (got == 0) state_ = SourceState::kEnded;
+        offset_ += got;
+        return {static_cast<std::size_t>(got), state_};
+    }
+    int errorCode() const override { return errorCode_; }
+
+  private:
+    InputFile& file_;
+    int64_t offset_;
+    SourceState state_ = SourceState::kMore;
+    int errorCode_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<ByteSource> FileFromOffset(InputFile& file, int64_t offset) {
+    return std::make_unique<OffsetSource>(file, offset);
+}
 
 TextForm FormOf(std::string_view first) {
     using namespace std::string_view_literals;

@@ -30,6 +30,9 @@ class ByteSource {
     virtual SourceRead read(char* to, std::size_t room) = 0;
     // The operating system's result code of the read that failed (kReadFailed), else 0.
     virtual int errorCode() const { return 0; }
+    // The regular file a plain source reads as it is, which may also be read in pieces
+    // side by side (gametext/file_pieces.h); none for any other source.
+    virtual InputFile* regularFile() { return nullptr; }
 };
 
 // Bytes held in memory.
@@ -68,5 +71,9 @@ struct OpenedText {
 OpenedText OpenGameText(const std::string& name);
 // The same for a file already open.
 OpenedText OpenGameText(InputFile file);
+
+// The bytes of a regular file from offset on, read as they are (the file must outlive the
+// source).
+std::unique_ptr<ByteSource> FileFromOffset(InputFile& file, int64_t offset);
 
 }  // namespace korva

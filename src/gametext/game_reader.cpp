@@ -10,6 +10,7 @@
 #include "console/text_util.h"
 #include "gametext/byte_source.h"
 #include "gametext/byte_words.h"
+#include "gametext/file_pieces.h"
 
 namespace korva {
 
@@ -544,16 +545,7 @@ namespace {
 
 // One game gathered in the work buffer: its normalised text is the buffer's first length
 // characters.
-struct Gathered {
-    ReadFailure reason = kReadNone;
-    bool atEnd = false;
-    int64_t firstLine = 0;  // the line of the game's first character that is no blank
-    std::size_t length = 0;
-    int32_t moveStart = 0;
-    int32_t moveLength = 0;
-    int64_t lines = 0;  // the file's lines read, but a header line left for the next game
-    GameResult result = GameResult::kUnknown;
-};
+using Gathered = GatheredGame;
 
 // With skipSetUpGames, a game from a set-up position gives kReadSetUpPosition.
 Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGames) {
@@ -624,6 +616,7 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
         if (brackets.outside > kMaxGameText || gathered > kMaxWholeGameText) {
             g.reason = kReadTooLong;
             g.lines = file.linesRead();
+            g.terminated = terminator;
             return g;
         }
         if (!terminator) {
@@ -638,6 +631,7 @@ Gathered GatherGame(LineSource& file, ReaderBuffers& buffers, bool skipSetUpGame
             return g;
         }
         if (end) g.atEnd = true;
+        g.terminated = true;
         break;
     }
     g.lines = file.linesRead() - (buffers.hasPending ? 1 : 0);
@@ -719,7 +713,7 @@ void GameReader::gameError(int64_t lineCounter, std::string_view what) {
                     true});
 }
 
-bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
+void GameReader::beginGames(int limit, int keep) {
     PrepareReader(buffers_);
     moveTexts_.clear();
     results_.clear();
@@ -737,74 +731,87 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     filtered_ = 0;
     setUpSkipped_ = 0;
     noMovesSkipped_ = 0;
-    int64_t delimited = 0;  // every game delimited in the file, whatever became of it
-    bool atEnd = false;
+    limit_ = limit;
+    keep_ = keep;
+    delimited_ = 0;
+    atEnd_ = false;
+}
+
+bool GameReader::takeGathered(const GatheredGame& g, bool filteredOut, std::string_view text,
+                              std::size_t readable, ReaderPaths paths) {
+    switch (g.reason) {
+        case kReadNone:
+            ++delimited_;
+            if (filteredOut) {
+                ++filtered_;
+                ++counts_.delimited;
+                break;
+            }
+            // The game's text is needed no longer than this: its moves are all it leaves.
+            if (count_ < keep_ && sink_ != nullptr) {
+                const auto start = static_cast<std::size_t>(g.moveStart);
+                sink_->take(GamePlace{delimited_, g.firstLine}, g.result, text.data() + start,
+                            static_cast<std::size_t>(g.moveLength), readable - start, paths);
+            } else if (count_ < keep_) {
+                moveTexts_.push_back(MoveTextOf(text, readable, g.moveStart, g.moveLength, paths));
+                results_.push_back(g.result);
+                places_.push_back(GamePlace{delimited_, g.firstLine});
+            }
+            ++count_;
+            ++counts_.delimited;
+            break;
+        case kReadTooLong:
+            ++delimited_;
+            gameError(g.lines, "Too much game text preceding terminator");
+            ++counts_.delimited;
+            ++counts_.tooLong;
+            break;
+        case kReadNotTerminated:
+            notices_->show({false, {"", "Non-blank text follows last game"}, true});
+            break;
+        case kReadNoMoveOne:
+            ++delimited_;
+            gameError(g.lines, "Move 1 not found");
+            ++counts_.delimited;
+            ++counts_.noMoveOne;
+            break;
+        case kReadSetUpPosition:
+            ++delimited_;
+            ++setUpSkipped_;
+            ++counts_.delimited;
+            ++counts_.setUp;
+            break;
+        case kReadNoMoves:
+            ++delimited_;
+            ++noMovesSkipped_;
+            ++counts_.delimited;
+            ++counts_.noMoves;
+            break;
+        default:
+            break;
+    }
+    atEnd_ = g.atEnd;
+    return !atEnd_ && count_ < limit_;
+}
+
+void GameReader::readOn(LineSource& file) {
     for (;;) {
         const Gathered g = GatherGame(file, buffers_, true);
-        switch (g.reason) {
-            case kReadNone:
-                ++delimited;
-                if (filter_ != nullptr &&
-                    !FilterKeepsGame(*filter_,
-                                     std::string_view(buffers_.gameText.data(),
-                                                      static_cast<std::size_t>(g.moveStart)))) {
-                    ++filtered_;
-                    ++counts_.delimited;
-                    break;
-                }
-                // The game's text is needed no longer than this: its moves are all it leaves.
-                if (count_ < keep && sink_ != nullptr) {
-                    const std::size_t start = static_cast<std::size_t>(g.moveStart);
-                    sink_->take(GamePlace{delimited, g.firstLine}, g.result,
-                                buffers_.gameText.data() + start,
-                                static_cast<std::size_t>(g.moveLength),
-                                buffers_.gameText.size() - start, file.paths());
-                } else if (count_ < keep) {
-                    moveTexts_.push_back(MoveTextOf(
-                        std::string_view(buffers_.gameText.data(), g.length),
-                        buffers_.gameText.size(), g.moveStart, g.moveLength, file.paths()));
-                    results_.push_back(g.result);
-                    places_.push_back(GamePlace{delimited, g.firstLine});
-                }
-                ++count_;
-                ++counts_.delimited;
-                break;
-            case kReadTooLong:
-                ++delimited;
-                gameError(g.lines, "Too much game text preceding terminator");
-                ++counts_.delimited;
-                ++counts_.tooLong;
-                break;
-            case kReadNotTerminated:
-                notices_->show({false, {"", "Non-blank text follows last game"}, true});
-                break;
-            case kReadNoMoveOne:
-                ++delimited;
-                gameError(g.lines, "Move 1 not found");
-                ++counts_.delimited;
-                ++counts_.noMoveOne;
-                break;
-            case kReadSetUpPosition:
-                ++delimited;
-                ++setUpSkipped_;
-                ++counts_.delimited;
-                ++counts_.setUp;
-                break;
-            case kReadNoMoves:
-                ++delimited;
-                ++noMovesSkipped_;
-                ++counts_.delimited;
-                ++counts_.noMoves;
-                break;
-            default:
-                break;
+        const bool filteredOut =
+            g.reason == kReadNone && filter_ != nullptr &&
+            !FilterKeepsGame(*filter_, std::string_view(buffers_.gameText.data(),
+                                                        static_cast<std::size_t>(g.moveStart)));
+        if (!takeGathered(g, filteredOut, std::string_view(buffers_.gameText.data(), g.length),
+                          buffers_.gameText.size(), file.paths())) {
+            break;
         }
-        atEnd = g.atEnd;
-        if (atEnd || count_ >= limit) break;
     }
+}
+
+bool GameReader::endGames(bool damaged) {
     // Damaged data ends the file where the reading reached it.
-    if (atEnd && file.damaged()) {
-        gameError(file.linesRead(), "Compressed data damaged: the rest of the file is not read");
+    if (atEnd_ && damaged) {
+        gameError(damagedAt_, "Compressed data damaged: the rest of the file is not read");
     }
     if (setUpSkipped_ > 0) {
         notices_->show(
@@ -822,14 +829,150 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
         ReleaseReader(buffers_);
         return filtered_ > 0;
     }
-    if (count_ >= limit) {
+    if (count_ >= limit_) {
         notices_->show(
             {false,
-             {"", "Games in file exceed " + std::to_string(limit) + ". Balance ignored."},
+             {"", "Games in file exceed " + std::to_string(limit_) + ". Balance ignored."},
              true});
     }
     ReleaseReader(buffers_);
     return true;
+}
+
+bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
+    beginGames(limit, keep);
+    readOn(file);
+    damagedAt_ = file.linesRead();
+    return endGames(file.damaged());
+}
+
+GatheredPiece GameReader::gatherPiece(std::string bytes, bool endsFile, bool keepMoves) const {
+    GatheredPiece piece;
+    piece.bytes = bytes.size();
+    piece.endsFile = endsFile;
+    if (bytes.empty()) {
+        piece.fresh = true;
+        return piece;
+    }
+    // A Ctrl-Z ends the text: the reading from the start decides what that leaves.
+    const bool ctrlZ = std::memchr(bytes.data(), 26, bytes.size()) != nullptr;
+    LineSource file(std::move(bytes));
+    ReaderBuffers buffers;
+    PrepareReader(buffers);
+    for (;;) {
+        GatheredPiece::Game& game = piece.games.emplace_back();
+        game.game = GatherGame(file, buffers, true);
+        const Gathered& g = game.game;
+        if (g.reason == kReadNone) {
+            const char* text = buffers.gameText.data();
+            game.filteredOut =
+                filter_ != nullptr &&
+                !FilterKeepsGame(*filter_,
+                                 std::string_view(text, static_cast<std::size_t>(g.moveStart)));
+            if (!game.filteredOut && keepMoves) {
+                // The moves and what the fast paths read after them (at most 64 bytes).
+                const auto start = static_cast<std::size_t>(g.moveStart);
+                const auto length = static_cast<std::size_t>(g.moveLength);
+                const std::size_t copied = std::min(buffers.gameText.size() - start, length + 64);
+                game.movesAt = piece.moves.size();
+                game.readable = copied;
+                piece.moves.append(text + start, copied);
+                game.game.moveStart = 0;
+                game.game.length = length;
+            }
+        }
+        if (g.atEnd) break;
+    }
+    piece.lines = file.linesRead();
+    const Gathered& last = piece.games.back().game;
+    piece.fresh = !ctrlZ && !buffers.hasPending && last.terminated && last.atEnd;
+    return piece;
+}
+
+bool GameReader::takePiece(const GatheredPiece& piece, int64_t linesBefore) {
+    for (const GatheredPiece::Game& game : piece.games) {
+        GatheredGame g = game.game;
+        g.lines += linesBefore;
+        if (g.firstLine > 0) g.firstLine += linesBefore;
+        // Only the end of the file ends the reading.
+        if (!piece.endsFile) g.atEnd = false;
+        const std::string_view text =
+            std::string_view(piece.moves)
+                .substr(std::min(game.movesAt, piece.moves.size()), g.length);
+        if (!takeGathered(g, game.filteredOut, text, game.readable, kBuildPaths)) return false;
+    }
+    return !piece.endsFile;
+}
+
+Result<void, std::string> GameReader::LoadGameFileInPieces(const std::string& name,
+                                                           OpenedText opened, PieceRunner& runner,
+                                                           std::size_t pieceBytes, int keep,
+                                                           int limit,
+                                                           const std::function<void()>& progress) {
+    ReleaseGameFile();
+    if (!opened.source) return Fail(CouldNotOpen(opened.errorCode, name));
+    InputFile* const regular = opened.source->regularFile();
+    if (regular == nullptr) return LoadGameFile(name, std::move(opened), keep, limit);
+    InputFile& file = *regular;
+    {
+        // A file with no text at all says so before anything is read in pieces.
+        LineSource start(FileFromOffset(file, 0));
+        if (start.atEnd() && !start.damaged()) {
+            if (start.readFailed()) return Fail(CouldNotOpen(start.errorCode(), name));
+            return Fail(Limited("File " + name + " does not hold any games"));
+        }
+    }
+    const FilePieces cut{file.size(), std::max<std::size_t>(pieceBytes, 1)};
+    std::vector<GatheredPiece> pieces(cut.count());
+    beginGames(limit, keep);
+    int64_t lines = 0;        // the lines of the pieces taken
+    int64_t taken = 0;        // where the pieces taken end in the file
+    bool readOnHere = false;  // a piece did not end where a game does, or could not be read
+    runner.runPieces(
+        pieces.size(),
+        [&](std::size_t k) -> GatheredPiece& {
+            PieceBytes bytes = ReadPiece(file, cut, k);
+            GatheredPiece& piece = pieces[k];
+            if (bytes.errorCode != 0) {
+                piece.failed = true;
+                return piece;
+            }
+            const int64_t offset = bytes.offset;
+            piece = gatherPiece(std::move(bytes.bytes), bytes.reachesEnd, keep > 0);
+            piece.offset = offset;
+            return piece;
+        },
+        [&](std::size_t k) {
+            GatheredPiece& piece = pieces[k];
+            bool more = false;
+            if (piece.failed || (!piece.endsFile && !piece.fresh)) {
+                readOnHere = true;
+            } else {
+                more = takePiece(piece, lines);
+                lines += piece.lines;
+                if (piece.bytes > 0) taken = piece.offset + static_cast<int64_t>(piece.bytes);
+            }
+            piece = GatheredPiece{};
+            if (progress) progress();
+            return more;
+        });
+    bool damaged = false;
+    damagedAt_ = lines;
+    if (readOnHere) {
+        LineSource rest(FileFromOffset(file, taken));
+        rest.countLinesFrom(lines);
+        readOn(rest);
+        damaged = rest.damaged();
+        damagedAt_ = rest.linesRead();
+        if (rest.readFailed()) {
+            endGames(false);
+            ReleaseGameFile();
+            return Fail(CouldNotOpen(rest.errorCode(), name));
+        }
+    }
+    const bool any = endGames(damaged);
+    if (!any) return Fail(std::string("No games to get"));
+    return Success{};
 }
 
 Result<void, std::string> GameReader::LoadGameFile(const std::string& name, int keep) {

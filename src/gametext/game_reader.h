@@ -6,6 +6,7 @@
 // (gametext/byte_source.h).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "base/result.h"
 #include "console/notices.h"
+#include "gametext/byte_source.h"
 #include "gametext/game_filter.h"
 #include "gametext/game_result.h"
 #include "gametext/line_source.h"
@@ -107,6 +109,54 @@ class GameSink {
                       std::size_t readable, ReaderPaths paths) = 0;
 };
 
+// One game as the reader gathered it: how it ended, where, and where its moves lie in the
+// text it was gathered into.
+struct GatheredGame {
+    ReadFailure reason = kReadNone;
+    bool atEnd = false;
+    int64_t firstLine = 0;  // the line of the game's first character that is no blank
+    std::size_t length = 0;
+    int32_t moveStart = 0;
+    int32_t moveLength = 0;
+    int64_t lines = 0;  // the file's lines read, but a header line left for the next game
+    GameResult result = GameResult::kUnknown;
+    // It ended at a line ending with a result token: the next game begins afresh after it.
+    bool terminated = false;
+};
+
+// The games of one piece of a file (gametext/file_pieces.h) gathered on their own, with the
+// moves of the games the filter keeps. Lines are counted from the piece's start.
+struct GatheredPiece {
+    struct Game {
+        GatheredGame game;  // for a kept game, its moves begin at moveStart 0 of its text
+        bool filteredOut = false;
+        std::size_t movesAt = 0;  // a kept game's text in moves
+        std::size_t readable = 0;
+    };
+    std::vector<Game> games;
+    std::string moves;   // the kept games' moves, each with the bytes the fast paths read after
+    int64_t offset = 0;  // where the piece begins in the file
+    std::size_t bytes = 0;
+    int64_t lines = 0;
+    // The reader that read the file from its start would stand at the start of a game after
+    // the piece: its last line ended a game.
+    bool fresh = false;
+    bool endsFile = false;  // the piece runs to the end of the file
+    bool failed = false;    // a read of it failed
+};
+
+// What reads a file's pieces side by side: gather(k) for every piece k of [0, count) on any
+// thread, and after it there whatever the runner does with the piece's kept games; take(k) on
+// the calling thread in the order of the pieces, until take gives false (no piece after it
+// is taken).
+class PieceRunner {
+  public:
+    virtual ~PieceRunner() = default;
+    virtual void runPieces(std::size_t count,
+                           const std::function<GatheredPiece&(std::size_t)>& gather,
+                           const std::function<bool(std::size_t)>& take) = 0;
+};
+
 // The reader's index of the games of the file being loaded, as move texts. What the reader
 // has to tell about a file (a damaged game, games past the limit, set-up games skipped) goes
 // to its notice sink as it reads; the run driver gives the reader its own.
@@ -131,6 +181,19 @@ class GameReader {
     // without moves are skipped and not counted; a line for each kind after the file's games
     // says how many.
     bool ReadGames(LineSource& file, int limit, int keep = kMaxGamesPerFile);
+    // Reads a plain regular file (opened.source->regularFile()) as LoadGameFile does, in
+    // pieces of about pieceBytes gathered side by side by runner and taken in order, the
+    // kept games going to the sink (streamTo, which must be set): every game, notice, count
+    // and line number is the one reading it from its start gives. A piece that does not end
+    // where a game does, and every piece after it, are read in order here. progress is
+    // called after each piece taken.
+    Result<void, std::string> LoadGameFileInPieces(const std::string& name, OpenedText opened,
+                                                   PieceRunner& runner, std::size_t pieceBytes,
+                                                   int keep, int limit,
+                                                   const std::function<void()>& progress = {});
+    // The games of a piece's bytes, gathered on any thread (the filter is read, nothing is
+    // changed); the moves of the kept games are held when keepMoves.
+    GatheredPiece gatherPiece(std::string bytes, bool endsFile, bool keepMoves) const;
     void ReleaseGameFile();
     // The kept games go to sink as they are read, and the index holds none (nullptr: the
     // index holds them again).
@@ -178,6 +241,17 @@ class GameReader {
 
   private:
     void gameError(int64_t lineCounter, std::string_view what);
+    // ReadGames step by step: the start of a file; one game gathered (text holds the game's
+    // text, readable bytes of it may be read), false once the file's reading is done; the
+    // games gathered from file until then; the notices after the games, and what ReadGames
+    // gives.
+    void beginGames(int limit, int keep);
+    bool takeGathered(const GatheredGame& g, bool filteredOut, std::string_view text,
+                      std::size_t readable, ReaderPaths paths);
+    void readOn(LineSource& file);
+    bool endGames(bool damaged);
+    // A piece's games after the lines before it; false once the pieces' reading is done.
+    bool takePiece(const GatheredPiece& piece, int64_t linesBefore);
 
     ConsoleNotices consoleNotices_;
     NoticeSink* notices_;
@@ -191,6 +265,11 @@ class GameReader {
     int64_t filtered_ = 0;
     int setUpSkipped_ = 0;
     int noMovesSkipped_ = 0;
+    int limit_ = 0;
+    int keep_ = 0;
+    int64_t delimited_ = 0;  // every game delimited in the file, whatever became of it
+    bool atEnd_ = false;
+    int64_t damagedAt_ = 0;  // the lines read when the reading stopped
     ReaderBuffers buffers_;
 };
 
@@ -258,6 +337,12 @@ bool HoldsMoves(std::string_view body);
 // text.size()).
 std::string MoveTextOf(std::string_view text, std::size_t readable, int32_t moveStart,
                        int32_t moveLength, ReaderPaths paths = kBuildPaths);
+// The first tokens of what MoveTextOf gives, at least tokens of them: all of it (whole) when
+// the moves hold no more, or when the moves are read the fast way; else (not whole) the
+// tokens of a first part of the moves but its last one, each followed by one blank.
+std::string MoveTextPrefixOf(std::string_view text, std::size_t readable, int32_t moveStart,
+                             int32_t moveLength, std::size_t tokens, bool& whole,
+                             ReaderPaths paths = kBuildPaths);
 }  // namespace reader_detail
 
 }  // namespace korva

@@ -62,6 +62,8 @@ class LineSource {
 
     // The lines read so far, the empty lines read at the end included.
     int64_t linesRead() const { return lines_; }
+    // Counts the lines on from lines before them (a text that begins inside a file).
+    void countLinesFrom(int64_t lines) { lines_ = lines; }
     // How the text ended, once atEnd() holds: at damaged data, or at a read that failed (with
     // the operating system's result code).
     bool damaged() const { return ended() && how_ == SourceState::kDamaged; }

@@ -148,20 +148,23 @@ constexpr auto kCharFlags = [] {
     return flags;
 }();
 
-// Every step in turn, for any moves.
-std::string AnyMoveText(std::string_view moves) {
-    std::string m;
-    m.reserve(moves.size() + 1);
-    m.resize(moves.size());
-    char* const d = m.data();
+// The steps AnyMoveText takes for the moves, one bit each as kCharFlags has them.
+unsigned StepsFor(std::string_view moves) {
     unsigned flags = 0;
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        const char c = moves[i];
-        d[i] = c;
-        flags |= kCharFlags[static_cast<unsigned char>(c)];
-    }
+    for (const char c : moves) flags |= kCharFlags[static_cast<unsigned char>(c)];
+    return flags;
+}
+
+// Every step in turn, for any moves; the steps are those of moves or of moves it begins.
+// Each step reads the text from left to right, so the moves' first part gives the first
+// tokens of what the whole moves give, all but its last one, which may be cut.
+std::string AnyMoveText(std::string_view moves, unsigned flags) {
+    std::string m(moves);
+    m.reserve(moves.size() + 1);
     // The text is zero-terminated: nothing after a NUL belongs to it.
-    if (flags & 4) m.resize(m.find('\0'));
+    if (flags & 4) {
+        if (const std::size_t nul = m.find('\0'); nul != std::string::npos) m.resize(nul);
+    }
     // Line ends become blanks; the stripping needs them first, as a ";" comment ends at one.
     if (flags & 1) {
         StripCommentsAndGlyphs(m);
@@ -314,8 +317,41 @@ std::string MoveTextOf(std::string_view text, std::size_t readable, int32_t move
     (void)paths;
     const bool plain = false;
 #endif
-    if (!plain) m = AnyMoveText(moves);
+    if (!plain) m = AnyMoveText(moves, StepsFor(moves));
     return m;
+}
+
+std::string MoveTextPrefixOf(std::string_view text, std::size_t readable, int32_t moveStart,
+                             int32_t moveLength, std::size_t tokens, bool& whole,
+                             ReaderPaths paths) {
+    whole = true;
+    std::size_t start = moveStart > 0 ? static_cast<std::size_t>(moveStart) : 0;
+    if (start > text.size()) start = text.size();
+    std::size_t length = moveLength > 0 ? static_cast<std::size_t>(moveLength) : 0;
+    if (length > text.size() - start) length = text.size() - start;
+    const std::string_view moves(text.data() + start, length);
+    std::string m;
+#if defined(__GNUC__)
+    if (byte_words::kVectors && paths == ReaderPaths::kFast &&
+        PlainMoveTextInRuns(moves, readable - start, m)) {
+        return m;
+    }
+#else
+    (void)readable;
+    (void)paths;
+#endif
+    const unsigned flags = StepsFor(moves);
+    // About what a move with a clock comment takes, and more each time it was not enough.
+    for (std::size_t part = 48 * tokens + 64; part < moves.size(); part *= 2) {
+        m = AnyMoveText(moves.substr(0, part), flags);
+        // Each token is followed by one blank; the last one may be cut, and goes.
+        const auto blanks = static_cast<std::size_t>(std::count(m.begin(), m.end(), ' '));
+        if (m.size() < 2 || blanks <= tokens) continue;
+        m.resize(m.rfind(' ', m.size() - 2) + 1);
+        whole = false;
+        return m;
+    }
+    return AnyMoveText(moves, flags);
 }
 
 }  // namespace reader_detail

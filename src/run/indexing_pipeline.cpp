@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -41,6 +42,34 @@ struct IndexingPipeline::Replayed {
     std::exception_ptr error;
     std::size_t errorAt = std::numeric_limits<std::size_t>::max();
 };
+
+namespace {
+
+// The replay of a game's moves for the table. The replay and the text kept need the tokens up
+// to halfmove keyHalfmoves + 1 only, so a game with comments has only as much of its moves
+// made a move text as holds them and a few tokens more; when that was not enough (remarks,
+// a bad move), the whole moves.
+Result<void, std::string> ReplayMoves(std::string_view moves, std::size_t readable,
+                                      ReaderPaths paths, int32_t keyHalfmoves, GameEntry& scratch,
+                                      Position& position) {
+    const auto length = static_cast<int32_t>(moves.size());
+    bool whole = true;
+    std::string text = reader_detail::MoveTextPrefixOf(
+        moves, readable, 0, length, static_cast<std::size_t>(std::max(keyHalfmoves, 0)) + 4, whole,
+        paths);
+    if (!whole) {
+        Result<void, std::string> played = ReplayForTable(text, keyHalfmoves, scratch, position);
+        // The part is enough when tokens follow the text kept: up to there it is the whole
+        // text's.
+        if (played && scratch.halfmoves >= keyHalfmoves && scratch.moveText.size() < text.size()) {
+            return played;
+        }
+        text = reader_detail::MoveTextOf(moves, readable, 0, length, paths);
+    }
+    return ReplayForTable(text, keyHalfmoves, scratch, position);
+}
+
+}  // namespace
 
 unsigned MachineCores() {
     unsigned cores = std::thread::hardware_concurrency();
@@ -85,6 +114,10 @@ void IndexingPipeline::attach(FileIndexing& indexing) {
 
 void IndexingPipeline::take(GamePlace place, GameResult result, const char* moves,
                             std::size_t length, std::size_t readable, ReaderPaths paths) {
+    if (piece_ != nullptr) {
+        takeFromPiece(place);
+        return;
+    }
     Batch& batch = *current_;
     if (!batch.games.empty() && (batch.games.size() >= bounds_.batchGames ||
                                  batch.bytes.size() + length > bounds_.batchBytes)) {
@@ -110,11 +143,9 @@ void IndexingPipeline::Replay(const Batch& batch, int32_t keyHalfmoves, Position
     for (std::size_t k = 0; k < batch.games.size(); ++k) {
         const Batch::Game& game = batch.games[k];
         try {
-            const std::string moveText = reader_detail::MoveTextOf(
-                std::string_view(batch.bytes.data() + game.at, game.length), game.readable, 0,
-                static_cast<int32_t>(game.length), batch.paths);
             if (Result<void, std::string> played =
-                    ReplayForTable(moveText, keyHalfmoves, scratch, position);
+                    ReplayMoves(std::string_view(batch.bytes.data() + game.at, game.length),
+                                game.readable, batch.paths, keyHalfmoves, scratch, position);
                 !played) {
                 out.bad.push_back(Replayed::Bad{k, played.error(), game.place});
                 continue;
@@ -192,6 +223,81 @@ void IndexingPipeline::feed(Replayed& replayed) {
         }
         indexing.take(game);
     }
+}
+
+void IndexingPipeline::takeFromPiece(GamePlace place) {
+    Replayed& replayed = *piece_;
+    const std::size_t k = pieceTaken_++;
+    if (indexing_ == nullptr || indexing_->done() || error_ || k >= replayed.games) return;
+    if (k == replayed.errorAt) {
+        error_ = replayed.error;
+        return;
+    }
+    ReplayedGame game;
+    GameView view;
+    if (pieceBad_ < replayed.bad.size() && replayed.bad[pieceBad_].index == k) {
+        game.badMove = &replayed.bad[pieceBad_].text;
+        game.place = place;
+        ++pieceBad_;
+    } else {
+        view = replayed.table.game(++piecePlayed_);
+        game.game = &view;
+    }
+    indexing_->take(game);
+}
+
+std::size_t IndexingPipeline::pieceBytes(int64_t size) const {
+    if (threads_.empty() || size < bounds_.piecesFrom) return 0;
+    // Four pieces a thread, so that a slow piece leaves the others work.
+    const auto threads = static_cast<int64_t>(threads_.size() + 1);
+    const auto even = static_cast<std::size_t>(size / (4 * threads));
+    return std::clamp(even, bounds_.smallestPiece, bounds_.largestPiece);
+}
+
+void IndexingPipeline::runPieces(std::size_t count,
+                                 const std::function<GatheredPiece&(std::size_t)>& gather,
+                                 const std::function<bool(std::size_t)>& take) {
+    if (!pool_) pool_ = std::make_unique<WorkerPool>(static_cast<unsigned>(threads_.size()));
+    std::vector<std::unique_ptr<Replayed>> replayed(count);
+    std::vector<Position> positions(pool_->threads());
+    std::atomic<bool> done{false};
+    // However the pieces' reading ends, the games given meanwhile were the pieces'.
+    struct Clear {
+        Replayed*& piece;
+        ~Clear() { piece = nullptr; }
+    } clear{piece_};
+    pool_->run(
+        count,
+        [&](std::size_t k, unsigned thread) {
+            if (done.load(std::memory_order_relaxed)) return;
+            GatheredPiece& piece = gather(k);
+            auto out = std::make_unique<Replayed>();
+            if (!piece.moves.empty()) {
+                // The kept games, replayed as a batch of the moves the piece holds.
+                Batch batch;
+                for (const GatheredPiece::Game& game : piece.games) {
+                    if (game.game.reason != kReadNone || game.filteredOut) continue;
+                    batch.games.push_back(
+                        Batch::Game{game.movesAt, static_cast<std::size_t>(game.game.moveLength),
+                                    game.readable, GamePlace{}, game.game.result});
+                }
+                batch.bytes = std::move(piece.moves);
+                Replay(batch, keyHalfmoves_, positions[thread], *out);
+                piece.moves.clear();
+            }
+            replayed[k] = std::move(out);
+        },
+        [&](std::size_t k) {
+            if (done.load(std::memory_order_relaxed)) return;
+            piece_ = replayed[k].get();
+            pieceTaken_ = 0;
+            pieceBad_ = 0;
+            piecePlayed_ = 0;
+            const bool more = take(k);
+            piece_ = nullptr;
+            replayed[k].reset();
+            if (!more) done.store(true, std::memory_order_relaxed);
+        });
 }
 
 void IndexingPipeline::work() {

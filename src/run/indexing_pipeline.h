@@ -27,6 +27,7 @@
 
 #include "gametext/game_reader.h"
 #include "run/indexed_games.h"
+#include "run/worker_pool.h"
 
 namespace korva {
 
@@ -37,7 +38,7 @@ unsigned IndexingWorkers(unsigned jobs);
 // The machine's cores that the run may use.
 unsigned MachineCores();
 
-class IndexingPipeline final : public GameSink {
+class IndexingPipeline final : public GameSink, public PieceRunner {
   public:
     // Bounds of the batches: games and bytes of moves a batch holds at most (a game longer
     // than the bytes makes a batch of its own), and the batches waiting for a worker.
@@ -45,6 +46,12 @@ class IndexingPipeline final : public GameSink {
         std::size_t batchGames = 512;
         std::size_t batchBytes = 256 * 1024;
         std::size_t queued = 0;  // 0: two a worker
+        // A plain regular file of at least this many bytes is read in pieces side by side
+        // (with a worker at least): pieces of a size that gives each thread a few, within
+        // the piece bounds.
+        int64_t piecesFrom = 1 << 20;
+        std::size_t smallestPiece = 256 * 1024;
+        std::size_t largestPiece = 4 << 20;
     };
 
     IndexingPipeline(int32_t keyHalfmoves, unsigned workers);
@@ -66,6 +73,15 @@ class IndexingPipeline final : public GameSink {
 
     unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
 
+    // The size of the pieces a file of size bytes is read in side by side; 0: it is read as
+    // a whole on the run's thread.
+    std::size_t pieceBytes(int64_t size) const;
+    // Gathers the pieces on the workers and replays their kept games there; the reader takes
+    // them in order, and the games it gives the sink meanwhile are the piece's replayed
+    // games, given to the indexing as they come.
+    void runPieces(std::size_t count, const std::function<GatheredPiece&(std::size_t)>& gather,
+                   const std::function<bool(std::size_t)>& take) override;
+
   private:
     struct Batch;
     struct Replayed;
@@ -75,6 +91,8 @@ class IndexingPipeline final : public GameSink {
     // batch, waiting for each.
     void drain(bool wait);
     void feed(Replayed& replayed);
+    // One game of the piece being taken, the next of its kept games.
+    void takeFromPiece(GamePlace place);
     void work();
     static void Replay(const Batch& batch, int32_t keyHalfmoves, Position& position, Replayed& out);
 
@@ -95,6 +113,12 @@ class IndexingPipeline final : public GameSink {
     std::exception_ptr error_;  // what a replay threw, for deliver
     bool stop_ = false;
     std::vector<std::thread> threads_;
+
+    std::unique_ptr<WorkerPool> pool_;  // the pieces' threads, made at the first piece
+    Replayed* piece_ = nullptr;         // the piece being taken
+    std::size_t pieceTaken_ = 0;        // its kept games taken, the bad and the played ones
+    std::size_t pieceBad_ = 0;
+    int64_t piecePlayed_ = 0;
 };
 
 }  // namespace korva

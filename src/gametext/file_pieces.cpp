@@ -1,0 +1,133 @@
+#include "gametext/file_pieces.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace korva {
+
+namespace {
+
+// The result tokens a game's last line most often ends with; a line that ends with another
+// one is just not taken for a cut.
+bool EndsWithResultToken(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    for (const std::string_view token : {"1-0", "0-1", "1/2-1/2", "*"}) {
+        if (!line.ends_with(token)) continue;
+        const std::size_t before = line.size() - token.size();
+        return before == 0 || line[before - 1] == ' ' || line[before - 1] == '\t';
+    }
+    return false;
+}
+
+// Reads the bytes from offset on behind what out holds, until it holds want bytes or the
+// file has ended (atEnd). False when a read failed, with its result code in error.
+bool ReadOn(InputFile& file, int64_t offset, std::size_t want, std::string& out, bool& atEnd,
+            int& error) {
+    std::size_t have = out.size();
+    out.resize(want);
+    while (have < want) {
+        const long got =
+            file.readAt(offset + static_cast<int64_t>(have), out.data() + have, want - have);
+        if (got < 0) {
+            error = errno;
+            out.resize(have);
+            return false;
+        }
+        if (got == 0) {
+            atEnd = true;
+            break;
+        }
+        have += static_cast<std::size_t>(got);
+    }
+    out.resize(have);
+    return true;
+}
+
+// The first cut c with from <= c < to (to at most the bytes' size), or npos.
+std::size_t FirstCut(const std::string& bytes, std::size_t from, std::size_t to) {
+    // The line feed before a cut at c stands at c - 1.
+    std::size_t at = from > 0 ? from - 1 : 0;
+    while (at + 1 < to) {
+        const void* lf = std::memchr(bytes.data() + at, '\n', to - 1 - at);
+        if (lf == nullptr) break;
+        const auto c = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
+        if (IsPieceCut(bytes.data(), bytes.size(), c)) return c;
+        at = c;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+bool IsPieceCut(const char* bytes, std::size_t size, std::size_t at) {
+    if (at == 0 || at >= size || bytes[at - 1] != '\n') return false;
+    const char next = bytes[at];
+    if (next != '\n' && next != '\r' && next != '[') return false;
+    std::size_t lineEnd = at - 1;
+    if (lineEnd > 0 && bytes[lineEnd - 1] == '\r') --lineEnd;
+    // The line must begin after the byte kCutLookBack before the cut, so that the test reads
+    // the same bytes wherever the bytes held begin.
+    const std::size_t floor = at > kCutLookBack ? at - kCutLookBack : 0;
+    std::size_t lineStart = lineEnd;
+    while (lineStart > floor && bytes[lineStart - 1] != '\n' && bytes[lineStart - 1] != '\r') {
+        --lineStart;
+    }
+    if (lineStart == floor) return false;
+    return EndsWithResultToken(std::string_view(bytes + lineStart, lineEnd - lineStart));
+}
+
+PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k) {
+    PieceBytes piece;
+    const auto p = static_cast<int64_t>(pieces.pieceBytes);
+    const int64_t nominal = static_cast<int64_t>(k) * p;
+    const int64_t next = nominal + p;
+    const bool last = k + 1 >= pieces.count();
+    // The bytes looked at begin far enough before the nominal start for the cut test there.
+    const int64_t base = nominal > static_cast<int64_t>(kCutLookBack)
+                             ? nominal - static_cast<int64_t>(kCutLookBack)
+                             : 0;
+    const std::size_t step = std::max<std::size_t>(pieces.pieceBytes, 64 * 1024);
+    std::string buffer;
+    bool atEnd = false;
+    if (!ReadOn(file, base, static_cast<std::size_t>(next - base) + 64 * 1024, buffer, atEnd,
+                piece.errorCode)) {
+        return piece;
+    }
+    const auto offsetOf = [&](int64_t at) {
+        return std::min(static_cast<std::size_t>(at - base), buffer.size());
+    };
+    // Where the piece begins: the first cut in its own nominal part.
+    std::size_t start = 0;
+    if (k > 0) {
+        start = FirstCut(buffer, offsetOf(nominal), offsetOf(next));
+        if (start == std::string::npos) {
+            piece.offset = next;
+            return piece;  // no cut here: the piece before reaches over this one
+        }
+    }
+    // Where it ends: the end of the file, or the first cut from the next piece's start on.
+    std::size_t end = std::string::npos;
+    std::size_t from = offsetOf(next);
+    for (;;) {
+        if (!last) {
+            end = FirstCut(buffer, from, buffer.size());
+            if (end != std::string::npos) break;
+            from = std::max(from, buffer.size());
+        }
+        if (atEnd) break;
+        if (!ReadOn(file, base, buffer.size() + step, buffer, atEnd, piece.errorCode)) {
+            return piece;
+        }
+    }
+    piece.reachesEnd = end == std::string::npos;
+    if (piece.reachesEnd) end = buffer.size();
+    piece.offset = base + static_cast<int64_t>(start);
+    buffer.resize(end);
+    buffer.erase(0, start);
+    piece.bytes = std::move(buffer);
+    return piece;
+}
+
+}  // namespace korva
