@@ -16,7 +16,7 @@ namespace korva {
 
 // The cut of a file into pieces of about pieceBytes each.
 struct FilePieces {
-    int64_t size = 0;           // the file's size when it was opened
+    int64_t size = 0;            // the file's size when it was opened
     std::size_t pieceBytes = 0;  // at least 1
     std::size_t count() const {
         return size <= 0 ? 1
@@ -31,8 +31,8 @@ struct FilePieces {
 // nominal part is empty: the piece before reaches over it.
 struct PieceBytes {
     std::string bytes;
-    int64_t offset = 0;  // where the bytes begin in the file
-    int errorCode = 0;   // a read failed (the bytes are then of no use)
+    int64_t offset = 0;       // where the bytes begin in the file
+    int errorCode = 0;        // a read failed (the bytes are then of no use)
     bool reachesEnd = false;  // no cut follows: the bytes run to the end of the file
 };
 PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k);

@@ -1,7 +1,8 @@
 // Whole runs of the built program from the command line with one job and with eight: the
 // same exit code, standard output, standard error, report files and JSON, byte for byte, on files
 // side by side, a file of many batches (batches that end next to long comments and tags, a
-// game longer than a batch), a compressed file, and games left out for a bad move.
+// game longer than a batch), a file big enough to be read in pieces, a compressed file, and
+// games left out for a bad move.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +45,14 @@ const std::string kBadGames =
     "1. e4 c5 2. Nf3 d6 *\n\n1. e4 Zz5 *\n\n[Event \"x\"]\n\n1. e4 c5 2. Qxh7 d6 *\n\n"
     "1. e4 c5 2. Nf3 Nc6 *\n\n";
 
+// A plain file big enough to be read in pieces side by side: many batches again and again,
+// bad games among them, and text after the last game.
+std::string InPieces() {
+    std::string text;
+    while (text.size() < (3u << 20)) text += ManyBatches() + kBadGames;
+    return text + "1. e4 c5 2. Nf3";
+}
+
 struct Row {
     std::string name;
     FileList files;
@@ -81,6 +90,12 @@ std::vector<Row> Rows() {
                      {"Big.pgn.zst", testing::Compressed(ManyBatches(), TextForm::kZstd)},
                      {"A.pgn.gz", testing::Compressed(Fixture("Sample1.pgn"), TextForm::kGzip)}},
                     with({"Big.pgn.zst", "A.pgn.gz"})});
+    rows.push_back({"BigFileInPieces",
+                    {{"Key.txt", key}, {"Big.pgn", InPieces()}, {"A.pgn", Fixture("Sample1.pgn")}},
+                    with({"Big.pgn", "A.pgn"})});
+    rows.push_back({"BigFileInPiecesPastTheClassicLimits",
+                    {{"Key.txt", key}, {"Big.pgn", InPieces()}},
+                    with({"--limits", "classic", "Big.pgn", "Big.pgn"})});
     rows.push_back({"BadGamesLeftOut",
                     {{"Key.txt", key}, {"Bad.pgn", kBadGames}, {"Big.pgn", ManyBatches()}},
                     with({"Bad.pgn", "Big.pgn", "Bad.pgn"})});

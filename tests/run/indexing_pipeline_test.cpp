@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "gametext/byte_source.h"
 #include "run/run_test_support.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
@@ -58,6 +60,7 @@ struct Outcome {
     std::vector<std::vector<uint32_t>> remarks;
     std::vector<std::string> leftOut;
     std::string failure;
+    std::string reading;  // what the reader counted, or why it gave no games
 };
 
 struct Case {
@@ -116,6 +119,75 @@ Outcome OnWorkers(const std::string& collection, const Case& c, unsigned workers
     return Collect(run, indexing.finish(reader.recordCount()));
 }
 
+// What the reader counted in the file it read last, or why the loading failed.
+std::string ReadingOf(const GameReader& reader, const Result<void, std::string>& loaded) {
+    if (!loaded) return "failed: " + loaded.error();
+    const GameReader::ReadCounts& c = reader.readCounts();
+    return std::to_string(reader.recordCount()) + " " + std::to_string(c.delimited) + " " +
+           std::to_string(c.tooLong) + " " + std::to_string(c.noMoveOne) + " " +
+           std::to_string(c.setUp) + " " + std::to_string(c.noMoves) + " " +
+           std::to_string(reader.filteredCount());
+}
+
+// A collection with what may fool a cut into pieces: CR LF and lone CR line ends, a line
+// that ends with a result token inside a comment and one that the reader cuts at a NUL
+// before its token, a game too long for the reader, a game ended by the header line after
+// it, a line past the reader's line length that ends with a token, blank stretches, and at
+// the end text that follows the last game (or a Ctrl-Z, and bytes after it).
+std::string AwkwardCollection(bool ctrlZ) {
+    std::string text = MixedCollection();
+    for (int i = 0; i < 12; ++i) {
+        text += "[Event \"crlf\"]\r\n\r\n1. e4 c5 2. Nf3 d6 1-0\r\n\r\n";
+        text += "[Event \"cr\"]\r\r1. e4 c5 2. Nf3 e6 0-1\r\r";
+        text += "1. e4 c5 {a comment that ends a line with 1-0\n\n[Event it goes on} 2. Nf3 *\n\n";
+        // Long enough that a piece of a few hundred bytes ends at the line cut at its NUL.
+        text += "1. e4 c5 {" + std::string(900, 'n') + "}\n2. Nf3 Nc6 3. d4 {x" +
+                std::string("\0 1-0\n\n", 7) + "} cxd4 *\n\n";
+        if (i % 4 == 0) text += "1. d4 {" + std::string(7100, 'l') + "} d5 1-0\n\n";
+        text += "[Event \"header ends it\"]\n1. e4 c5 2. Nf3\n[Event \"next\"]\n1. e4 e5 *\n\n";
+        text += std::string(static_cast<std::size_t>(i * 50), '\n');
+    }
+    text += "1. e4 c5 {" + std::string(70000, 'w') + " 1-0\n\n} 2. Nf3 d6 *\n\n";
+    // Nothing after a Ctrl-Z is read, however many games seem to follow.
+    text += ctrlZ ? "1. e4 c5 2. Nf3 a6 *\n\x1A\n\n" + MixedCollection() : "1. e4 c5 2. Nf3";
+    return text;
+}
+
+Outcome FromTheFile(const std::string& name, const Case& c, int limit) {
+    RunBench run;
+    // The notices that wait for Enter in the dialogue are written without a wait.
+    run.console.setInteraction(Interaction::CommandLine(false));
+    run.keyLine("e4 c5 Nf3 d6 ");
+    run.limits.gamesPerFile = limit;
+    GameReader reader(run.notices);
+    const Result<void, std::string> loaded =
+        reader.LoadGameFile(name, OpenGameText(name), Keep(c, run.limits), limit);
+    Outcome out = Collect(run, IndexGames(run.key, reader, name, c.room, run.limits, c.policy,
+                                          run.position, run.notices));
+    out.reading = ReadingOf(reader, loaded);
+    return out;
+}
+
+Outcome InPieces(const std::string& name, const Case& c, unsigned workers, std::size_t piece,
+                 int limit) {
+    RunBench run;
+    // The notices that wait for Enter in the dialogue are written without a wait.
+    run.console.setInteraction(Interaction::CommandLine(false));
+    run.keyLine("e4 c5 Nf3 d6 ");
+    run.limits.gamesPerFile = limit;
+    IndexingPipeline pipeline(run.key.halfmoves, workers, {3, 64, 2});
+    GameReader reader(run.notices);
+    reader.streamTo(&pipeline);
+    FileIndexing indexing(name, c.room, run.limits, c.policy, run.notices);
+    pipeline.attach(indexing);
+    const Result<void, std::string> loaded = reader.LoadGameFileInPieces(
+        name, OpenGameText(name), pipeline, piece, Keep(c, run.limits), limit);
+    pipeline.deliver(reader.recordCount());
+    Outcome out = Collect(run, indexing.finish(reader.recordCount()));
+    out.reading = ReadingOf(reader, loaded);
+    return out;
+}
+
 void ExpectSame(const Outcome& a, const Outcome& b, const std::string& what) {
     EXPECT_EQ(a.console, b.console) << what;
     EXPECT_EQ(a.texts, b.texts) << what;
@@ -123,6 +195,7 @@ void ExpectSame(const Outcome& a, const Outcome& b, const std::string& what) {
     EXPECT_EQ(a.remarks, b.remarks) << what;
     EXPECT_EQ(a.leftOut, b.leftOut) << what;
     EXPECT_EQ(a.failure, b.failure) << what;
+    EXPECT_EQ(a.reading, b.reading) << what;
 }
 
 TEST(IndexingPipeline, GivesTheRunsThreadsIndexingForAnyWorkersAndBatches) {
@@ -155,6 +228,43 @@ TEST(IndexingPipeline, GivesTheRunsThreadsIndexingForAnyWorkersAndBatches) {
     EXPECT_EQ(leftOut.leftOut.size(), 10u);
     EXPECT_EQ(leftOut.texts.size(), 20u);
     EXPECT_FALSE(OnTheRunsThread(collection, cases[2]).failure.empty());
+}
+
+// A file read in pieces side by side gives what reading it from its start gives, wherever the
+// pieces are cut and however many workers gather them: with cuts that are no ends of games,
+// a limit reached inside a piece, a Ctrl-Z, text after the last game.
+TEST(IndexingPipeline, PiecesGiveWhatTheWholeFileGives) {
+    testing::TempWorkDir dir;
+    const Case cases[] = {
+        {BadGamePolicy::LeaveOut, 8000},
+        {BadGamePolicy::EndRun, 8000},
+        {BadGamePolicy::EndRun, 5},
+        {BadGamePolicy::EndRun, 0},
+    };
+    for (const bool ctrlZ : {false, true}) {
+        testing::TempWorkDir::WriteFile("Awkward.pgn", AwkwardCollection(ctrlZ));
+        for (const Case& c : cases) {
+            for (const int limit : {4000, 30}) {
+                const Outcome whole = FromTheFile("Awkward.pgn", c, limit);
+                for (const unsigned workers : {1u, 4u}) {
+                    for (const std::size_t piece : {97u, 400u, 5000u, 1u << 20}) {
+                        ExpectSame(whole, InPieces("Awkward.pgn", c, workers, piece, limit),
+                                   "ctrl-z " + std::to_string(ctrlZ) + " policy " +
+                                       std::to_string(static_cast<int>(c.policy)) + " room " +
+                                       std::to_string(c.room) + " limit " + std::to_string(limit) +
+                                       " workers " + std::to_string(workers) + " piece " +
+                                       std::to_string(piece));
+                    }
+                }
+            }
+        }
+    }
+    // The reading meets what it is meant to.
+    testing::TempWorkDir::WriteFile("Awkward.pgn", AwkwardCollection(false));
+    const Outcome whole = FromTheFile("Awkward.pgn", cases[0], 4000);
+    EXPECT_NE(whole.console.find("Too much game text preceding terminator"), std::string::npos);
+    EXPECT_NE(whole.console.find("Non-blank text follows last game"), std::string::npos);
+    EXPECT_FALSE(whole.leftOut.empty());
 }
 
 // A pipeline serves file after file, and one left while games are still waiting stops its
