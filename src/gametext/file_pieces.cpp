@@ -21,18 +21,17 @@ bool EndsWithResultToken(std::string_view line) {
     return false;
 }
 
-// Reads the bytes from offset on behind what out holds, until it holds want bytes or the
-// file has ended (atEnd). False when a read failed, with its result code in error.
-bool ReadOn(InputFile& file, int64_t offset, std::size_t want, std::string& out, bool& atEnd,
-            int& error) {
-    std::size_t have = out.size();
-    out.resize(want);
+// Reads the bytes from offset + have on into buffer from have on, until it holds want bytes
+// or the file has ended (atEnd); have tells how many it holds. False when a read failed, with
+// its result code in error.
+bool ReadOn(InputFile& file, int64_t offset, std::size_t want, std::string& buffer,
+            std::size_t& have, bool& atEnd, int& error) {
+    if (buffer.size() < want) buffer.resize(std::max(want, 2 * buffer.size()));
     while (have < want) {
         const long got =
-            file.readAt(offset + static_cast<int64_t>(have), out.data() + have, want - have);
+            file.readAt(offset + static_cast<int64_t>(have), buffer.data() + have, want - have);
         if (got < 0) {
             error = errno;
-            out.resize(have);
             return false;
         }
         if (got == 0) {
@@ -41,12 +40,11 @@ bool ReadOn(InputFile& file, int64_t offset, std::size_t want, std::string& out,
         }
         have += static_cast<std::size_t>(got);
     }
-    out.resize(have);
     return true;
 }
 
 // The first cut c with from <= c < to (to at most the bytes' size), or npos.
-std::size_t FirstCut(const std::string& bytes, std::size_t from, std::size_t to) {
+std::size_t FirstCut(std::string_view bytes, std::size_t from, std::size_t to) {
     // The line feed before a cut at c stands at c - 1.
     std::size_t at = from > 0 ? from - 1 : 0;
     while (at + 1 < to) {
@@ -78,7 +76,8 @@ bool IsPieceCut(const char* bytes, std::size_t size, std::size_t at) {
     return EndsWithResultToken(std::string_view(bytes + lineStart, lineEnd - lineStart));
 }
 
-PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k) {
+PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k,
+                     std::string& buffer) {
     PieceBytes piece;
     const auto p = static_cast<int64_t>(pieces.pieceBytes);
     const int64_t nominal = static_cast<int64_t>(k) * p;
@@ -89,19 +88,20 @@ PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k) {
                              ? nominal - static_cast<int64_t>(kCutLookBack)
                              : 0;
     const std::size_t step = std::max<std::size_t>(pieces.pieceBytes, 64 * 1024);
-    std::string buffer;
+    std::size_t have = 0;
     bool atEnd = false;
-    if (!ReadOn(file, base, static_cast<std::size_t>(next - base) + 64 * 1024, buffer, atEnd,
+    if (!ReadOn(file, base, static_cast<std::size_t>(next - base) + 64 * 1024, buffer, have, atEnd,
                 piece.errorCode)) {
         return piece;
     }
+    const auto held = [&] { return std::string_view(buffer.data(), have); };
     const auto offsetOf = [&](int64_t at) {
-        return std::min(static_cast<std::size_t>(at - base), buffer.size());
+        return std::min(static_cast<std::size_t>(at - base), have);
     };
     // Where the piece begins: the first cut in its own nominal part.
     std::size_t start = 0;
     if (k > 0) {
-        start = FirstCut(buffer, offsetOf(nominal), offsetOf(next));
+        start = FirstCut(held(), offsetOf(nominal), offsetOf(next));
         if (start == std::string::npos) {
             piece.offset = next;
             return piece;  // no cut here: the piece before reaches over this one
@@ -112,21 +112,17 @@ PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k) {
     std::size_t from = offsetOf(next);
     for (;;) {
         if (!last) {
-            end = FirstCut(buffer, from, buffer.size());
+            end = FirstCut(held(), from, have);
             if (end != std::string::npos) break;
-            from = std::max(from, buffer.size());
+            from = std::max(from, have);
         }
         if (atEnd) break;
-        if (!ReadOn(file, base, buffer.size() + step, buffer, atEnd, piece.errorCode)) {
-            return piece;
-        }
+        if (!ReadOn(file, base, have + step, buffer, have, atEnd, piece.errorCode)) return piece;
     }
     piece.reachesEnd = end == std::string::npos;
-    if (piece.reachesEnd) end = buffer.size();
+    if (piece.reachesEnd) end = have;
     piece.offset = base + static_cast<int64_t>(start);
-    buffer.resize(end);
-    buffer.erase(0, start);
-    piece.bytes = std::move(buffer);
+    piece.bytes = held().substr(start, end - start);
     return piece;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/input_file.h"
 
@@ -30,12 +31,14 @@ struct FilePieces {
 // piece runs to the end of the file, as far as it has grown. A piece with no cut in its own
 // nominal part is empty: the piece before reaches over it.
 struct PieceBytes {
-    std::string bytes;
+    std::string_view bytes;   // in the buffer given
     int64_t offset = 0;       // where the bytes begin in the file
     int errorCode = 0;        // a read failed (the bytes are then of no use)
     bool reachesEnd = false;  // no cut follows: the bytes run to the end of the file
 };
-PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k);
+// The buffer is the reading's own, kept from piece to piece (it grows to the largest piece
+// read and is never cleared), and holds the bytes given until its next use.
+PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k, std::string& buffer);
 
 // True when the bytes may be cut at (before) offset at: a line feed ends the line before it,
 // that line ends with a result token and the byte at the offset begins a blank line or a

@@ -394,7 +394,7 @@ class LineScanner {
     file.settle();
     if (!file.finished_ && file.end_ - file.pos_ < kLineWindow) file.fill(file.pos_);
     if (file.pos_ >= file.end_) return false;
-    const char* const p = file.buffer_.get() + file.pos_;
+    const char* const p = file.data_ + file.pos_;
     const std::size_t avail = file.end_ - file.pos_;
     // First the line is looked at 64 characters at a time (most lines are done in one or two
     // steps): where it ends, whether it is plain, which blanks go and where its brackets
@@ -846,7 +846,8 @@ bool GameReader::ReadGames(LineSource& file, int limit, int keep) {
     return endGames(file.damaged());
 }
 
-GatheredPiece GameReader::gatherPiece(std::string bytes, bool endsFile, bool keepMoves) const {
+GatheredPiece GameReader::gatherPiece(std::string_view bytes, bool endsFile,
+                                      const KeptGameWork* work) const {
     GatheredPiece piece;
     piece.bytes = bytes.size();
     piece.endsFile = endsFile;
@@ -856,7 +857,7 @@ GatheredPiece GameReader::gatherPiece(std::string bytes, bool endsFile, bool kee
     }
     // A Ctrl-Z ends the text: the reading from the start decides what that leaves.
     const bool ctrlZ = std::memchr(bytes.data(), 26, bytes.size()) != nullptr;
-    LineSource file(std::move(bytes));
+    LineSource file(LineSource::Held{}, bytes);
     ReaderBuffers buffers;
     PrepareReader(buffers);
     for (;;) {
@@ -869,16 +870,10 @@ GatheredPiece GameReader::gatherPiece(std::string bytes, bool endsFile, bool kee
                 filter_ != nullptr &&
                 !FilterKeepsGame(*filter_,
                                  std::string_view(text, static_cast<std::size_t>(g.moveStart)));
-            if (!game.filteredOut && keepMoves) {
-                // The moves and what the fast paths read after them (at most 64 bytes).
+            if (!game.filteredOut && work != nullptr) {
                 const auto start = static_cast<std::size_t>(g.moveStart);
-                const auto length = static_cast<std::size_t>(g.moveLength);
-                const std::size_t copied = std::min(buffers.gameText.size() - start, length + 64);
-                game.movesAt = piece.moves.size();
-                game.readable = copied;
-                piece.moves.append(text + start, copied);
-                game.game.moveStart = 0;
-                game.game.length = length;
+                (*work)(text + start, static_cast<std::size_t>(g.moveLength),
+                        buffers.gameText.size() - start, g.result);
             }
         }
         if (g.atEnd) break;
@@ -896,10 +891,11 @@ bool GameReader::takePiece(const GatheredPiece& piece, int64_t linesBefore) {
         if (g.firstLine > 0) g.firstLine += linesBefore;
         // Only the end of the file ends the reading.
         if (!piece.endsFile) g.atEnd = false;
-        const std::string_view text =
-            std::string_view(piece.moves)
-                .substr(std::min(game.movesAt, piece.moves.size()), g.length);
-        if (!takeGathered(g, game.filteredOut, text, game.readable, kBuildPaths)) return false;
+        // The kept games' moves went to the runner's work as they were gathered: the sink
+        // that takes them now takes what that work made of them.
+        g.moveStart = 0;
+        g.moveLength = 0;
+        if (!takeGathered(g, game.filteredOut, {}, 0, kBuildPaths)) return false;
     }
     return !piece.endsFile;
 }
@@ -912,7 +908,9 @@ Result<void, std::string> GameReader::LoadGameFileInPieces(const std::string& na
     ReleaseGameFile();
     if (!opened.source) return Fail(CouldNotOpen(opened.errorCode, name));
     InputFile* const regular = opened.source->regularFile();
-    if (regular == nullptr) return LoadGameFile(name, std::move(opened), keep, limit);
+    if (regular == nullptr || sink_ == nullptr) {
+        return LoadGameFile(name, std::move(opened), keep, limit);
+    }
     InputFile& file = *regular;
     {
         // A file with no text at all says so before anything is read in pieces.
@@ -930,16 +928,17 @@ Result<void, std::string> GameReader::LoadGameFileInPieces(const std::string& na
     bool readOnHere = false;  // a piece did not end where a game does, or could not be read
     runner.runPieces(
         pieces.size(),
-        [&](std::size_t k) -> GatheredPiece& {
-            PieceBytes bytes = ReadPiece(file, cut, k);
+        [&](std::size_t k, const KeptGameWork* work) -> GatheredPiece& {
+            // Each thread reads its pieces into a buffer of its own, kept for the next one.
+            thread_local std::string buffer;
+            const PieceBytes bytes = ReadPiece(file, cut, k, buffer);
             GatheredPiece& piece = pieces[k];
             if (bytes.errorCode != 0) {
                 piece.failed = true;
                 return piece;
             }
-            const int64_t offset = bytes.offset;
-            piece = gatherPiece(std::move(bytes.bytes), bytes.reachesEnd, keep > 0);
-            piece.offset = offset;
+            piece = gatherPiece(bytes.bytes, bytes.reachesEnd, keep > 0 ? work : nullptr);
+            piece.offset = bytes.offset;
             return piece;
         },
         [&](std::size_t k) {

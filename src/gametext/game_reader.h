@@ -124,17 +124,14 @@ struct GatheredGame {
     bool terminated = false;
 };
 
-// The games of one piece of a file (gametext/file_pieces.h) gathered on their own, with the
-// moves of the games the filter keeps. Lines are counted from the piece's start.
+// The games of one piece of a file (gametext/file_pieces.h) gathered on their own. Lines are
+// counted from the piece's start.
 struct GatheredPiece {
     struct Game {
-        GatheredGame game;  // for a kept game, its moves begin at moveStart 0 of its text
+        GatheredGame game;
         bool filteredOut = false;
-        std::size_t movesAt = 0;  // a kept game's text in moves
-        std::size_t readable = 0;
     };
     std::vector<Game> games;
-    std::string moves;   // the kept games' moves, each with the bytes the fast paths read after
     int64_t offset = 0;  // where the piece begins in the file
     std::size_t bytes = 0;
     int64_t lines = 0;
@@ -145,16 +142,23 @@ struct GatheredPiece {
     bool failed = false;    // a read of it failed
 };
 
-// What reads a file's pieces side by side: gather(k) for every piece k of [0, count) on any
-// thread, and after it there whatever the runner does with the piece's kept games; take(k) on
-// the calling thread in the order of the pieces, until take gives false (no piece after it
+// What is done with each game of a piece that the filter keeps, on the thread that gathers
+// it and as it is gathered: its moves (length bytes; readable bytes may be read from moves
+// on) and its result.
+using KeptGameWork = std::function<void(const char* moves, std::size_t length, std::size_t readable,
+                                        GameResult result)>;
+
+// What reads a file's pieces side by side: gather(k, work) for every piece k of [0, count) on
+// any thread, with the runner's work for its kept games (none: they are only counted); take(k)
+// on the calling thread in the order of the pieces, until take gives false (no piece after it
 // is taken).
 class PieceRunner {
   public:
     virtual ~PieceRunner() = default;
-    virtual void runPieces(std::size_t count,
-                           const std::function<GatheredPiece&(std::size_t)>& gather,
-                           const std::function<bool(std::size_t)>& take) = 0;
+    virtual void runPieces(
+        std::size_t count,
+        const std::function<GatheredPiece&(std::size_t, const KeptGameWork*)>& gather,
+        const std::function<bool(std::size_t)>& take) = 0;
 };
 
 // The reader's index of the games of the file being loaded, as move texts. What the reader
@@ -192,8 +196,9 @@ class GameReader {
                                                    int keep, int limit,
                                                    const std::function<void()>& progress = {});
     // The games of a piece's bytes, gathered on any thread (the filter is read, nothing is
-    // changed); the moves of the kept games are held when keepMoves.
-    GatheredPiece gatherPiece(std::string bytes, bool endsFile, bool keepMoves) const;
+    // changed); work, when given, is done with each kept game.
+    GatheredPiece gatherPiece(std::string_view bytes, bool endsFile,
+                              const KeptGameWork* work) const;
     void ReleaseGameFile();
     // The kept games go to sink as they are read, and the index holds none (nullptr: the
     // index holds them again).

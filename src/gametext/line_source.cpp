@@ -60,10 +60,24 @@ LineSource::LineSource(std::unique_ptr<ByteSource> source, ReaderPaths paths, st
       paths_(paths),
       // Room for the longest line kept, the fast path's look ahead and a block behind them.
       capacity_(std::max<std::size_t>(blockSize, 1) + kLineBuffer + kLineWindow),
-      buffer_(std::make_unique<char[]>(capacity_)) {}
+      buffer_(std::make_unique<char[]>(capacity_)),
+      data_(buffer_.get()) {}
 
 LineSource::LineSource(std::string bytes, ReaderPaths paths, std::size_t blockSize)
     : LineSource(std::make_unique<MemorySource>(std::move(bytes)), paths, blockSize) {}
+
+LineSource::LineSource(Held, std::string_view bytes, ReaderPaths paths)
+    : source_(std::make_unique<MemorySource>(std::string())),
+      paths_(paths),
+      capacity_(bytes.size()),
+      data_(bytes.data()),
+      end_(bytes.size()),
+      finished_(true),
+      startSeen_(true) {
+    // As the first fill takes them: a byte-order mark, and a Ctrl-Z right at the start.
+    if (end_ >= 3 && std::memcmp(data_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+    noteCtrlZ();
+}
 
 void LineSource::fill(std::size_t keep) {
     if (finished_) return;
@@ -109,7 +123,7 @@ void LineSource::settle() {
     if (pos_ >= end_) fill(pos_);
     if (!skipLineFeed_ || (pos_ >= end_ && !finished_)) return;
     skipLineFeed_ = false;
-    if (pos_ < end_ && buffer_[pos_] == '\n') {
+    if (pos_ < end_ && data_[pos_] == '\n') {
         ++pos_;
         noteCtrlZ();
         if (pos_ >= end_) fill(pos_);
@@ -130,7 +144,7 @@ std::optional<std::string_view> LineSource::readLine() {
     bool nul = false;
     bool longer = false;  // the line holds more than 65,533 characters
     for (;;) {
-        i = NextStop(buffer_.get(), i, end_, paths_);
+        i = NextStop(data_, i, end_, paths_);
         if (i >= end_) {
             if (finished_) break;
             // The line goes on beyond the bytes read. Of what is past 65,533 characters
@@ -146,7 +160,7 @@ std::optional<std::string_view> LineSource::readLine() {
             if (end_ < i) return std::nullopt;  // the damage cut this line
             continue;
         }
-        const char c = buffer_[i];
+        const char c = data_[i];
         if (c == '\r' || c == '\n') break;
         if (c == 26) {
             end_ = i;
@@ -159,7 +173,7 @@ std::optional<std::string_view> LineSource::readLine() {
                 nul = true;
                 textLength = std::min(i - start, kLineBuffer);
             }
-            i = SkipNuls(buffer_.get(), i, end_, paths_);
+            i = SkipNuls(data_, i, end_, paths_);
             continue;
         }
         ++i;
@@ -169,9 +183,9 @@ std::optional<std::string_view> LineSource::readLine() {
     std::size_t next = i;
     if (i < end_) {
         ++next;
-        if (buffer_[i] == '\r') {
+        if (data_[i] == '\r') {
             if (i + 1 < end_) {
-                next += buffer_[i + 1] == '\n';
+                next += data_[i + 1] == '\n';
             } else if (!finished_) {
                 skipLineFeed_ = true;
             }
@@ -180,7 +194,7 @@ std::optional<std::string_view> LineSource::readLine() {
     pos_ = next;
     noteCtrlZ();
     ++lines_;
-    return std::string_view(buffer_.get() + start, length);
+    return std::string_view(data_ + start, length);
 }
 
 }  // namespace korva

@@ -39,6 +39,9 @@ class LineSource {
     // The lines of bytes held in memory.
     explicit LineSource(std::string bytes, ReaderPaths paths = kBuildPaths,
                         std::size_t blockSize = kReadBlock);
+    // The lines of bytes held elsewhere, read where they stand (they must outlive the source).
+    struct Held {};
+    LineSource(Held, std::string_view bytes, ReaderPaths paths = kBuildPaths);
 
     // True when no further line can be read: the text has ended at the end of its bytes, at
     // its first Ctrl-Z, or where damage cut it. A text whose last line has a line end is at
@@ -86,7 +89,7 @@ class LineSource {
     // The text ends at its first Ctrl-Z, found as the lines are read: every byte before pos_
     // has been looked at.
     void noteCtrlZ() {
-        if (pos_ < end_ && buffer_[pos_] == 26) {
+        if (pos_ < end_ && data_[pos_] == 26) {
             end_ = pos_;
             finished_ = true;
             how_ = SourceState::kEnded;
@@ -97,9 +100,10 @@ class LineSource {
     ReaderPaths paths_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
-    std::size_t pos_ = 0;    // the next line begins here
-    std::size_t end_ = 0;    // the bytes read end here (at the text's end once finished_)
-    bool finished_ = false;  // no byte will follow end_
+    const char* data_ = nullptr;  // the bytes read: buffer_'s, or the bytes held elsewhere
+    std::size_t pos_ = 0;         // the next line begins here
+    std::size_t end_ = 0;         // the bytes read end here (at the text's end once finished_)
+    bool finished_ = false;       // no byte will follow end_
     SourceState how_ = SourceState::kEnded;
     bool skipLineFeed_ = false;  // the last line ended with a CR at end_
     bool startSeen_ = false;     // the first bytes have been read (and a byte-order mark taken)

@@ -151,7 +151,26 @@ constexpr auto kCharFlags = [] {
 // The steps AnyMoveText takes for the moves, one bit each as kCharFlags has them.
 unsigned StepsFor(std::string_view moves) {
     unsigned flags = 0;
-    for (const char c : moves) flags |= kCharFlags[static_cast<unsigned char>(c)];
+    std::size_t i = 0;
+#if defined(__GNUC__)
+    // Sixteen characters at a time: which of the four kinds occur anywhere.
+    if constexpr (byte_words::kVectors) {
+        using byte_words::Bytes16;
+        Bytes16 strip{}, remark{}, nul{}, mark{};
+        for (; i + 16 <= moves.size(); i += 16) {
+            const Bytes16 x = byte_words::Load16(moves.data() + i);
+            strip |= (x == '$') | (x == '{') | (x == '(') | (x == '[') | (x == ';');
+            remark |= x == 'p';
+            nul |= x == 0;
+            mark |= (x == '!') | (x == '?');
+        }
+        flags = (byte_words::Mask16(strip) != 0 ? 1u : 0u) |
+                (byte_words::Mask16(remark) != 0 ? 2u : 0u) |
+                (byte_words::Mask16(nul) != 0 ? 4u : 0u) |
+                (byte_words::Mask16(mark) != 0 ? 8u : 0u);
+    }
+#endif
+    for (; i < moves.size(); ++i) flags |= kCharFlags[static_cast<unsigned char>(moves[i])];
     return flags;
 }
 

@@ -136,30 +136,40 @@ void IndexingPipeline::take(GamePlace place, GameResult result, const char* move
     into.paths = paths;
 }
 
+bool IndexingPipeline::ReplayOne(std::string_view moves, std::size_t readable, ReaderPaths paths,
+                                 GamePlace place, GameResult result, int32_t keyHalfmoves,
+                                 GameEntry& scratch, Position& position, Replayed& out) {
+    const std::size_t k = out.games++;
+    try {
+        if (Result<void, std::string> played =
+                ReplayMoves(moves, readable, paths, keyHalfmoves, scratch, position);
+            !played) {
+            out.bad.push_back(Replayed::Bad{k, played.error(), place});
+            return true;
+        }
+        out.table.add(scratch.moveText,
+                      std::span<const uint16_t>(scratch.positionKeys)
+                          .subspan(1, static_cast<std::size_t>(scratch.halfmoves)),
+                      scratch.remarkLikeMoves, result);
+    } catch (...) {
+        out.error = std::current_exception();
+        out.errorAt = k;
+        return false;
+    }
+    return true;
+}
+
 void IndexingPipeline::Replay(const Batch& batch, int32_t keyHalfmoves, Position& position,
                               Replayed& out) {
     GameEntry scratch;
-    out.games = batch.games.size();
-    for (std::size_t k = 0; k < batch.games.size(); ++k) {
-        const Batch::Game& game = batch.games[k];
-        try {
-            if (Result<void, std::string> played =
-                    ReplayMoves(std::string_view(batch.bytes.data() + game.at, game.length),
-                                game.readable, batch.paths, keyHalfmoves, scratch, position);
-                !played) {
-                out.bad.push_back(Replayed::Bad{k, played.error(), game.place});
-                continue;
-            }
-            out.table.add(scratch.moveText,
-                          std::span<const uint16_t>(scratch.positionKeys)
-                              .subspan(1, static_cast<std::size_t>(scratch.halfmoves)),
-                          scratch.remarkLikeMoves, game.result);
-        } catch (...) {
-            out.error = std::current_exception();
-            out.errorAt = k;
-            return;
+    for (const Batch::Game& game : batch.games) {
+        if (!ReplayOne(std::string_view(batch.bytes.data() + game.at, game.length), game.readable,
+                       batch.paths, game.place, game.result, keyHalfmoves, scratch, position,
+                       out)) {
+            break;
         }
     }
+    out.games = std::max(out.games, batch.games.size());
 }
 
 void IndexingPipeline::submit() {
@@ -254,9 +264,10 @@ std::size_t IndexingPipeline::pieceBytes(int64_t size) const {
     return std::clamp(even, bounds_.smallestPiece, bounds_.largestPiece);
 }
 
-void IndexingPipeline::runPieces(std::size_t count,
-                                 const std::function<GatheredPiece&(std::size_t)>& gather,
-                                 const std::function<bool(std::size_t)>& take) {
+void IndexingPipeline::runPieces(
+    std::size_t count,
+    const std::function<GatheredPiece&(std::size_t, const KeptGameWork*)>& gather,
+    const std::function<bool(std::size_t)>& take) {
     if (!pool_) pool_ = std::make_unique<WorkerPool>(static_cast<unsigned>(threads_.size()));
     std::vector<std::unique_ptr<Replayed>> replayed(count);
     std::vector<Position> positions(pool_->threads());
@@ -270,21 +281,21 @@ void IndexingPipeline::runPieces(std::size_t count,
         count,
         [&](std::size_t k, unsigned thread) {
             if (done.load(std::memory_order_relaxed)) return;
-            GatheredPiece& piece = gather(k);
             auto out = std::make_unique<Replayed>();
-            if (!piece.moves.empty()) {
-                // The kept games, replayed as a batch of the moves the piece holds.
-                Batch batch;
-                for (const GatheredPiece::Game& game : piece.games) {
-                    if (game.game.reason != kReadNone || game.filteredOut) continue;
-                    batch.games.push_back(
-                        Batch::Game{game.movesAt, static_cast<std::size_t>(game.game.moveLength),
-                                    game.readable, GamePlace{}, game.game.result});
+            GameEntry scratch;
+            bool replaying = true;
+            // Each kept game is replayed as the piece's reading gathers it.
+            const KeptGameWork work = [&](const char* moves, std::size_t length,
+                                          std::size_t readable, GameResult result) {
+                if (!replaying) {
+                    ++out->games;
+                    return;
                 }
-                batch.bytes = std::move(piece.moves);
-                Replay(batch, keyHalfmoves_, positions[thread], *out);
-                piece.moves.clear();
-            }
+                replaying =
+                    ReplayOne(std::string_view(moves, length), readable, kBuildPaths, GamePlace{},
+                              result, keyHalfmoves_, scratch, positions[thread], *out);
+            };
+            gather(k, &work);
             replayed[k] = std::move(out);
         },
         [&](std::size_t k) {

@@ -79,7 +79,8 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
     // Gathers the pieces on the workers and replays their kept games there; the reader takes
     // them in order, and the games it gives the sink meanwhile are the piece's replayed
     // games, given to the indexing as they come.
-    void runPieces(std::size_t count, const std::function<GatheredPiece&(std::size_t)>& gather,
+    void runPieces(std::size_t count,
+                   const std::function<GatheredPiece&(std::size_t, const KeptGameWork*)>& gather,
                    const std::function<bool(std::size_t)>& take) override;
 
   private:
@@ -95,6 +96,11 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
     void takeFromPiece(GamePlace place);
     void work();
     static void Replay(const Batch& batch, int32_t keyHalfmoves, Position& position, Replayed& out);
+    // The replay of one game after those out holds; false once a replay threw (out keeps
+    // the exception and the game).
+    static bool ReplayOne(std::string_view moves, std::size_t readable, ReaderPaths paths,
+                          GamePlace place, GameResult result, int32_t keyHalfmoves,
+                          GameEntry& scratch, Position& position, Replayed& out);
 
     const int32_t keyHalfmoves_;
     const Bounds bounds_;

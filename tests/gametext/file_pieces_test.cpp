@@ -22,16 +22,18 @@ TEST(FilePieces, CutsOnlyAfterALastLineOfAGame) {
         {"1. e4 e5 1-0\n|\n[Event", true},
         {"1. e4 e5 0-1\n|[Event", true},
         {"1. e4 e5 1/2-1/2\r\n|\r\n", true},
-        {"1. e4 e5 *  \n|\n", true},            // blanks after the token
-        {"*\n|\n", true},                        // the token alone on its line
-        {"1. e4 e5 1-0\n|1. d4", false},         // a move follows at once
-        {"1. e4 e5 21-0\n|\n", false},           // no token: a longer word
-        {"[Result \"1-0\"]\n|\n", false},        // a header line
-        {"1. e4 e5 1-0\r|\n\n", false},          // inside a CR LF pair
-        {"1. e4 e5\n|\n", false},                // no result
-        {"1. e4 e5 1-0|\n\n", false},            // not after a line feed
+        {"1. e4 e5 *  \n|\n", true},                   // blanks after the token
+        {"*\n|\n", true},                              // the token alone on its line
+        {"1. e4 e5 1-0\n|1. d4", false},               // a move follows at once
+        {"1. e4 e5 21-0\n|\n", false},                 // no token: a longer word
+        {"[Result \"1-0\"]\n|\n", false},              // a header line
+        {"1. e4 e5 1-0\r|\n\n", false},                // inside a CR LF pair
+        {"1. e4 e5\n|\n", false},                      // no result
+        {"1. e4 e5 1-0|\n\n", false},                  // not after a line feed
         {std::string(300, 'x') + " 1-0\n|\n", false},  // a line longer than the look-back
-        {"\xEF\xBB\xBF" "1-0\n|\xEF\xBB\xBF[", false},  // a byte-order mark would follow
+        {"\xEF\xBB\xBF"
+         "1-0\n|\xEF\xBB\xBF[",
+         false},  // a byte-order mark would follow
     };
     for (const Cut& c : cuts) {
         std::string bytes = c.bytes;
@@ -55,18 +57,19 @@ TEST(FilePieces, PiecesAreTheWholeFileInOrderForAnySize) {
     testing::TempWorkDir::WriteFile("games.pgn", text);
     Result<InputFile, int> file = InputFile::Open("games.pgn");
     ASSERT_TRUE(file.ok());
+    std::string buffer;  // one for all, as a thread keeps it from piece to piece
     for (const std::size_t size : {1u, 50u, 257u, 1000u, 4096u, 100000u}) {
         const FilePieces pieces{file.value().size(), size};
         std::string whole;
         int64_t next = 0;
         for (std::size_t k = 0; k < pieces.count(); ++k) {
-            PieceBytes piece = ReadPiece(file.value(), pieces, k);
+            const PieceBytes piece = ReadPiece(file.value(), pieces, k, buffer);
             ASSERT_EQ(piece.errorCode, 0);
             if (piece.bytes.empty()) continue;
             EXPECT_EQ(piece.offset, next) << size << " piece " << k;
             if (piece.offset > 0) {
-                EXPECT_TRUE(IsPieceCut(text.data(), text.size(),
-                                       static_cast<std::size_t>(piece.offset)));
+                EXPECT_TRUE(
+                    IsPieceCut(text.data(), text.size(), static_cast<std::size_t>(piece.offset)));
             }
             next = piece.offset + static_cast<int64_t>(piece.bytes.size());
             whole += piece.bytes;
