@@ -200,7 +200,9 @@ class AnalysisRun {
         // run leaves here, however it leaves.
         // The games are replayed on workers beside this thread, and the decoders take
         // what the job count leaves.
-        IndexingPipeline pipeline(key.halfmoves, IndexingWorkers(rules_.jobs));
+        // One pool of workers serves the pieces of big files and, later, the phases.
+        if (!pool_) pool_ = std::make_unique<WorkerPool>(IndexingWorkers(rules_.jobs));
+        IndexingPipeline pipeline(key.halfmoves, IndexingWorkers(rules_.jobs), pool_.get());
         ReadAheadLimits aheadLimits = MachineReadAhead();
         aheadLimits.workers =
             std::min(aheadLimits.workers, rules_.jobs == 0 ? aheadLimits.workers : rules_.jobs - 1);
@@ -290,7 +292,7 @@ class AnalysisRun {
     // The halfmove-by-halfmove matching.
     Matches matchGames(const KeyLine& key, const IndexedGames& games) {
         phases().writeLine();
-        pool_ = std::make_unique<WorkerPool>(IndexingWorkers(rules_.jobs));
+        if (!pool_) pool_ = std::make_unique<WorkerPool>(IndexingWorkers(rules_.jobs));
         return MatchHalfmoves(key, games, *position_, notices_, kMatchImageBudget, pool_.get());
     }
 

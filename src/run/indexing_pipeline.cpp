@@ -86,18 +86,17 @@ unsigned IndexingWorkers(unsigned jobs) {
     return jobs <= 1 ? 0 : jobs - 1;
 }
 
-IndexingPipeline::IndexingPipeline(int32_t keyHalfmoves, unsigned workers)
-    : IndexingPipeline(keyHalfmoves, workers, Bounds{}) {}
+IndexingPipeline::IndexingPipeline(int32_t keyHalfmoves, unsigned workers, WorkerPool* pieces)
+    : IndexingPipeline(keyHalfmoves, workers, Bounds{}, pieces) {}
 
-IndexingPipeline::IndexingPipeline(int32_t keyHalfmoves, unsigned workers, Bounds bounds)
-    : keyHalfmoves_(keyHalfmoves), bounds_(bounds), current_(std::make_unique<Batch>()) {
-    if (workers == 0) {
-        position_ = std::make_unique<Position>();
-        return;
-    }
-    threads_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
-}
+IndexingPipeline::IndexingPipeline(int32_t keyHalfmoves, unsigned workers, Bounds bounds,
+                                   WorkerPool* pieces)
+    : keyHalfmoves_(keyHalfmoves),
+      bounds_(bounds),
+      workers_(workers),
+      current_(std::make_unique<Batch>()),
+      position_(std::make_unique<Position>()),
+      pool_(pieces) {}
 
 IndexingPipeline::~IndexingPipeline() {
     {
@@ -172,15 +171,20 @@ void IndexingPipeline::Replay(const Batch& batch, int32_t keyHalfmoves, Position
     out.games = std::max(out.games, batch.games.size());
 }
 
-void IndexingPipeline::submit() {
+void IndexingPipeline::submit(bool last) {
     std::unique_ptr<Batch> batch = std::exchange(current_, std::make_unique<Batch>());
     if (batch->games.empty()) return;
-    if (threads_.empty()) {
+    // A file's only batch, or any with no worker to take it, is replayed here.
+    if (workers_ == 0 || (threads_.empty() && last && results_.empty())) {
         auto replayed = std::make_unique<Replayed>();
         Replay(*batch, keyHalfmoves_, *position_, *replayed);
         results_.push_back(std::move(replayed));
         drain(false);
         return;
+    }
+    if (threads_.empty()) {
+        threads_.reserve(workers_);
+        for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this] { work(); });
     }
     const std::size_t queued = bounds_.queued > 0 ? bounds_.queued : 2 * threads_.size();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -257,9 +261,9 @@ void IndexingPipeline::takeFromPiece(GamePlace place) {
 }
 
 std::size_t IndexingPipeline::pieceBytes(int64_t size) const {
-    if (threads_.empty() || size < bounds_.piecesFrom) return 0;
+    if (workers_ == 0 || size < bounds_.piecesFrom) return 0;
     // Four pieces a thread, so that a slow piece leaves the others work.
-    const auto threads = static_cast<int64_t>(threads_.size() + 1);
+    const auto threads = static_cast<int64_t>(workers_ + 1);
     const auto even = static_cast<std::size_t>(size / (4 * threads));
     return std::clamp(even, bounds_.smallestPiece, bounds_.largestPiece);
 }
@@ -268,7 +272,10 @@ void IndexingPipeline::runPieces(
     std::size_t count,
     const std::function<GatheredPiece&(std::size_t, const KeptGameWork*)>& gather,
     const std::function<bool(std::size_t)>& take) {
-    if (!pool_) pool_ = std::make_unique<WorkerPool>(static_cast<unsigned>(threads_.size()));
+    if (pool_ == nullptr) {
+        ownPool_ = std::make_unique<WorkerPool>(workers_);
+        pool_ = ownPool_.get();
+    }
     std::vector<std::unique_ptr<Replayed>> replayed(count);
     std::vector<Position> positions(pool_->threads());
     std::atomic<bool> done{false};
@@ -333,7 +340,7 @@ void IndexingPipeline::work() {
 }
 
 void IndexingPipeline::deliver(int64_t gamesRead) {
-    submit();
+    submit(true);
     // However the delivery ends, the batches of this file are done with before the next.
     struct Settle {
         IndexingPipeline& pipeline;

@@ -54,8 +54,12 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
         std::size_t largestPiece = 4 << 20;
     };
 
-    IndexingPipeline(int32_t keyHalfmoves, unsigned workers);
-    IndexingPipeline(int32_t keyHalfmoves, unsigned workers, Bounds bounds);
+    // The workers start when a file first has a batch for them before its end (a file of one
+    // batch is replayed on the run's thread); the pieces are gathered on pieces, a pool of
+    // as many workers (one of the pipeline's own when none is given).
+    IndexingPipeline(int32_t keyHalfmoves, unsigned workers, WorkerPool* pieces = nullptr);
+    IndexingPipeline(int32_t keyHalfmoves, unsigned workers, Bounds bounds,
+                     WorkerPool* pieces = nullptr);
     // Stops the workers and waits for them, however the run leaves the indexing.
     ~IndexingPipeline() override;
     IndexingPipeline(const IndexingPipeline&) = delete;
@@ -71,7 +75,7 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
     // Then the pipeline is ready for the next file.
     void deliver(int64_t gamesRead);
 
-    unsigned workers() const { return static_cast<unsigned>(threads_.size()); }
+    unsigned workers() const { return workers_; }
 
     // The size of the pieces a file of size bytes is read in side by side; 0: it is read as
     // a whole on the run's thread.
@@ -87,7 +91,8 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
     struct Batch;
     struct Replayed;
 
-    void submit();
+    // Hands the batch gathered on; at the end of a file (last) a first batch is replayed here.
+    void submit(bool last = false);
     // Gives the replayed batches that are done to the indexing, in order; with wait, every
     // batch, waiting for each.
     void drain(bool wait);
@@ -104,6 +109,7 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
 
     const int32_t keyHalfmoves_;
     const Bounds bounds_;
+    const unsigned workers_;
     std::unique_ptr<Batch> current_;
     std::unique_ptr<Position> position_;  // the run's thread's, when there is no worker
 
@@ -120,9 +126,10 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
     bool stop_ = false;
     std::vector<std::thread> threads_;
 
-    std::unique_ptr<WorkerPool> pool_;  // the pieces' threads, made at the first piece
-    Replayed* piece_ = nullptr;         // the piece being taken
-    std::size_t pieceTaken_ = 0;        // its kept games taken, the bad and the played ones
+    std::unique_ptr<WorkerPool> ownPool_;  // the pieces' threads when none were given
+    WorkerPool* pool_ = nullptr;
+    Replayed* piece_ = nullptr;   // the piece being taken
+    std::size_t pieceTaken_ = 0;  // its kept games taken, the bad and the played ones
     std::size_t pieceBad_ = 0;
     int64_t piecePlayed_ = 0;
 };

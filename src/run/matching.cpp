@@ -135,7 +135,8 @@ struct HalfmoveMatching::State {
     std::unique_ptr<WorkerPool> ownPool;
     WorkerPool* pool;
     std::vector<std::unique_ptr<Position>> positions;
-    std::vector<TargetIndex> chunkIndexes;  // a thread's index of one chunk's boards
+    // A thread's index of one chunk's boards, made when the thread first needs it.
+    std::vector<std::unique_ptr<TargetIndex>> chunkIndexes;
     std::vector<PositionSnapshot> targets;
     TargetIndex index;
     GameSet set;
@@ -169,9 +170,6 @@ struct HalfmoveMatching::State {
           packedGames(static_cast<std::size_t>(key.halfmoves) + 1),
           packedImages(static_cast<std::size_t>(key.halfmoves) + 1) {
         positions.resize(pool->threads());
-        for (std::size_t t = 1; t < positions.size(); ++t) {
-            positions[t] = std::make_unique<Position>();
-        }
         chunkIndexes.resize(pool->threads());
         targets.reserve(kReservedTargets);
         targets.push_back(key.finalPosition);
@@ -223,7 +221,13 @@ struct HalfmoveMatching::State {
         return ReplayToHalfmove(ReplayWants::Image, a, games.game(j).moveText, at, key, image);
     }
 
-    Position& positionOf(unsigned thread) { return thread == 0 ? position : *positions[thread]; }
+    // Thread t's position (the run's for the caller), made when the thread first needs it.
+    Position& positionOf(unsigned thread) {
+        if (thread == 0) return position;
+        std::unique_ptr<Position>& own = positions[thread];
+        if (!own) own = std::make_unique<Position>();
+        return *own;
+    }
 
     // Every game not yet matched is tried at halfmove h, chunk by chunk on the pool; the
     // matches are taken in the games' order.
@@ -341,7 +345,9 @@ struct HalfmoveMatching::State {
             chunks,
             [&](std::size_t c, unsigned thread) {
                 Position& at = positionOf(thread);
-                TargetIndex& local = chunkIndexes[thread];
+                std::unique_ptr<TargetIndex>& own = chunkIndexes[thread];
+                if (!own) own = std::make_unique<TargetIndex>();
+                TargetIndex& local = *own;
                 local.clear();
                 std::vector<PositionSnapshot>& distinct = boards[c];
                 const int64_t first = static_cast<int64_t>(c) * kChunk + 1;

@@ -15,10 +15,7 @@ struct WorkerPool::Job {
     std::vector<std::exception_ptr> errors;
 };
 
-WorkerPool::WorkerPool(unsigned workers) {
-    threads_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this, i] { serve(i + 1); });
-}
+WorkerPool::WorkerPool(unsigned workers) : workers_(workers) {}
 
 WorkerPool::~WorkerPool() {
     {
@@ -63,6 +60,10 @@ void WorkerPool::serve(unsigned thread) {
 void WorkerPool::run(std::size_t chunks, const std::function<void(std::size_t, unsigned)>& work,
                      const std::function<void(std::size_t)>& merge) {
     if (chunks == 0) return;
+    if (workers_ > 0 && chunks > 1 && threads_.empty()) {
+        threads_.reserve(workers_);
+        for (unsigned i = 0; i < workers_; ++i) threads_.emplace_back([this, i] { serve(i + 1); });
+    }
     if (threads_.empty()) {
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             work(chunk, 0);
@@ -105,7 +106,8 @@ void WorkerPool::run(std::size_t chunks, const std::function<void(std::size_t, u
         merge(chunk);
         lock.lock();
         ++job.merged;
-        wake_.notify_all();
+        // The window has moved on by one chunk: one more worker may take one.
+        if (job.next < job.chunks) wake_.notify_one();
     }
 }
 

@@ -22,13 +22,15 @@ namespace korva {
 class WorkerPool {
   public:
     // workers threads beside the calling one; with none, every chunk runs on the caller.
+    // The threads start at the first run of more than one chunk: a run that never needs
+    // them never pays for them.
     explicit WorkerPool(unsigned workers);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // The threads that run chunks: the workers and the caller.
-    unsigned threads() const { return static_cast<unsigned>(threads_.size()) + 1; }
+    unsigned threads() const { return workers_ + 1; }
 
     // work(chunk, thread) for every chunk of [0, chunks), thread (0 to threads() - 1) telling
     // which thread runs it; merge(chunk) on the calling thread, in order. At most window
@@ -47,6 +49,7 @@ class WorkerPool {
     std::condition_variable done_;
     Job* job_ = nullptr;
     bool stop_ = false;
+    unsigned workers_ = 0;
     std::vector<std::thread> threads_;
 };
 
