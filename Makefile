@@ -84,4 +84,4 @@ install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	@rm -rf $(BUILD) $(ASAN_BUILD) $(SCALAR_BUILD) $(CLANG_BUILD) build-bench build-fuzz
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(SCALAR_BUILD) $(CLANG_BUILD) build-bench build-bench-base build-fuzz

@@ -40,3 +40,46 @@ medians() {  # "command" ...
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v <= b ? "met" : "NOT met") }'; }
+# Peak memory in KiB (/usr/bin/time -f %M) of one run of the command given, whose output goes
+# nowhere; the run must succeed.
+peak_kib() {  # command...
+  local out
+  out=$(mktemp)
+  /usr/bin/time -f "%M" -o "$out" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; rm -f "$out"; exit 1; }
+  tail -n 1 "$out"
+  rm -f "$out"
+}
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }  # KiB
+
+# The machine's cores, said once a part: the bounds are for a machine of eight or more.
+cores_line() {
+  local cores
+  cores=$(nproc)
+  if [ "$cores" -ge 8 ]; then
+    echo "$cores cores"
+  else
+    echo "$cores cores (the bounds are for a machine of 8 cores or more; the figures are given as measured)"
+  fi
+}
+
+# The Najdorf (ten halfmoves), the key line of the runs on generated games.
+najdorf_key() {  # file
+  printf '1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 *\n' >"$1"
+}
+
+# Generated games (bench/generator/, seed 1), made on first use and kept in GAMES_DIR, which
+# run-bench.sh makes once for all the parts and removes at the end (a part run alone makes
+# its own in its WORK): the path of games SKIP + 1 to SKIP + COUNT, plain (pgn) or as one zstd
+# stream (zst) written by the generator itself.
+GENERATOR="$BUILD/korva_generate_games"
+generated_games() {  # count pgn|zst [skip]
+  local count=$1 form=$2 skip=${3:-0} dir=${GAMES_DIR:-$WORK/games}
+  local file="$dir/games-$skip-$count.$form"
+  [ -x "$GENERATOR" ] || { echo "missing $GENERATOR" >&2; exit 1; }
+  if [ ! -f "$file" ]; then
+    mkdir -p "$dir"
+    "$GENERATOR" -n "$count" --skip "$skip" --seed 1 -j "$(nproc)" -o "$dir/making.$form" >&2
+    mv "$dir/making.$form" "$file"
+  fi
+  echo "$file"
+}

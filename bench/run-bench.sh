@@ -20,6 +20,11 @@ for program in "$BUILD"/bench/*_bench; do
   "$program" --benchmark_min_time=0.2
 done
 
+# The generated games, made once for all the parts that use them (generated_games in
+# bench/bench_env.sh) and removed at the end.
+GAMES_DIR=$(mktemp -d)
+export GAMES_DIR
+trap 'rm -rf "$GAMES_DIR"' EXIT
 for script in bench/parts/*.sh; do
   [ -f "$script" ] || continue
   echo "== $(basename "$script" .sh)"

@@ -6,23 +6,21 @@
 # finding the same line in the same file; then the same KORVA run filtered to the player with
 # the most games, and its time against the unfiltered run. Wall times are the median of RUNS
 # runs (3 by default) after a warm-up, the commands taking turns; pgn-extract, the slowest by
-# far, runs once. Peak memory of the plain run from /usr/bin/time. Everything made for it
-# lives in a temporary folder, removed at the end.
+# far, runs once. Peak memory of the plain run from /usr/bin/time. The games are made once for
+# all the parts (generated_games in bench_env.sh); the rest lives in a temporary folder,
+# removed at the end.
 # BUILD names the benchmark build (build-bench by default).
 set -euo pipefail
 source "$(dirname "$0")/../bench_env.sh"
 RUNS=${RUNS:-3}
 GAMES=${GEN_GAMES:-1000000}
-GENERATOR="$BUILD/korva_generate_games"
-[ -x "$GENERATOR" ] || { echo "missing $GENERATOR" >&2; exit 1; }
 bash scripts/install-deps.sh pgn-extract time zstd >/dev/null
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-GAMES_FILE="$WORK/games.pgn"
-"$GENERATOR" -n "$GAMES" --seed 1 -j "$(nproc)" -o "$GAMES_FILE"
-zstd -q -T0 "$GAMES_FILE" -o "$GAMES_FILE.zst"
-printf '1. e4 c5 2. Nf3 d6 3. d4 cxd4 4. Nxd4 Nf6 5. Nc3 a6 *\n' >"$WORK/Key.txt"
+GAMES_FILE=$(generated_games "$GAMES" pgn)
+GAMES_ZST=$(generated_games "$GAMES" zst)
+najdorf_key "$WORK/Key.txt"
 sed -e 's/[[:space:]]*\*[[:space:]]*$//' "$WORK/Key.txt" >"$WORK/key.var"
 PLAYER=$("$GENERATOR" --print-player 0)
 PLAYER_GAMES=$(grep -c -e "^\[White \"$PLAYER\"\]" -e "^\[Black \"$PLAYER\"\]" "$GAMES_FILE" || true)
@@ -34,20 +32,19 @@ korva_run() {  # file [option...]
     2>"$WORK/errors.txt" || { echo "korva failed:" >&2; tail -5 "$WORK/errors.txt" >&2; exit 1; }
 }
 
-echo "$(nproc) cores; $GAMES generated games, $(du -m "$GAMES_FILE" | cut -f1) MiB plain," \
-  "$(du -m "$GAMES_FILE.zst" | cut -f1) MiB as zstd; median of $RUNS runs"
+echo "$(cores_line); $GAMES generated games, $(du -m "$GAMES_FILE" | cut -f1) MiB plain," \
+  "$(du -m "$GAMES_ZST" | cut -f1) MiB as zstd; median of $RUNS runs"
 read -r t_cat t_zstd t_plain t_zst t_player < <(medians \
   "cat '$GAMES_FILE' | wc -c >/dev/null" \
-  "zstd -dc -T1 '$GAMES_FILE.zst' >/dev/null" \
+  "zstd -dc -T1 '$GAMES_ZST' >/dev/null" \
   "korva_run '$GAMES_FILE'" \
-  "korva_run '$GAMES_FILE.zst'" \
+  "korva_run '$GAMES_ZST'" \
   "korva_run '$GAMES_FILE' --player '$PLAYER'")
 start=$(now_us)
 (cd "$WORK" && "$PGN_EXTRACT" -s --quiet -xkey.var -o /dev/null "$GAMES_FILE")
 t_pgn=$(awk -v d=$(($(now_us) - start)) 'BEGIN { printf "%.4f", d / 1e6 }')
-/usr/bin/time -f "%M" -o "$WORK/peak.txt" "$KORVA" -q -k "$WORK/Key.txt" -l "$WORK/line.txt" \
-  "$GAMES_FILE" 2>/dev/null
-peak=$(tail -n 1 "$WORK/peak.txt" | awk '{printf "%.1f", $1/1024}')
+kib=$(peak_kib "$KORVA" -q -k "$WORK/Key.txt" -l "$WORK/line.txt" "$GAMES_FILE")
+peak=$(mib "$kib")
 
 printf '  %-44s %9s s\n' "cat FILE | wc -c" "$t_cat" "zstd -dc -T1 FILE.zst > /dev/null" "$t_zstd" \
   "pgn-extract -x (once)" "$t_pgn"

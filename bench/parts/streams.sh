@@ -2,9 +2,10 @@
 # Game files read as streams, side by side in one run, each figure against its bound:
 #  (a) the whole run on the ten bench collections (Key1-short, both reports, Black's
 #      perspective), beside pgn-extract -x finding the same line in the same files and beside
-#      cat of the same files: the bound is against cat through a pipe to a reader that looks
-#      at every byte (cat | wc -l), as KORVA looks at each; cat to /dev/null, which only
-#      reads them, is shown too;
+#      cat of the same files: one bound is against cat through a pipe to a reader that looks
+#      at every byte (cat | wc -l), as KORVA looks at each, another against cat through a
+#      pipe to wc -c, which only counts them; cat to /dev/null, which only reads them, is
+#      shown too;
 #  (b) a collection of more than 1 GiB made from the bench collections as the one search
 #      file, beside a file of its first 8000 games: run time and peak memory; a gzip stream
 #      of 2 GiB of one line without a line end: peak memory; and ten compressed collections
@@ -51,15 +52,16 @@ pgn_extract_once() {  # dir
   (cd "$1" && "$PGN_EXTRACT" -s --quiet -xkey.var -o /dev/null "${FILES[@]}")
 }
 
-echo "$(nproc) cores; median of $RUNS runs"
+echo "$(cores_line); median of $RUNS runs"
 
 # (a) The ten bench collections as they are.
 PLAIN="$WORK/plain"
 prepare "$PLAIN" "${FILES[@]}"
 for f in "${FILES[@]}"; do ln -s "$CORPUS/$f" "$PLAIN/$f"; done
 sed -e 's/[[:space:]]*\*[[:space:]]*$//' "$CORPUS/keys/Key1-short.txt" | tr -d '\r' >"$PLAIN/key.var"
-read -r korva_s pe_s cat_s pipe_s <<<"$(cd "$PLAIN" && medians "korva_once '$PLAIN'" \
-  "pgn_extract_once '$PLAIN'" "cat_once ${FILES[*]}" "cat ${FILES[*]} | wc -l >/dev/null")"
+read -r korva_s pe_s cat_s pipe_s count_s <<<"$(cd "$PLAIN" && medians "korva_once '$PLAIN'" \
+  "pgn_extract_once '$PLAIN'" "cat_once ${FILES[*]}" "cat ${FILES[*]} | wc -l >/dev/null" \
+  "cat ${FILES[*]} | wc -c >/dev/null")"
 echo
 echo "(a) whole run on the ten bench files (31 MB, 40000 games read, 8000 indexed):"
 printf '  korva                          %8.3f s, peak %s MiB\n' "$korva_s" "$(peak_mib "$PLAIN")"
@@ -71,6 +73,8 @@ printf '  cat of them through a pipe     %8.3f s  ratio %s (bound 2.0: %s)  [cat
   "$pipe_s" "$(ratio "$korva_s" "$pipe_s")" "$(verdict "$(ratio "$korva_s" "$pipe_s")" 2.0)"
 printf '  cat of them to /dev/null       %8.3f s  ratio %s (no bound)     [cat files > /dev/null]\n' \
   "$cat_s" "$(ratio "$korva_s" "$cat_s")"
+printf '  cat of them, bytes counted     %8.3f s  ratio %s (bound 1.0: %s)  [cat files | wc -c]\n' \
+  "$count_s" "$(ratio "$korva_s" "$count_s")" "$(verdict "$(ratio "$korva_s" "$count_s")" 1.0)"
 
 # The ten collections compressed, for (b) and (c).
 ZSTD="$WORK/zstd"
