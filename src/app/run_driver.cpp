@@ -387,7 +387,7 @@ class AnalysisRun {
     void writeResult(const RunResult& result) {
         Console& console = phases();
         const AnalysisModel model =
-            BuildAnalysisModel({settings_, outputs_.settings, result, files_});
+            BuildAnalysisModel({settings_, outputs_.settings, result, files_, pool_.get()});
         const std::string json = ResultJsonText(model);
         if (!outputs_.jsonFile.empty()) {
             EndProgramIf(

@@ -26,7 +26,7 @@ bool EndsWithResultToken(std::string_view line) {
 // its result code in error.
 bool ReadOn(InputFile& file, int64_t offset, std::size_t want, std::string& buffer,
             std::size_t& have, bool& atEnd, int& error) {
-    if (buffer.size() < want) buffer.resize(std::max(want, 2 * buffer.size()));
+    if (buffer.size() < want) buffer.resize(want);
     while (have < want) {
         const long got =
             file.readAt(offset + static_cast<int64_t>(have), buffer.data() + have, want - have);

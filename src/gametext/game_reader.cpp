@@ -922,16 +922,16 @@ Result<void, std::string> GameReader::LoadGameFileInPieces(const std::string& na
     }
     const FilePieces cut{file.size(), std::max<std::size_t>(pieceBytes, 1)};
     std::vector<GatheredPiece> pieces(cut.count());
+    // Each thread reads its pieces into a buffer of its own, kept for its next piece.
+    std::vector<std::string> buffers(runner.pieceThreads());
     beginGames(limit, keep);
     int64_t lines = 0;        // the lines of the pieces taken
     int64_t taken = 0;        // where the pieces taken end in the file
     bool readOnHere = false;  // a piece did not end where a game does, or could not be read
     runner.runPieces(
         pieces.size(),
-        [&](std::size_t k, const KeptGameWork* work) -> GatheredPiece& {
-            // Each thread reads its pieces into a buffer of its own, kept for the next one.
-            thread_local std::string buffer;
-            const PieceBytes bytes = ReadPiece(file, cut, k, buffer);
+        [&](std::size_t k, unsigned thread, const KeptGameWork* work) -> GatheredPiece& {
+            const PieceBytes bytes = ReadPiece(file, cut, k, buffers[thread]);
             GatheredPiece& piece = pieces[k];
             if (bytes.errorCode != 0) {
                 piece.failed = true;

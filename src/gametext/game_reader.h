@@ -148,16 +148,17 @@ struct GatheredPiece {
 using KeptGameWork = std::function<void(const char* moves, std::size_t length, std::size_t readable,
                                         GameResult result)>;
 
-// What reads a file's pieces side by side: gather(k, work) for every piece k of [0, count) on
-// any thread, with the runner's work for its kept games (none: they are only counted); take(k)
-// on the calling thread in the order of the pieces, until take gives false (no piece after it
-// is taken).
+// What reads a file's pieces side by side: gather(k, thread, work) for every piece k of
+// [0, count) on any of its threads (numbered from 0 to threads() - 1), with the runner's work
+// for its kept games (none: they are only counted); take(k) on the calling thread in the
+// order of the pieces, until take gives false (no piece after it is taken).
 class PieceRunner {
   public:
     virtual ~PieceRunner() = default;
+    virtual unsigned pieceThreads() const = 0;
     virtual void runPieces(
         std::size_t count,
-        const std::function<GatheredPiece&(std::size_t, const KeptGameWork*)>& gather,
+        const std::function<GatheredPiece&(std::size_t, unsigned, const KeptGameWork*)>& gather,
         const std::function<bool(std::size_t)>& take) = 0;
 };
 

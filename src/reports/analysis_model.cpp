@@ -60,7 +60,7 @@ AnalysisModel BuildAnalysisModel(const ModelInputs& in) {
     m.keyFile = in.settings.lineKeyFile;
     m.keyMoves = MoveTokens(r.keyLine.moveText);
     m.keyHalfmoves = r.keyLine.halfmoves;
-    for (const KeyLinePosition& p : CountKeyLinePositions(r.keyLine, r.games, position)) {
+    for (const KeyLinePosition& p : CountKeyLinePositions(r.keyLine, r.games, position, in.pool)) {
         m.positions.push_back({p.halfmove, p.fen, p.games});
     }
     if (!m.positions.empty()) m.keyFen = m.positions.back().fen;

@@ -9,6 +9,7 @@
 
 #include "gametext/game_result.h"
 #include "run/run_result.h"
+#include "run/worker_pool.h"
 #include "settings/settings.h"
 
 namespace korva {
@@ -103,6 +104,7 @@ struct ModelInputs {
     const ResultSettings& resultSettings;
     const RunResult& result;
     const std::vector<AnalysisModel::SearchFile>& files;
+    WorkerPool* pool = nullptr;  // the threads that count the games on the key line's positions
 };
 
 // The one function that turns the run's result into the model. It replays the games that

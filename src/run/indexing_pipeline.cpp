@@ -270,7 +270,7 @@ std::size_t IndexingPipeline::pieceBytes(int64_t size) const {
 
 void IndexingPipeline::runPieces(
     std::size_t count,
-    const std::function<GatheredPiece&(std::size_t, const KeptGameWork*)>& gather,
+    const std::function<GatheredPiece&(std::size_t, unsigned, const KeptGameWork*)>& gather,
     const std::function<bool(std::size_t)>& take) {
     if (pool_ == nullptr) {
         ownPool_ = std::make_unique<WorkerPool>(workers_);
@@ -302,7 +302,7 @@ void IndexingPipeline::runPieces(
                     ReplayOne(std::string_view(moves, length), readable, kBuildPaths, GamePlace{},
                               result, keyHalfmoves_, scratch, positions[thread], *out);
             };
-            gather(k, &work);
+            gather(k, thread, &work);
             replayed[k] = std::move(out);
         },
         [&](std::size_t k) {

@@ -83,9 +83,13 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
     // Gathers the pieces on the workers and replays their kept games there; the reader takes
     // them in order, and the games it gives the sink meanwhile are the piece's replayed
     // games, given to the indexing as they come.
-    void runPieces(std::size_t count,
-                   const std::function<GatheredPiece&(std::size_t, const KeptGameWork*)>& gather,
-                   const std::function<bool(std::size_t)>& take) override;
+    unsigned pieceThreads() const override {
+        return pool_ != nullptr ? pool_->threads() : workers_ + 1;
+    }
+    void runPieces(
+        std::size_t count,
+        const std::function<GatheredPiece&(std::size_t, unsigned, const KeptGameWork*)>& gather,
+        const std::function<bool(std::size_t)>& take) override;
 
   private:
     struct Batch;

@@ -12,6 +12,7 @@
 #include "run/indexed_games.h"
 #include "run/key_line.h"
 #include "run/stop_summary.h"
+#include "run/worker_pool.h"
 
 namespace korva {
 
@@ -38,9 +39,10 @@ struct KeyLinePosition {
 };
 
 // One entry for each halfmove h from 0 (the initial position) to the key line's length.
-// Boards are compared by their images, marks cleared; h = 0 counts every indexed game.
+// Boards are compared by their images, marks cleared; h = 0 counts every indexed game. The
+// games are counted chunk by chunk on the pool's threads when one is given.
 std::vector<KeyLinePosition> CountKeyLinePositions(const KeyLine& key, const IndexedGames& games,
-                                                   Position& position);
+                                                   Position& position, WorkerPool* pool = nullptr);
 
 // The FEN of the position each summary line was left from (in the lines' order), from the
 // game of the line's first record.
