@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -100,22 +101,34 @@ TEST(Quicksort, SortsManyTextsWithRepeats) {
 
 // On a pool the sort leaves every element where the one-thread sort leaves it, equal ones
 // included, and the variations are the same.
+// The first partition, shared out over the pool, is put to inputs that make Hoare's loop end
+// in each of its ways: many equal keys, two keys, one key, already in order, in reverse order,
+// and the pivot alone where it belongs.
 TEST(Quicksort, OnAPoolAsOnOneThread) {
     std::mt19937 random(11);
-    std::vector<std::pair<int, int>> items;  // key and place: only the key is compared
-    for (int n = 0; n < 200000; ++n) items.emplace_back(static_cast<int>(random() % 500), n);
     auto byKey = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
         return a.first < b.first;
     };
-    std::vector<std::pair<int, int>> one = items;
-    Quicksort(one, 1, static_cast<int>(one.size()), byKey);
+    const int size = 200000;
+    const std::function<int(int)> keys[] = {
+        [&](int) { return static_cast<int>(random() % 500); },
+        [&](int) { return static_cast<int>(random() % 2); },
+        [](int) { return 7; },
+        [](int n) { return n / 3; },
+        [](int n) { return -n; },
+        [](int n) { return n < size / 2 ? n % 1000 : 100000 + n % 1000; },
+    };
     WorkerPool pool(5);
-    for (int hi : {200000, 5000, 1}) {
-        std::vector<std::pair<int, int>> expected = items;
-        Quicksort(expected, 1, hi, byKey);
-        std::vector<std::pair<int, int>> many = items;
-        ParallelQuicksort(many, 1, hi, byKey, pool);
-        EXPECT_EQ(many, expected) << hi;
+    for (std::size_t k = 0; k < std::size(keys); ++k) {
+        std::vector<std::pair<int, int>> items;  // key and place: only the key is compared
+        for (int n = 0; n < size; ++n) items.emplace_back(keys[k](n), n);
+        for (int hi : {size, 70000, 5000, 1}) {
+            std::vector<std::pair<int, int>> expected = items;
+            Quicksort(expected, 1, hi, byKey);
+            std::vector<std::pair<int, int>> many = items;
+            ParallelQuicksort(many, 1, hi, byKey, pool);
+            EXPECT_EQ(many, expected) << "keys " << k << " hi " << hi;
+        }
     }
 }
 
