@@ -49,8 +49,8 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
         // A plain regular file of at least this many bytes is read in pieces side by side
         // (with a worker at least): pieces of a size that gives each thread a few, within
         // the piece bounds.
-        int64_t piecesFrom = 1 << 20;
-        std::size_t smallestPiece = 256 * 1024;
+        int64_t piecesFrom = 256 * 1024;
+        std::size_t smallestPiece = 64 * 1024;
         std::size_t largestPiece = 4 << 20;
     };
 
