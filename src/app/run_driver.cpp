@@ -239,7 +239,10 @@ class AnalysisRun {
             };
             InputFile* const regular = opened.source ? opened.source->regularFile() : nullptr;
             const std::size_t pieceBytes =
-                regular != nullptr ? pipeline.pieceBytes(regular->size()) : 0;
+                regular != nullptr
+                    ? pipeline.pieceBytes(regular->size(),
+                                          limits.gamesPerFile != Limits::None().gamesPerFile)
+                    : 0;
             const int keepCount = static_cast<int>(std::min<int64_t>(keep, kAnyCount));
             Result<void, std::string> loaded = Success{};
             if (pieceBytes > 0) {

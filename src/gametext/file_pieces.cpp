@@ -90,7 +90,8 @@ PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k,
     const std::size_t step = std::max<std::size_t>(pieces.pieceBytes, 64 * 1024);
     std::size_t have = 0;
     bool atEnd = false;
-    if (!ReadOn(file, base, static_cast<std::size_t>(next - base) + 64 * 1024, buffer, have, atEnd,
+    // The end's cut is most often within a game's length after the next piece's start.
+    if (!ReadOn(file, base, static_cast<std::size_t>(next - base) + 16 * 1024, buffer, have, atEnd,
                 piece.errorCode)) {
         return piece;
     }

@@ -260,8 +260,9 @@ void IndexingPipeline::takeFromPiece(GamePlace place) {
     indexing_->take(game);
 }
 
-std::size_t IndexingPipeline::pieceBytes(int64_t size) const {
+std::size_t IndexingPipeline::pieceBytes(int64_t size, bool limited) const {
     if (workers_ == 0 || size < bounds_.piecesFrom) return 0;
+    if (limited) return bounds_.smallestPiece;
     // Four pieces a thread, so that a slow piece leaves the others work.
     const auto threads = static_cast<int64_t>(workers_ + 1);
     const auto even = static_cast<std::size_t>(size / (4 * threads));
@@ -284,7 +285,7 @@ void IndexingPipeline::runPieces(
         Replayed*& piece;
         ~Clear() { piece = nullptr; }
     } clear{piece_};
-    pool_->run(
+    pool_->runUntil(
         count,
         [&](std::size_t k, unsigned thread) {
             if (done.load(std::memory_order_relaxed)) return;
@@ -306,7 +307,6 @@ void IndexingPipeline::runPieces(
             replayed[k] = std::move(out);
         },
         [&](std::size_t k) {
-            if (done.load(std::memory_order_relaxed)) return;
             piece_ = replayed[k].get();
             pieceTaken_ = 0;
             pieceBad_ = 0;
@@ -314,7 +314,9 @@ void IndexingPipeline::runPieces(
             const bool more = take(k);
             piece_ = nullptr;
             replayed[k].reset();
+            // The pieces being gathered when the reading stops are left as they are.
             if (!more) done.store(true, std::memory_order_relaxed);
+            return more;
         });
 }
 

@@ -51,7 +51,7 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
         // the piece bounds.
         int64_t piecesFrom = 256 * 1024;
         std::size_t smallestPiece = 64 * 1024;
-        std::size_t largestPiece = 4 << 20;
+        std::size_t largestPiece = 1 << 20;
     };
 
     // The workers start when a file first has a batch for them before its end (a file of one
@@ -78,8 +78,9 @@ class IndexingPipeline final : public GameSink, public PieceRunner {
     unsigned workers() const { return workers_; }
 
     // The size of the pieces a file of size bytes is read in side by side; 0: it is read as
-    // a whole on the run's thread.
-    std::size_t pieceBytes(int64_t size) const;
+    // a whole on the run's thread. When a limit stops the file's reading early (limited), the
+    // pieces are the smallest, so that those read ahead of the stop cost little.
+    std::size_t pieceBytes(int64_t size, bool limited = false) const;
     // Gathers the pieces on the workers and replays their kept games there; the reader takes
     // them in order, and the games it gives the sink meanwhile are the piece's replayed
     // games, given to the indexing as they come.

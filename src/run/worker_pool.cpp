@@ -58,7 +58,19 @@ void WorkerPool::serve(unsigned thread) {
 }
 
 void WorkerPool::run(std::size_t chunks, const std::function<void(std::size_t, unsigned)>& work,
-                     const std::function<void(std::size_t)>& merge) {
+                     const std::function<void(std::size_t)>& merge, std::size_t window) {
+    runUntil(
+        chunks, work,
+        [&merge](std::size_t chunk) {
+            merge(chunk);
+            return true;
+        },
+        window);
+}
+
+void WorkerPool::runUntil(std::size_t chunks,
+                          const std::function<void(std::size_t, unsigned)>& work,
+                          const std::function<bool(std::size_t)>& merge, std::size_t window) {
     if (chunks == 0) return;
     if (workers_ > 0 && chunks > 1 && threads_.empty()) {
         threads_.reserve(workers_);
@@ -67,13 +79,13 @@ void WorkerPool::run(std::size_t chunks, const std::function<void(std::size_t, u
     if (threads_.empty()) {
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             work(chunk, 0);
-            merge(chunk);
+            if (!merge(chunk)) return;
         }
         return;
     }
     Job job;
     job.chunks = chunks;
-    job.window = 4 * threads();
+    job.window = window > 0 ? window : 4 * threads();
     job.work = &work;
     job.ready.assign(chunks, 0);
     job.errors.assign(chunks, nullptr);
@@ -103,8 +115,9 @@ void WorkerPool::run(std::size_t chunks, const std::function<void(std::size_t, u
         const std::exception_ptr error = job.errors[chunk];
         lock.unlock();
         if (error) std::rethrow_exception(error);
-        merge(chunk);
+        const bool more = merge(chunk);
         lock.lock();
+        if (!more) return;
         ++job.merged;
         // The window has moved on by one chunk: one more worker may take one.
         if (job.next < job.chunks) wake_.notify_one();

@@ -33,10 +33,15 @@ class WorkerPool {
     unsigned threads() const { return workers_ + 1; }
 
     // work(chunk, thread) for every chunk of [0, chunks), thread (0 to threads() - 1) telling
-    // which thread runs it; merge(chunk) on the calling thread, in order. At most window
+    // which thread runs it; merge(chunk) on the calling thread, in order. At most window (0:
+    // four a thread)
     // chunks are done ahead of the merge.
     void run(std::size_t chunks, const std::function<void(std::size_t, unsigned)>& work,
-             const std::function<void(std::size_t)>& merge);
+             const std::function<void(std::size_t)>& merge, std::size_t window = 0);
+    // The same, until merge gives false: no chunk after that one is merged, and those not yet
+    // begun are never done.
+    void runUntil(std::size_t chunks, const std::function<void(std::size_t, unsigned)>& work,
+                  const std::function<bool(std::size_t)>& merge, std::size_t window = 0);
 
   private:
     struct Job;
