@@ -118,6 +118,12 @@ PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k,
             from = std::max(from, have);
         }
         if (atEnd) break;
+        if (have > offsetOf(next) + kPieceReach) {
+            // A stretch without a cut (a line of a gigabyte, say): the piece is read the
+            // ordinary way, whatever its size.
+            piece.uncut = true;
+            return piece;
+        }
         if (!ReadOn(file, base, have + step, buffer, have, atEnd, piece.errorCode)) return piece;
     }
     piece.reachesEnd = end == std::string::npos;

@@ -35,7 +35,11 @@ struct PieceBytes {
     int64_t offset = 0;       // where the bytes begin in the file
     int errorCode = 0;        // a read failed (the bytes are then of no use)
     bool reachesEnd = false;  // no cut follows: the bytes run to the end of the file
+    bool uncut = false;       // no cut follows within kPieceReach: the bytes are of no use
 };
+// How far past its nominal end a piece may reach for its end's cut: the longest game the
+// reader takes, and its header lines, fit in it.
+inline constexpr std::size_t kPieceReach = std::size_t{2} << 20;
 // The buffer is the reading's own, kept from piece to piece (it grows to the largest piece
 // read and is never cleared), and holds the bytes given until its next use.
 PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k, std::string& buffer);

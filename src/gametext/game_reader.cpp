@@ -933,7 +933,7 @@ Result<void, std::string> GameReader::LoadGameFileInPieces(const std::string& na
         [&](std::size_t k, unsigned thread, const KeptGameWork* work) -> GatheredPiece& {
             const PieceBytes bytes = ReadPiece(file, cut, k, buffers[thread]);
             GatheredPiece& piece = pieces[k];
-            if (bytes.errorCode != 0) {
+            if (bytes.errorCode != 0 || bytes.uncut) {
                 piece.failed = true;
                 return piece;
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gametext/byte_source.h"
+#include "gametext/file_pieces.h"
 #include "run/run_test_support.h"
 #include "support/temp_work_dir.h"
 
@@ -265,6 +266,23 @@ TEST(IndexingPipeline, PiecesGiveWhatTheWholeFileGives) {
     EXPECT_NE(whole.console.find("Too much game text preceding terminator"), std::string::npos);
     EXPECT_NE(whole.console.find("Non-blank text follows last game"), std::string::npos);
     EXPECT_FALSE(whole.leftOut.empty());
+}
+
+// A stretch of a file with no end of a game in it, longer than a piece may reach for its cut
+// (one line of megabytes), is read the ordinary way from the piece before it on.
+TEST(IndexingPipeline, AStretchWithoutACutIsReadTheOrdinaryWay) {
+    testing::TempWorkDir dir;
+    const std::string games = MixedCollection();
+    testing::TempWorkDir::WriteFile("Long.pgn", games + "1. e4 c5 {" +
+                                                    std::string(kPieceReach + (1 << 20), 'x') +
+                                                    "} 2. Nf3 d6 *\n\n" + games);
+    const Case c{BadGamePolicy::LeaveOut, 8000};
+    const Outcome whole = FromTheFile("Long.pgn", c, 4000);
+    EXPECT_NE(whole.console.find("Too much game text preceding terminator"), std::string::npos);
+    for (const std::size_t piece : {4096u, 1u << 20}) {
+        ExpectSame(whole, InPieces("Long.pgn", c, 4, piece, 4000),
+                   "piece " + std::to_string(piece));
+    }
 }
 
 // A pipeline serves file after file, and one left while games are still waiting stops its
