@@ -9,18 +9,6 @@ namespace korva {
 
 namespace {
 
-// The result tokens a game's last line most often ends with; a line that ends with another
-// one is just not taken for a cut.
-bool EndsWithResultToken(std::string_view line) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    for (const std::string_view token : {"1-0", "0-1", "1/2-1/2", "*"}) {
-        if (!line.ends_with(token)) continue;
-        const std::size_t before = line.size() - token.size();
-        return before == 0 || line[before - 1] == ' ' || line[before - 1] == '\t';
-    }
-    return false;
-}
-
 // Reads the bytes from offset + have on into buffer from have on, until it holds want bytes
 // or the file has ended (atEnd); have tells how many it holds. False when a read failed, with
 // its result code in error.
@@ -63,17 +51,23 @@ bool IsPieceCut(const char* bytes, std::size_t size, std::size_t at) {
     if (at == 0 || at >= size || bytes[at - 1] != '\n') return false;
     const char next = bytes[at];
     if (next != '\n' && next != '\r' && next != '[') return false;
-    std::size_t lineEnd = at - 1;
-    if (lineEnd > 0 && bytes[lineEnd - 1] == '\r') --lineEnd;
-    // The line must begin after the byte kCutLookBack before the cut, so that the test reads
-    // the same bytes wherever the bytes held begin.
+    std::size_t end = at - 1;
+    if (end > 0 && bytes[end - 1] == '\r') --end;
+    // Only the line's last characters are looked at (its trailing blanks, the token and the
+    // character before it), within kCutLookBack before the cut, so that the test reads the
+    // same bytes wherever the bytes held begin.
     const std::size_t floor = at > kCutLookBack ? at - kCutLookBack : 0;
-    std::size_t lineStart = lineEnd;
-    while (lineStart > floor && bytes[lineStart - 1] != '\n' && bytes[lineStart - 1] != '\r') {
-        --lineStart;
+    while (end > floor && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t')) --end;
+    // The result tokens a game's last line most often ends with; a line that ends with
+    // another one is just not taken for a cut.
+    for (const std::string_view token : {"1-0", "0-1", "1/2-1/2", "*"}) {
+        if (end - floor < token.size() + 1) continue;
+        const std::size_t start = end - token.size();
+        if (std::string_view(bytes + start, token.size()) != token) continue;
+        const char before = bytes[start - 1];
+        return before == ' ' || before == '\t' || before == '\n' || before == '\r';
     }
-    if (lineStart == floor) return false;
-    return EndsWithResultToken(std::string_view(bytes + lineStart, lineEnd - lineStart));
+    return false;
 }
 
 PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k,

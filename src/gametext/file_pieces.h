@@ -45,8 +45,8 @@ inline constexpr std::size_t kPieceReach = std::size_t{2} << 20;
 PieceBytes ReadPiece(InputFile& file, const FilePieces& pieces, std::size_t k, std::string& buffer);
 
 // True when the bytes may be cut at (before) offset at: a line feed ends the line before it,
-// that line ends with a result token and the byte at the offset begins a blank line or a
-// header line. Looks at most kCutLookBack bytes back.
+// that line ends with a result token (after a blank, or alone on it) and the byte at the
+// offset begins a blank line or a header line. Looks at most kCutLookBack bytes back.
 bool IsPieceCut(const char* bytes, std::size_t size, std::size_t at);
 inline constexpr std::size_t kCutLookBack = 256;
 

@@ -22,15 +22,16 @@ TEST(FilePieces, CutsOnlyAfterALastLineOfAGame) {
         {"1. e4 e5 1-0\n|\n[Event", true},
         {"1. e4 e5 0-1\n|[Event", true},
         {"1. e4 e5 1/2-1/2\r\n|\r\n", true},
-        {"1. e4 e5 *  \n|\n", true},                   // blanks after the token
-        {"*\n|\n", true},                              // the token alone on its line
-        {"1. e4 e5 1-0\n|1. d4", false},               // a move follows at once
-        {"1. e4 e5 21-0\n|\n", false},                 // no token: a longer word
-        {"[Result \"1-0\"]\n|\n", false},              // a header line
-        {"1. e4 e5 1-0\r|\n\n", false},                // inside a CR LF pair
-        {"1. e4 e5\n|\n", false},                      // no result
-        {"1. e4 e5 1-0|\n\n", false},                  // not after a line feed
-        {std::string(300, 'x') + " 1-0\n|\n", false},  // a line longer than the look-back
+        {"1. e4 e5 *  \n|\n", true},                             // blanks after the token
+        {"*\n|\n", true},                                        // the token alone on its line
+        {"1. e4 e5 1-0\n|1. d4", false},                         // a move follows at once
+        {"1. e4 e5 21-0\n|\n", false},                           // no token: a longer word
+        {"[Result \"1-0\"]\n|\n", false},                        // a header line
+        {"1. e4 e5 1-0\r|\n\n", false},                          // inside a CR LF pair
+        {"1. e4 e5\n|\n", false},                                // no result
+        {"1. e4 e5 1-0|\n\n", false},                            // not after a line feed
+        {std::string(3000, 'x') + " 1-0\n|\n", true},            // a long line: only its end counts
+        {"1. e4 1-0" + std::string(300, ' ') + "\n|\n", false},  // blanks past the look-back
         {"\xEF\xBB\xBF"
          "1-0\n|\xEF\xBB\xBF[",
          false},  // a byte-order mark would follow
