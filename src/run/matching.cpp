@@ -181,17 +181,22 @@ struct HalfmoveMatching::State {
         const std::size_t n = static_cast<std::size_t>(games.count());
         const std::size_t depth = static_cast<std::size_t>(keyHalfmoves) + 1;
         reach.resize(n);
-        for (std::size_t j = 0; j < n; ++j) {
-            reach[j] = games.game(static_cast<int64_t>(j) + 1).halfmoves;
-        }
-        if (depth * n * sizeof(uint16_t) > kFlatKeyBudget) return;
-        flatKeys.assign(depth * n, 0);
-        for (std::size_t j = 0; j < n; ++j) {
-            const GameView game = games.game(static_cast<int64_t>(j) + 1);
-            for (int32_t h = 1; h <= game.halfmoves; ++h) {
-                flatKeys[static_cast<std::size_t>(h) * n + j] = game.keyAt(h);
-            }
-        }
+        const bool flat = depth * n * sizeof(uint16_t) <= kFlatKeyBudget;
+        if (flat) flatKeys.assign(depth * n, 0);
+        // Each game's own elements, chunk by chunk on the pool.
+        const auto chunk = static_cast<std::size_t>(kChunk);
+        pool->run((n + chunk - 1) / chunk,
+                  [&](std::size_t c, unsigned) {
+                      for (std::size_t j = c * chunk; j < std::min(n, (c + 1) * chunk); ++j) {
+                          const GameView game = games.game(static_cast<int64_t>(j) + 1);
+                          reach[j] = game.halfmoves;
+                          if (!flat) continue;
+                          for (int32_t h = 1; h <= game.halfmoves; ++h) {
+                              flatKeys[static_cast<std::size_t>(h) * n + j] = game.keyAt(h);
+                          }
+                      }
+                  },
+                  [](std::size_t) {});
     }
 
     // The packed images kept of game j: the first of them, and how many (0 for none).

@@ -28,8 +28,6 @@ Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const 
     // their own.
     struct Cut {
         std::string_view moves;
-        int64_t totalCount = 1;
-        int64_t exactCount = 1;
         int32_t joinsAt = 0;
     };
     std::vector<Cut> cut(static_cast<std::size_t>(count));
@@ -80,31 +78,43 @@ Variations BuildVariations(const KeyLine& key, const IndexedGames& games, const 
                     }
                 },
                 [](std::size_t) {});
-    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
-        Cut& cur = cut[order[k]];
-        Cut& next = cut[order[k + 1]];
+    // The fields the passing on reads, in the texts' order, gathered on the pool so that the
+    // pass itself reads memory in order.
+    const std::size_t n = order.size();
+    std::vector<int32_t> joins(n);
+    std::vector<GameResult> results(n);
+    threads.run((n + kChunk - 1) / kChunk,
+                [&](std::size_t c, unsigned) {
+                    for (std::size_t k = c * kChunk; k < std::min(n, (c + 1) * kChunk); ++k) {
+                        joins[k] = cut[order[k]].joinsAt;
+                        results[k] = games.games.resultOf(static_cast<int64_t>(order[k]) + 1);
+                    }
+                },
+                [](std::size_t) {});
+    std::vector<int64_t> total(n, 1);
+    std::vector<int64_t> exact(n, 1);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
         if (!inNext[k]) continue;
-        next.totalCount += cur.totalCount;
-        if (next.joinsAt == cur.joinsAt) next.exactCount += cur.exactCount;
-        cur.moves = {};
-        result.maxTotalCount = std::max(result.maxTotalCount, next.totalCount);
-        result.maxExactCount = std::max(result.maxExactCount, next.exactCount);
+        total[k + 1] += total[k];
+        if (joins[k + 1] == joins[k]) exact[k + 1] += exact[k];
+        result.maxTotalCount = std::max(result.maxTotalCount, total[k + 1]);
+        result.maxExactCount = std::max(result.maxExactCount, exact[k + 1]);
     }
 
     // The results of a surviving text's games: its own and those of the texts that passed
     // their counts on to it, which stand right before it in the order.
     ResultCounts carried;
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
+        carried.add(results[k]);
+        if (k + 1 < n && inNext[k]) continue;
         const std::size_t at = order[k];
-        carried.add(games.games.resultOf(static_cast<int64_t>(at) + 1));
-        if (k + 1 < order.size() && inNext[k]) continue;
         const Cut& v = cut[at];
         if (!v.moves.empty()) {
             if (key.moveText.find(v.moves) != std::string::npos) {
                 result.keyEntry = result.entries.size();
             }
             result.entries.push_back(Variation{std::string(v.moves), static_cast<int64_t>(at) + 1,
-                                               v.joinsAt, v.totalCount, v.exactCount, carried});
+                                               v.joinsAt, total[k], exact[k], carried});
         }
         carried = {};
     }
