@@ -320,13 +320,25 @@ bool PlainMoveTextInRuns(std::string_view moves, std::size_t readable, std::stri
 
 namespace reader_detail {
 
-std::string MoveTextOf(std::string_view text, std::size_t readable, int32_t moveStart,
-                       int32_t moveLength, ReaderPaths paths) {
-    std::size_t start = moveStart > 0 ? static_cast<std::size_t>(moveStart) : 0;
+namespace {
+
+// The moves that begin at moveStart in text and hold moveLength characters, kept inside the
+// text; start is where they begin.
+std::string_view MovesIn(std::string_view text, int32_t moveStart, int32_t moveLength,
+                         std::size_t& start) {
+    start = moveStart > 0 ? static_cast<std::size_t>(moveStart) : 0;
     if (start > text.size()) start = text.size();
     std::size_t length = moveLength > 0 ? static_cast<std::size_t>(moveLength) : 0;
     if (length > text.size() - start) length = text.size() - start;
-    const std::string_view moves(text.data() + start, length);
+    return std::string_view(text.data() + start, length);
+}
+
+}  // namespace
+
+std::string MoveTextOf(std::string_view text, std::size_t readable, int32_t moveStart,
+                       int32_t moveLength, ReaderPaths paths) {
+    std::size_t start = 0;
+    const std::string_view moves = MovesIn(text, moveStart, moveLength, start);
     std::string m;
 #if defined(__GNUC__)
     const bool plain = byte_words::kVectors && paths == ReaderPaths::kFast &&
@@ -344,11 +356,8 @@ std::string MoveTextPrefixOf(std::string_view text, std::size_t readable, int32_
                              int32_t moveLength, std::size_t tokens, bool& whole,
                              ReaderPaths paths) {
     whole = true;
-    std::size_t start = moveStart > 0 ? static_cast<std::size_t>(moveStart) : 0;
-    if (start > text.size()) start = text.size();
-    std::size_t length = moveLength > 0 ? static_cast<std::size_t>(moveLength) : 0;
-    if (length > text.size() - start) length = text.size() - start;
-    const std::string_view moves(text.data() + start, length);
+    std::size_t start = 0;
+    const std::string_view moves = MovesIn(text, moveStart, moveLength, start);
     std::string m;
 #if defined(__GNUC__)
     if (byte_words::kVectors && paths == ReaderPaths::kFast &&

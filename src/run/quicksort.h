@@ -46,17 +46,13 @@ const U& Item(const std::unique_ptr<U>& element) {
     return *element;
 }
 
-}  // namespace quicksort_detail
-
-// One step of the sort of positions lo..hi (counted from 1): the partition around the
-// pivot. Gives j and i: the parts still to sort are lo..j and i..hi.
-template <typename T, typename Less>
-std::pair<int, int> QuicksortPartition(std::vector<T>& items, int lo, int hi, Less less) {
-    using quicksort_detail::Item;
+// Hoare's loop from positions i and j on (counted from 1): a step scans from the left past
+// the elements less than the pivot and from the right past those the pivot is less than,
+// and swaps the two it stops at while they have not crossed; steps follow while j > i. Gives
+// j and i as the loop leaves them.
+template <typename T, typename Pivot, typename Less>
+std::pair<int, int> HoareSteps(std::vector<T>& items, int i, int j, const Pivot& pivot, Less less) {
     auto at = [&items](int n) -> T& { return items[static_cast<std::size_t>(n - 1)]; };
-    const auto& pivot = quicksort_detail::Pin(at((lo + hi) / 2));
-    int i = lo;
-    int j = hi;
     do {
         while (less(Item(at(i)), pivot)) ++i;
         while (less(pivot, Item(at(j)))) --j;
@@ -67,6 +63,16 @@ std::pair<int, int> QuicksortPartition(std::vector<T>& items, int lo, int hi, Le
         }
     } while (j > i);
     return {j, i};
+}
+
+}  // namespace quicksort_detail
+
+// One step of the sort of positions lo..hi (counted from 1): the partition around the
+// pivot. Gives j and i: the parts still to sort are lo..j and i..hi.
+template <typename T, typename Less>
+std::pair<int, int> QuicksortPartition(std::vector<T>& items, int lo, int hi, Less less) {
+    const auto& pivot = quicksort_detail::Pin(items[static_cast<std::size_t>((lo + hi) / 2 - 1)]);
+    return quicksort_detail::HoareSteps(items, lo, hi, pivot, less);
 }
 
 // Sorts positions lo..hi (counted from 1) of items by less.
@@ -138,17 +144,9 @@ std::pair<int, int> PartitionOnPool(std::vector<T>& items, int lo, int hi, Less 
         },
         [](std::size_t) {});
     // The loop from the last pair on, as it goes on after that pair's swap.
-    int i = left[pairs - 1] + 1;
-    int j = rightStop(pairs - 1) - 1;
-    while (j > i) {
-        while (less(Item(at(i)), pivot)) ++i;
-        while (less(pivot, Item(at(j)))) --j;
-        if (i <= j) {
-            std::swap(at(i), at(j));
-            ++i;
-            --j;
-        }
-    }
+    const int i = left[pairs - 1] + 1;
+    const int j = rightStop(pairs - 1) - 1;
+    if (j > i) return HoareSteps(items, i, j, pivot, less);
     return {j, i};
 }
 
