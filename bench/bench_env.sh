@@ -38,6 +38,19 @@ medians() {  # "command" ...
   done
   echo
 }
+# Median and fastest wall time in seconds ("median/min") of RUNS runs of the function given,
+# after one warm-up.
+median_of() {
+  local times=() start end r
+  "$@"
+  for ((r = 0; r < RUNS; r++)); do
+    start=$(now_us)
+    "$@"
+    end=$(now_us)
+    times+=("$((end - start))")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f/%.3f", a[int((NR+1)/2)]/1e6, a[1]/1e6}'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 verdict() { awk -v v="$1" -v b="$2" 'BEGIN { print (v <= b ? "met" : "NOT met") }'; }
 # Peak memory in KiB (/usr/bin/time -f %M) of one run of the command given, whose output goes

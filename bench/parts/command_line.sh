@@ -15,20 +15,6 @@ PERSPECTIVE=${RUN_BENCH_PERSPECTIVE:-1}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-now_ns() { date +%s%N; }
-
-median_of() {
-  local times=() start end
-  "$@"
-  for ((r = 0; r < RUNS; r++)); do
-    start=$(now_ns)
-    "$@"
-    end=$(now_ns)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f/%.3f", a[int((NR+1)/2)]/1e6, a[1]/1e6}'
-}
-
 dialogue_once() {  # dir
   (cd "$1" && yes '' | head -n 40 | "$KORVA" >console.txt 2>&1) || true
   grep -q " Done\.\.\. " "$1/console.txt" || { echo "dialogue run in $1 did not finish" >&2; exit 1; }

@@ -36,21 +36,6 @@ korva_once() {  # dir
   grep -q " Done\.\.\. " "$1/console.txt" || { echo "run in $1 did not finish:" >&2; tail -5 "$1/console.txt" >&2; exit 1; }
 }
 
-now_ns() { date +%s%N; }
-
-# Median and fastest wall time in seconds ("median/min") of RUNS runs of the function given,
-# after one warm-up.
-median_of() {
-  local times=() start end
-  "$@"
-  for ((r = 0; r < RUNS; r++)); do
-    start=$(now_ns)
-    "$@"
-    end=$(now_ns)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f/%.3f", a[int((NR+1)/2)]/1e6, a[1]/1e6}'
-}
 median() { echo "${1%/*}"; }
 
 peak_mib() {  # dir

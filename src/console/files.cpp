@@ -391,13 +391,18 @@ OutputFile::~OutputFile() {
     forgetPending();
 }
 
-void OutputFile::keepPending() {
+PendingWrite OutputFile::pendingWrite() const {
     PendingWrite write;
     write.temporary = undo_.temporary.empty() ? nullptr : undo_.temporary.c_str();
     write.restoreFd = undo_.restoreFd.get();
     write.restoreLength = static_cast<off_t>(undo_.restoreLength);
     write.backupFd = undo_.backupFd.get();
     write.backup = undo_.backup.empty() ? nullptr : undo_.backup.c_str();
+    return write;
+}
+
+void OutputFile::keepPending() {
+    const PendingWrite write = pendingWrite();
     if (write.temporary != nullptr || write.restoreFd >= 0) pending_ = KeepPendingWrite(write);
 }
 
@@ -457,12 +462,7 @@ bool OutputFile::close() {
 bool OutputFile::fail(int code) {
     errorCode_ = code;
     buffer_.clear();
-    PendingWrite write;
-    write.temporary = undo_.temporary.empty() ? nullptr : undo_.temporary.c_str();
-    write.restoreFd = undo_.restoreFd.get();
-    write.restoreLength = static_cast<off_t>(undo_.restoreLength);
-    write.backupFd = undo_.backupFd.get();
-    write.backup = undo_.backup.empty() ? nullptr : undo_.backup.c_str();
+    const PendingWrite write = pendingWrite();
     // Should the cut fail too, nothing more can be done: the write's failure is reported, and
     // the copy of an in-place file's old content stays, named in the message.
     if (!UndoPendingWrite(write) && !undo_.backup.empty()) keptCopy_ = undo_.backup;

@@ -12,6 +12,7 @@
 
 #include "base/result.h"
 #include "console/descriptor.h"
+#include "console/interrupted_writes.h"
 
 namespace korva {
 
@@ -108,6 +109,8 @@ class OutputFile {
     OutputFile(std::unique_ptr<FileSink> sink, Undo undo);
     bool flush();
     bool fail(int code);
+    // The undo as the interrupt handler and the failure's undo take it.
+    PendingWrite pendingWrite() const;
     // Keeps the undo for the interrupt handler, or forgets it.
     void keepPending();
     void forgetPending();
