@@ -34,12 +34,7 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::TempWorkDir;
 
-std::vector<std::string> Entries(const fs::path& folder = ".") {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::Entries;
 
 // TMPDIR set to a folder of the working directory while the object lives, so that the copies
 // of in-place writes can be seen (and must be gone afterwards).

@@ -24,12 +24,7 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::TempWorkDir;
 
-std::vector<std::string> Entries(const fs::path& folder = ".") {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::Entries;
 
 // Writes the text as the whole new file; the failure when it could not be opened.
 std::optional<OutputFile::Failure> WriteAnew(const std::string& name, const std::string& text) {

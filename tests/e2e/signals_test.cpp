@@ -17,18 +17,14 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/temp_work_dir.h"
 
 namespace korva {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::Entries;
 
 // Starts the program in dir with standard input from a pipe, types input, waits until its
 // output ends with waitFor, sends the signal and gives the wait status (-1 when the text

@@ -16,6 +16,7 @@
 #include "reports/line_report.h"
 #include "reports/tabbed_report.h"
 #include "support/failure_text.h"
+#include "support/temp_work_dir.h"
 
 namespace korva::test {
 namespace {
@@ -61,14 +62,7 @@ class FailingSink final : public FileSink {
     bool failed_ = false;
 };
 
-std::vector<std::string> Entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing::Entries;
 
 class ReportFailureTest : public ReportFilesTest {};
 

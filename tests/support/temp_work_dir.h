@@ -1,16 +1,18 @@
 #pragma once
 // A fresh temporary directory made the working directory for the lifetime of the object; the
 // previous working directory comes back and the directory is removed afterwards. And the
-// whole of a file, read back as bytes.
+// whole of a file, read back as bytes, and a folder's entries.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva::testing {
 
@@ -45,6 +47,16 @@ class TempWorkDir {
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };
+
+// The names of the entries of a folder, sorted.
+inline std::vector<std::string> Entries(const std::filesystem::path& folder = ".") {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline std::string ReadFile(const std::filesystem::path& name) {
     std::ifstream in(name, std::ios::binary);
